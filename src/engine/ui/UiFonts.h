@@ -1,0 +1,32 @@
+#pragma once
+// The font set-up of the UI: one Dear ImGui font atlas built from the CJK font, holding ASCII,
+// Latin-1 and every other character the game's texts contain.
+//
+// The font file is the Debian path of fonts-wqy-microhei unless the environment variable
+// RIDGEBACK_UI_FONT names another file. The glyph set lives in one place, content/UI/glyphs.txt:
+// whoever adds a text to the game adds its characters there (a test checks the game's sources).
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// Default font file (fonts-wqy-microhei).
+inline constexpr const char* kDefaultUiFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+/// Pixel size the atlas is rasterised at; texts of other sizes are scaled from it.
+inline constexpr float kUiFontAtlasSize = 48.0f;
+
+/// Builds the font atlas of the current ImGui context (call after ImGui::CreateContext and before
+/// the renderer back end uploads the font texture). Without an ImGui context it does nothing. A
+/// missing font file logs one warning and falls back to ImGui's built-in font (ASCII only).
+void InstallUiFonts();
+
+/// Adds the characters of a UTF-8 text to the glyph set of the next InstallUiFonts (for texts that
+/// are made at run time). Characters already in the set are ignored.
+void AddUiGlyphs(std::string_view utf8);
+
+/// The font file InstallUiFonts uses: RIDGEBACK_UI_FONT if set and not empty, else the default.
+std::string UiFontPath();
+
+}  // namespace engine

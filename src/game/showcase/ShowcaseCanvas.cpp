@@ -1,0 +1,7 @@
+#include "game/showcase/ShowcaseCanvas.h"
+
+namespace game {
+
+engine::GameObject* BuildShowcaseCanvas() { return nullptr; }
+
+}  // namespace game

@@ -1,0 +1,90 @@
+#pragma once
+// The SQLite file behind the saved progress: progress.db in the data directory, in WAL mode with
+// synchronous=FULL, so a committed transaction survives a crash or a power cut.
+//
+// Opening checks the file (SQLite's quick_check, the table layout, a checksum on every row). A
+// file that fails is renamed to progress.db.corrupt-<UTC time> (never deleted); the backup
+// progress.backup.db replaces it if the backup passes the same check, else a fresh file starts.
+// Once a file has passed, it is copied to progress.backup.db with SQLite's backup API.
+//
+// A ProgressDatabase is used from one thread at a time (the store's commit thread).
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/store/StoreBatch.h"
+#include "engine/store/StoreValue.h"
+
+struct sqlite3;
+
+namespace engine {
+
+/// How the saved-progress file is opened and written.
+struct StoreOptions {
+  std::string vfs;       ///< SQLite VFS to use; empty for the default (tests inject faults here).
+  int busyTimeoutMs = 0; ///< How long a commit waits for another process's lock (ms), 0..5000.
+  bool takeBackup = true; ///< Copy the checked file to progress.backup.db after opening.
+};
+
+class ProgressDatabase {
+public:
+  static constexpr const char* kFileName = "progress.db";
+  static constexpr const char* kBackupName = "progress.backup.db";
+
+  using Values = std::vector<std::pair<std::string, StoreValue>>; ///< Sorted by key.
+
+  using Options = StoreOptions;
+
+  enum class Outcome {
+    Opened,             ///< The existing file passed its check.
+    Created,            ///< There was no file; a new one was made.
+    RestoredFromBackup, ///< The file was damaged and moved aside; the backup replaced it.
+    StartedFresh,       ///< The file was damaged and moved aside; no usable backup, a new file.
+    Unavailable,        ///< No file can be used this run (directory or file not writable...).
+  };
+
+  struct OpenResult {
+    std::unique_ptr<ProgressDatabase> database; ///< Null when Unavailable.
+    Outcome outcome = Outcome::Unavailable;
+    Values values;                     ///< What the file holds.
+    std::filesystem::path movedAside;  ///< Where a damaged file went, if one did.
+  };
+
+  struct Status {
+    int code = 0; ///< SQLite result code; 0 = success.
+    std::string message;
+    bool Ok() const { return code == 0; }
+  };
+
+  /// Opens, checks, repairs and backs up progress.db in `directory`, creating the directory.
+  /// Logs what it did when it did anything but open a sound file.
+  static OpenResult Open(const std::filesystem::path& directory, const Options& options = {});
+
+  /// Reads a progress file without changing anything on disk (for the dump command). Fails with
+  /// a message when the file is missing, not a database or fails its check.
+  static std::optional<Values> ReadFile(const std::filesystem::path& file, std::string& error);
+
+  ~ProgressDatabase();
+  ProgressDatabase(const ProgressDatabase&) = delete;
+  ProgressDatabase& operator=(const ProgressDatabase&) = delete;
+
+  /// Applies `batch` in one transaction. On failure nothing of it is in the file.
+  Status Write(const StoreBatch& batch);
+
+  const std::filesystem::path& Path() const { return path_; }
+
+private:
+  ProgressDatabase(sqlite3* db, std::filesystem::path path, Options options);
+  Status Reconnect();
+
+  sqlite3* db_ = nullptr;
+  std::filesystem::path path_;
+  Options options_;
+  bool reconnect_ = false; ///< The last write failed in a way that may have spoilt the connection.
+};
+
+} // namespace engine

@@ -1,0 +1,274 @@
+#include "engine/store/ProgressStore.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "engine/store/StoreLog.h"
+
+namespace engine {
+
+// Writes batches to the database, on its own thread in Worker mode. A failed batch is kept and
+// merged with the batches that follow it, so a retry writes everything still unsaved, in order.
+class ProgressStore::Committer {
+public:
+  Committer(std::unique_ptr<ProgressDatabase> database, CommitMode mode)
+      : database_(std::move(database)), mode_(mode) {
+    if (mode_ == CommitMode::Worker)
+      thread_ = std::thread([this] { Run(); });
+  }
+
+  ~Committer() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+      }
+      wake_.notify_all();
+      thread_.join();
+    }
+  }
+
+  const std::filesystem::path& Path() const { return database_->Path(); }
+  std::uint64_t Committed() const { return committed_.load(std::memory_order_acquire); }
+
+  bool Failing() const {
+    std::lock_guard lock(mutex_);
+    return !failed_.Empty();
+  }
+
+  /// Hands over a batch (may be empty: then only a failed batch is retried).
+  void Submit(StoreBatch&& batch) {
+    std::unique_lock lock(mutex_);
+    if (!batch.Empty())
+      queued_.Merge(std::move(batch));
+    if (queued_.Empty() && failed_.Empty())
+      return;
+    if (mode_ == CommitMode::Inline) {
+      CommitOnce(lock);
+    } else {
+      kick_ = true;
+      wake_.notify_all();
+    }
+  }
+
+  /// Waits until everything submitted has been tried. True when nothing is left unsaved.
+  bool Wait() {
+    std::unique_lock lock(mutex_);
+    if (mode_ == CommitMode::Worker)
+      idle_.wait(lock, [this] { return !kick_ && !busy_; });
+    return failed_.Empty() && queued_.Empty();
+  }
+
+  /// Logs, on the calling (main) thread, what happened since the last call.
+  void Report() {
+    std::optional<ProgressDatabase::Status> error;
+    std::size_t waiting = 0;
+    bool recovered = false;
+    {
+      std::lock_guard lock(mutex_);
+      error.swap(newError_);
+      recovered = std::exchange(recovered_, false);
+      waiting = failed_.changes.size();
+    }
+    if (error)
+      store_log::Error("Saved progress: could not commit to " + Path().string() + ": " +
+                       error->message + "; " + std::to_string(waiting) +
+                       " changed keys stay in memory, retrying every frame");
+    if (recovered)
+      store_log::Info("Saved progress: commits to " + Path().string() + " work again");
+  }
+
+  std::size_t Unsaved() const {
+    std::lock_guard lock(mutex_);
+    return failed_.changes.size() + queued_.changes.size() + (failed_.clearFirst || queued_.clearFirst);
+  }
+
+private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return kick_ || stop_; });
+      if (kick_) {
+        kick_ = false;
+        CommitOnce(lock);
+        idle_.notify_all();
+        continue;
+      }
+      // stop_: the owner flushed before stopping.
+      return;
+    }
+  }
+
+  // Called with the lock held; releases it while writing.
+  void CommitOnce(std::unique_lock<std::mutex>& lock) {
+    StoreBatch work = std::move(failed_);
+    failed_ = {};
+    work.Merge(std::move(queued_));
+    queued_ = {};
+    if (work.Empty())
+      return;
+    busy_ = true;
+    lock.unlock();
+    ProgressDatabase::Status status = database_->Write(work);
+    lock.lock();
+    busy_ = false;
+    if (status.Ok()) {
+      committed_.store(work.serial, std::memory_order_release);
+      if (failing_) {
+        failing_ = false;
+        recovered_ = true;
+      }
+    } else {
+      failed_ = std::move(work);
+      if (!failing_) {
+        failing_ = true;
+        newError_ = std::move(status);
+      }
+    }
+  }
+
+  std::unique_ptr<ProgressDatabase> database_;
+  CommitMode mode_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  StoreBatch queued_; ///< Handed over, not yet taken.
+  StoreBatch failed_; ///< Taken, failed; retried first.
+  bool kick_ = false;
+  bool busy_ = false;
+  bool stop_ = false;
+  bool failing_ = false;   ///< In a run of failed commits (logged once at its start).
+  bool recovered_ = false; ///< A run of failures just ended (logged once).
+  std::optional<ProgressDatabase::Status> newError_;
+  std::atomic<std::uint64_t> committed_{0};
+  std::thread thread_;
+};
+
+ProgressStore::ProgressStore() = default;
+
+ProgressStore::ProgressStore(std::unique_ptr<ProgressDatabase> database,
+                             const ProgressDatabase::Values& values, CommitMode mode) {
+  for (const auto& [key, value] : values)
+    values_.emplace(key, value);
+  if (database)
+    committer_ = std::make_unique<Committer>(std::move(database), mode);
+}
+
+ProgressStore::~ProgressStore() {
+  if (!committer_)
+    return;
+  if (!Flush())
+    store_log::Error("Saved progress: " + std::to_string(committer_->Unsaved()) +
+                     " changed keys could not be saved to " + Path().string());
+  committer_.reset();
+}
+
+std::unique_ptr<ProgressStore> ProgressStore::Open(const std::filesystem::path& directory,
+                                                   ProgressDatabase::Options options,
+                                                   CommitMode mode) {
+  ProgressDatabase::OpenResult opened = ProgressDatabase::Open(directory, options);
+  auto store = std::make_unique<ProgressStore>(std::move(opened.database), opened.values, mode);
+  store->outcome_ = opened.outcome;
+  return store;
+}
+
+std::optional<StoreValue> ProgressStore::Find(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end())
+    return std::nullopt;
+  return it->second;
+}
+
+std::int32_t ProgressStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || it->second.type != StoreValue::Type::Int)
+    return defaultValue;
+  return it->second.intValue;
+}
+
+float ProgressStore::GetFloat(std::string_view key, float defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || it->second.type != StoreValue::Type::Float)
+    return defaultValue;
+  return it->second.floatValue;
+}
+
+bool ProgressStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void ProgressStore::Put(std::string_view key, StoreValue value) {
+  auto it = values_.find(key);
+  if (it == values_.end())
+    values_.emplace(std::string(key), value);
+  else if (it->second == value)
+    return; // Unchanged: nothing to commit.
+  else
+    it->second = value;
+  if (committer_)
+    pending_.Set(key, value);
+}
+
+void ProgressStore::SetInt(std::string_view key, std::int32_t value) { Put(key, StoreValue::Int(value)); }
+
+void ProgressStore::SetFloat(std::string_view key, float value) {
+  if (std::isnan(value))
+    value = std::numeric_limits<float>::quiet_NaN(); // One NaN, so it reads back as it was stored.
+  Put(key, StoreValue::Float(value));
+}
+
+void ProgressStore::DeleteKey(std::string_view key) {
+  auto it = values_.find(key);
+  if (it == values_.end())
+    return;
+  values_.erase(it);
+  if (committer_)
+    pending_.Delete(key);
+}
+
+void ProgressStore::DeleteAll() {
+  values_.clear();
+  if (committer_)
+    pending_.DeleteAll();
+}
+
+ProgressDatabase::Values ProgressStore::Snapshot() const {
+  ProgressDatabase::Values out(values_.begin(), values_.end());
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
+
+void ProgressStore::EndFrame() {
+  ++frame_;
+  if (!committer_)
+    return;
+  pending_.serial = frame_;
+  committer_->Submit(std::move(pending_));
+  pending_ = {};
+  committer_->Report();
+}
+
+bool ProgressStore::Flush() {
+  if (!committer_)
+    return true;
+  pending_.serial = frame_;
+  committer_->Submit(std::move(pending_));
+  pending_ = {};
+  const bool saved = committer_->Wait();
+  committer_->Report();
+  return saved;
+}
+
+std::filesystem::path ProgressStore::Path() const {
+  return committer_ ? committer_->Path() : std::filesystem::path();
+}
+
+std::uint64_t ProgressStore::CommittedSerial() const { return committer_ ? committer_->Committed() : 0; }
+
+bool ProgressStore::CommitFailing() const { return committer_ && committer_->Failing(); }
+
+} // namespace engine

@@ -15,6 +15,7 @@ RollingRoad::RollingRoad(float mass, std::vector<KzWheel*> wheels, const Setting
 {
     const size_t n = m_wheels.size();
     m_shares.assign(n, n > 0 ? 1.0f / static_cast<float>(n) : 0.0f);
+    m_grounded.assign(n, true);
     m_lastReaction.assign(n, 0.0f);
     m_lastBrake.assign(n, 0.0f);
     for (KzWheel* w : m_wheels) {
@@ -29,6 +30,12 @@ void RollingRoad::SetLoadShares(const std::vector<float>& shares)
     const float sum = std::accumulate(shares.begin(), shares.end(), 0.0f);
     for (size_t i = 0; i < m_shares.size() && i < shares.size(); ++i)
         m_shares[i] = sum > 0.0f ? shares[i] / sum : 0.0f;
+}
+
+void RollingRoad::SetGrounded(size_t wheel, bool grounded)
+{
+    if (wheel < m_grounded.size())
+        m_grounded[wheel] = grounded;
 }
 
 void RollingRoad::SetVelocity(float forward, float lateral)
@@ -47,17 +54,29 @@ void RollingRoad::LoadWheels()
     // Below 1 m/s the tires are also asked to hold the car against the slope (full at 0.5 m/s).
     const float k = std::clamp((v.sqrMagnitude() - 1.0f) / (0.25f - 1.0f), 0.0f, 1.0f);
     const float maxWheelMass = m_wheels.empty() ? 0.0f : m_mass / static_cast<float>(m_wheels.size());
+    float groundedShare = 0.0f;
+    for (size_t i = 0; i < m_wheels.size(); ++i)
+        groundedShare += m_grounded[i] ? m_shares[i] : 0.0f;
 
     for (size_t i = 0; i < m_wheels.size(); ++i) {
         KzWheel& w = *m_wheels[i];
-        const float N = std::clamp(weightOnRoad * m_shares[i], 10.0f, m_mass * g);
+        const float m = std::max(m_lastBrake[i], 0.0f);
+        if (!m_grounded[i]) {
+            w.load = 0.0f;
+            w.V = {0.0f, 0.0f};
+            w.Fext = {0.0f, 0.0f};
+            w.Treact = std::clamp(m_lastReaction[i], -m, m);
+            continue;
+        }
+        const float share = groundedShare > 0.0f ? m_shares[i] / groundedShare : 0.0f;
+        const float N = std::clamp(weightOnRoad * share, 10.0f, m_mass * g);
         const float wheelMass = std::clamp(N / g, 0.0f, maxWheelMass);
         const engine::Vector2 surface{0.0f, k * N * std::tan(m_settings.grade)};
         w.load = N;
         w.V = v;
         w.Fext = v * (-(wheelMass * 0.5f) / dt) + surface;
-        const float m = std::max(m_lastBrake[i], N * w.radius);
-        w.Treact = std::clamp(m_lastReaction[i], -m, m);
+        const float limit = std::max(m, N * w.radius);
+        w.Treact = std::clamp(m_lastReaction[i], -limit, limit);
     }
 }
 
@@ -67,8 +86,10 @@ void RollingRoad::MoveCar()
     float lateral = 0.0f;
     for (size_t i = 0; i < m_wheels.size(); ++i) {
         const KzWheel& w = *m_wheels[i];
-        forward += w.F.y;
-        lateral += w.F.x;
+        if (m_grounded[i]) {
+            forward += w.F.y;
+            lateral += w.F.x;
+        }
         m_lastReaction[i] = w.Tr;
         m_lastBrake[i] = w.brakeTorque();
     }

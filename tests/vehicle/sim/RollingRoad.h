@@ -12,6 +12,9 @@
 //     RollingRoad road(1200.0f, {&fl, &fr, &rl, &rr});
 //     road.Simulate(10.0f, [&](RollingRoad&) { engine.throttleInput = 1.0f; });
 //     EXPECT_GT(road.speed(), 20.0f);
+//
+// A lifted wheel (SetGrounded(i, false)) carries nothing, as on a car stranded over a crest: its
+// share of the weight is spread over the wheels still on the road.
 
 #include "vehicle/sim/KzSolver.h"
 #include "vehicle/sim/KzWheel.h"
@@ -42,6 +45,10 @@ public:
 
     /// Fraction of the car's weight on each wheel (normalised to sum 1).
     void SetLoadShares(const std::vector<float>& shares);
+    /// Lifts a wheel off the road (or puts it back): in the air it gets no load, no contact
+    /// velocity and no external force, and its tire force is not applied to the car.
+    void SetGrounded(size_t wheel, bool grounded);
+    bool grounded(size_t wheel) const { return wheel < m_grounded.size() && m_grounded[wheel]; }
     /// Velocity of the car: forward and sideways (m/s).
     void SetVelocity(float forward, float lateral = 0.0f);
 
@@ -69,6 +76,7 @@ private:
     float m_mass;
     std::vector<KzWheel*> m_wheels;
     std::vector<float> m_shares;
+    std::vector<bool> m_grounded;
     std::vector<float> m_lastReaction;
     std::vector<float> m_lastBrake;
     Settings m_settings;

@@ -82,6 +82,21 @@ TEST(RollingRoad, DriveTorqueAcceleratesTheCarWithTheWheelsRolling)
     }
 }
 
+TEST(RollingRoad, LiftedWheelCarriesNothing)
+{
+    // One driven wheel in the air: it spins up freely and only the other one pushes the car.
+    Car both, lifted;
+    RollingRoad a(1200.0f, both.Wheels());
+    RollingRoad b(1200.0f, lifted.Wheels());
+    b.SetGrounded(3, false);
+    a.Simulate(2.0f, [&](RollingRoad&) { both.Controls(300.0f, 0.0f); });
+    b.Simulate(2.0f, [&](RollingRoad&) { lifted.Controls(300.0f, 0.0f); });
+    EXPECT_NEAR(b.speed(), a.speed() * 0.5f, a.speed() * 0.1f);
+    EXPECT_GT(lifted.wheel[3].w * lifted.wheel[3].radius, 10.0f * b.speed());
+    EXPECT_EQ(lifted.wheel[3].load, 0.0f);
+    EXPECT_NEAR(lifted.wheel[2].load, 1200.0f * 9.81f / 3.0f, 1.0f);  // weight spread over the rest
+}
+
 TEST(RollingRoad, SpunUpWheelsTransferSpeedToTheCar)
 {
     // Launched at 15 m/s with the wheels standing still: the tires bring them up to road speed and

@@ -181,6 +181,14 @@ TEST(TireFriction, TypeChangesActOnlyAfterRebuildAndUnknownTypeKeepsTheCurve)
     tire.SetupFrictionCurves();
     EXPECT_NEAR(tire.GetForce(cp).y, -950.0f, 0.01f);  // Constant kept
 
+    // Pacejka points stay as computed until the curve is rebuilt.
+    KzTireFriction pacejka(Type::Pacejka);
+    const float adherent = pacejka.GetAdherentSlipBounds(cp).x;
+    pacejka.settings.B = 2.0f;
+    EXPECT_EQ(pacejka.GetAdherentSlipBounds(cp).x, adherent);
+    pacejka.SetupFrictionCurves();
+    EXPECT_LT(pacejka.GetAdherentSlipBounds(cp).x, adherent * 0.6f);  // stiffer: grips at less slip
+
     // Segmented curves read the settings live; a copy reads its own settings.
     KzTireFriction smooth;
     KzTireFriction copy = smooth;

@@ -1,0 +1,57 @@
+#include "vehicle/components/KzGravity.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace vehicle {
+
+float KzGravity::value = 9.81f;
+bool KzGravity::s_awakeInvoked = false;
+
+namespace {
+// The world whose gravity the first KzGravity switched off. In the game one world lives as long
+// as the process, so this is the class-wide "once per process" flag; a program that makes a new
+// world (the tests, the benchmarks) gets the switch once more for it.
+const engine::PhysicsWorld* s_switchedWorld = nullptr;
+}  // namespace
+
+void KzGravity::Awake()
+{
+    const engine::PhysicsWorld* world = engine::Physics::world();
+    if (s_awakeInvoked && world == s_switchedWorld)
+        return;
+    if (!enabled)
+        return;
+    engine::Physics::SetGravity(engine::Vector3::zero());
+    s_switchedWorld = world;
+    s_awakeInvoked = true;
+    ConfigureRigidbodies();
+}
+
+void KzGravity::ConfigureRigidbodies()
+{
+    for (engine::Rigidbody* rb : engine::FindObjectsOfType<engine::Rigidbody>()) {
+        if (rb->useGravity && !rb->isKinematic && !rb->gameObject().GetComponent<KzGravity>())
+            rb->gameObject().AddComponent<KzGravity>();
+    }
+}
+
+void KzGravity::OnEnable()
+{
+    m_rb = gameObject().GetComponent<engine::Rigidbody>();
+    if (m_rb)
+        m_rb->useGravity = false;
+}
+
+void KzGravity::FixedUpdate()
+{
+    if (!m_rb)
+        return;
+    const float pull = engine::Mathf::Max(0.0f, value * g);
+    m_rb->AddForce(engine::Vector3::down() * pull, engine::ForceMode::Acceleration);
+}
+
+}  // namespace vehicle

@@ -1,0 +1,170 @@
+#include "vehicle/components/KzWheelCollider.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Quaternion.h"
+#include "engine/physics/Physics.h"
+
+#include <cmath>
+
+namespace vehicle {
+
+using engine::Mathf;
+using engine::Quaternion;
+using engine::Vector3;
+
+void KzWheelCollider::OnEnable()
+{
+    m_transform = &transform();
+    SetupWheelCollider();
+    m_isCaliperChildOfSuspension =
+        caliperTransform && suspensionTransform && caliperTransform->IsChildOf(*suspensionTransform);
+    m_isWheelChildOfSuspension =
+        wheelTransform && suspensionTransform && wheelTransform->IsChildOf(*suspensionTransform);
+    m_isWheelChildOfCaliper = wheelTransform && caliperTransform && wheelTransform->IsChildOf(*caliperTransform);
+}
+
+void KzWheelCollider::OnInitialize()
+{
+    if (!m_transform)
+        m_transform = &transform();
+    SetupWheelCollider();
+    if (wheelTransform)
+        m_angularPosition = wheelTransform->localEulerAngles().x * Mathf::Deg2Rad;
+}
+
+engine::WheelCollider* KzWheelCollider::GetWheelCollider()
+{
+    if (!m_wheelCollider) {
+        m_wheelCollider = gameObject().GetComponent<engine::WheelCollider>();
+        if (!m_wheelCollider)
+            m_wheelCollider = gameObject().AddComponent<engine::WheelCollider>();
+    }
+    return m_wheelCollider;
+}
+
+engine::WheelCollider* KzWheelCollider::SetupWheelCollider()
+{
+    engine::WheelCollider* wc = GetWheelCollider();
+    // The suspension collider must produce no tyre forces of its own.
+    wc->forwardFriction.stiffness = 0.0f;
+    wc->sidewaysFriction.stiffness = 0.0f;
+    wc->motorTorque = 0.0f;
+    wc->brakeTorque = 0.0f;
+    wc->wheelDampingRate = 1e-4f;
+    wc->ConfigureVehicleSubsteps(1000.0f, 1, 1);
+    wc->forceAppPointDistance = 0.0f;
+    UpdateWheelColliderValues(*wc);
+    return wc;
+}
+
+void KzWheelCollider::UpdateWheelColliderValues(engine::WheelCollider& wheelCol) const
+{
+    wheelCol.center = center + Vector3::up() * (suspensionDistance * (1.0f - suspensionAnchor));
+    wheelCol.suspensionDistance = suspensionDistance;
+    wheelCol.mass = mass;
+    wheelCol.radius = radius;
+    wheelCol.suspensionSpring.spring = springRate;
+    wheelCol.suspensionSpring.damper = damperRate;
+    wheelCol.suspensionSpring.targetPosition = 0.0f;
+}
+
+void KzWheelCollider::OnFixedUpdate()
+{
+    if (!enabled() || !gameObject().activeInHierarchy() || !m_wheelCollider)
+        return;
+    UpdateWheelColliderValues(*m_wheelCollider);
+}
+
+bool KzWheelCollider::GetGroundHit(engine::WheelHit& hit) const
+{
+    return m_wheelCollider && m_wheelCollider->GetGroundHit(hit);
+}
+
+bool KzWheelCollider::GetContactPoint(engine::WheelHit& hit) const
+{
+    engine::RaycastHit ray;
+    if (!engine::Physics::Raycast(origin(), direction(), ray, suspensionDistance + radius))
+        return false;
+    hit.point = ray.point;
+    hit.normal = ray.normal;
+    return true;
+}
+
+float KzWheelCollider::GetContactDepth(const Vector3& contactPoint) const
+{
+    const float y = transform().InverseTransformPoint(contactPoint).y;
+    return y + radius + suspensionDistance * suspensionAnchor;
+}
+
+float KzWheelCollider::steerAngle() const { return m_wheelCollider ? m_wheelCollider->steerAngle : 0.0f; }
+
+void KzWheelCollider::SetSteerAngle(float degrees)
+{
+    if (m_wheelCollider)
+        m_wheelCollider->steerAngle = degrees;
+}
+
+float KzWheelCollider::suspensionForceOffset() const
+{
+    return m_wheelCollider ? m_wheelCollider->forceAppPointDistance : 0.0f;
+}
+
+void KzWheelCollider::SetSuspensionForceOffset(float distance)
+{
+    if (m_wheelCollider)
+        m_wheelCollider->forceAppPointDistance = distance;
+}
+
+Vector3 KzWheelCollider::origin() const
+{
+    const Vector3 local = m_wheelCollider ? m_wheelCollider->center
+                                          : center + Vector3::up() * (suspensionDistance * (1.0f - suspensionAnchor));
+    return transform().TransformPoint(local);
+}
+
+Vector3 KzWheelCollider::direction() const { return -transform().up(); }
+
+void KzWheelCollider::OnUpdate()
+{
+    if (!enabled() || !gameObject().activeInHierarchy())
+        return;
+
+    // 1. Visual suspension extension from a ray along the travel.
+    engine::RaycastHit ray;
+    if (engine::Physics::Raycast(origin(), direction(), ray, suspensionDistance + radius))
+        m_contactDepth = ray.distance - radius;
+    else
+        m_contactDepth = suspensionDistance;
+
+    // 2. Spin, kept within ±2π (the remainder keeps the sign of the dividend).
+    m_angularPosition = std::fmod(m_angularPosition + angularVelocity * engine::Time::deltaTime(), m_2PI);
+
+    // 3. Where the wheel centre is drawn.
+    const Vector3 p = transform().position() +
+                      direction() * (m_contactDepth + groundPenetration - suspensionDistance * (1.0f - suspensionAnchor));
+    const float steer = steerAngle();
+    const float spinDeg = m_angularPosition * Mathf::Rad2Deg;
+
+    if (suspensionTransform)
+        suspensionTransform->SetPosition(p);
+    if (caliperTransform) {
+        if (!m_isCaliperChildOfSuspension)
+            caliperTransform->SetPosition(p);
+        caliperTransform->SetLocalRotation(Quaternion::Euler(0.0f, steer, 0.0f));
+    }
+    if (wheelTransform) {
+        const bool placeWheel = (!suspensionTransform && !caliperTransform) ||
+                                (!m_isWheelChildOfSuspension && !m_isWheelChildOfCaliper);
+        if (placeWheel)
+            wheelTransform->SetPosition(p);
+        if (caliperTransform && m_isWheelChildOfCaliper)
+            wheelTransform->SetLocalRotation(Quaternion::Euler(spinDeg, 0.0f, 0.0f));
+        else
+            wheelTransform->SetLocalRotation(Quaternion::Euler(spinDeg, steer, 0.0f));
+    }
+}
+
+}  // namespace vehicle

@@ -105,6 +105,27 @@ TEST(TireFriction, CharacteristicSlipsOfEachCurve)
     }
 }
 
+TEST(TireFriction, EveryCurveIsContinuousAtItsCharacteristicPoints)
+{
+    // No jump where one segment hands over to the next, and the adherent force meets the curve
+    // at the adherent edge, so grip never changes abruptly as slip grows.
+    for (const Type t : {Type::Constant, Type::Lineal, Type::Smooth, Type::Parametric, Type::Pacejka}) {
+        KzTireFriction tire(t);
+        const auto cp = Contact(0.0f, 0.0f, 1000.0f);
+        const float points[] = {tire.GetAdherentSlipBounds(cp).x, tire.GetPeakSlipBounds(cp).x,
+                                tire.GetLimitSlipBounds(cp).x};
+        for (const float x : points) {
+            const float below = tire.GetForce(Contact(0.0f, x - 1e-3f, 1000.0f)).y;
+            const float above = tire.GetForce(Contact(0.0f, x + 1e-3f, 1000.0f)).y;
+            EXPECT_NEAR(below, above, 1.0f) << "type " << static_cast<int>(t) << " at " << x;
+        }
+        const float edge = points[0];
+        EXPECT_NEAR(tire.GetAdherentForce(Contact(0.0f, edge, 1000.0f)).y,
+                    tire.GetForce(Contact(0.0f, edge, 1000.0f)).y, 1e-2f)
+            << "type " << static_cast<int>(t);
+    }
+}
+
 TEST(TireFriction, ZeroSlipHasNoForceAndDirectionFollowsSlip)
 {
     KzTireFriction tire;

@@ -103,6 +103,12 @@ void KzWheel::ComputeStateUpstream(const KzSolverTime&)
     }
 }
 
+// Tmax is the torque that would carry the wheel exactly to its target (standstill, or pure
+// rolling) within the sub-step. A sum on the safe side of it (opposite sign, or no larger) cannot
+// overshoot and stays. Otherwise the constraint's own torque t says who is to blame: when t makes
+// up half of the sum or more, the overshoot is the constraint's doing and the sum is pulled all
+// the way back to Tmax; a smaller share pulls it back proportionally (k = t / (Tsum / 2)), so a
+// drive torque that overpowers a brake still spins the wheel.
 void KzWheel::SolveSymmetricConstraint(float& Tsum, float t, float Tmax)
 {
     if (Tmax != 0.0f && (Sign(Tsum) != Sign(Tmax) || std::fabs(Tsum) <= std::fabs(Tmax)))
@@ -146,6 +152,12 @@ void KzWheel::EvaluateTorqueDownstream(const KzSolverTime& time)
     F.x = Clamp(Fext.x, -std::fabs(limit), std::fabs(limit));
 }
 
+// The longitudinal force, as a torque at the contact. Fext.y · radius is what it would take to stop
+// the contact sliding; the wheel can deliver the drive torque shifted by at most the brake torque
+// toward it (q). Troll > 0 means the wheel turns slower than the road (braking, or a free wheel
+// being spun up), Troll ≤ 0 faster (driving); in each case the force is limited by the tire's
+// torque m_Ty (scaled by λ, which falls from 1 at zero slip to 0 at the adherent edge) and by the
+// torque that brings the wheel to rolling, so the car is never pushed by more than the tire holds.
 float KzWheel::LongitudinalTorque(float Td, float Tb, float Troll) const
 {
     // q: the torque the contact would need to stop sliding, as far as drive and brake allow it.

@@ -201,6 +201,9 @@ TEST(TireFriction, TypeChangesActOnlyAfterRebuildAndUnknownTypeKeepsTheCurve)
     tire.type = static_cast<Type>(7);
     tire.SetupFrictionCurves();
     EXPECT_NEAR(tire.GetForce(cp).y, -950.0f, 0.01f);  // Constant kept
+    // Built first with an unknown type (bad saved data): it still answers, with the default curve.
+    KzTireFriction unknown(static_cast<Type>(9));
+    EXPECT_NEAR(unknown.GetForce(cp).y, -1100.0f, 0.01f);
 
     // Pacejka points stay as computed until the curve is rebuilt.
     KzTireFriction pacejka(Type::Pacejka);

@@ -189,6 +189,25 @@ TEST(KzWheel, SidewaysForceIsTheExternalForceWithinGrip)
     }
 }
 
+TEST(KzWheel, ZeroLengthStepChangesNothingAndStaysFinite)
+{
+    // A paused physics step (dt = 0) must not divide by zero in the stopping torques or in the
+    // step averages.
+    for (bool rk4 : {false, true}) {
+        WheelRig rig;
+        rig.wheel.load = 3000.0f;
+        rig.wheel.V = {1.0f, 10.0f};
+        rig.wheel.Tbrake = 500.0f;
+        rig.wheel.L = 12.0f;
+        rig.wheel.RecalculateVars();
+        rig.source.torque = 100.0f;
+        rig.Step(3, 1, rk4, 0.0f);
+        EXPECT_FLOAT_EQ(rig.wheel.L, 12.0f) << rk4;
+        EXPECT_TRUE(std::isfinite(rig.wheel.F.x) && std::isfinite(rig.wheel.F.y) && std::isfinite(rig.wheel.Tr))
+            << rk4;
+    }
+}
+
 TEST(KzWheel, LongRandomInputsStayFinite)
 {
     // Random loads, contact velocities, external forces, brake and drive torques, changing every

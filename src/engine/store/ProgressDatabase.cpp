@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <string_view>
@@ -85,10 +86,21 @@ struct Check {
   std::string message;
 };
 
+// Errors of access to a file (locks, permissions, I/O, space) say nothing about its contents;
+// any other error from a file that exists means SQLite cannot make sense of what it holds.
+bool IsAccessError(int code) {
+  switch (code & 0xff) {
+  case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_IOERR: case SQLITE_FULL: case SQLITE_NOMEM:
+  case SQLITE_CANTOPEN: case SQLITE_READONLY: case SQLITE_PERM: case SQLITE_AUTH:
+  case SQLITE_INTERRUPT: case SQLITE_NOLFS:
+    return true;
+  default:
+    return false;
+  }
+}
+
 Check FromCode(sqlite3* db, int code) {
-  const int primary = code & 0xff;
-  const bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-  return {damaged ? Fault::Damaged : Fault::Access, Describe(db, code)};
+  return {IsAccessError(code) ? Fault::Access : Fault::Damaged, Describe(db, code)};
 }
 
 Check Damaged(std::string message) { return {Fault::Damaged, std::move(message)}; }
@@ -133,8 +145,14 @@ Check QuickCheck(sqlite3* db) {
   }
   if (rc != SQLITE_DONE)
     return FromCode(db, rc);
-  if (rows != 1 || first != "ok")
+  if (rows != 1 || first != "ok") {
+    // quick_check reports a page it could not read as a finding, with the read's error code:
+    // an I/O failure is not damage.
+    const auto at = first.find("error code=");
+    if (at != std::string::npos && IsAccessError(std::atoi(first.c_str() + at + 11)))
+      return {Fault::Access, "quick_check: " + first};
     return Damaged("quick_check: " + first);
+  }
   return {};
 }
 
@@ -311,8 +329,7 @@ ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path&
     std::string message;
     const int rc = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, options.vfs, &db, message);
     if (rc != SQLITE_OK) {
-      const int primary = rc & 0xff;
-      check = {primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Fault::Damaged : Fault::Access, message};
+      check = {IsAccessError(rc) ? Fault::Access : Fault::Damaged, message};
       return nullptr;
     }
     values.clear();

@@ -1,0 +1,113 @@
+// Every file-system call SQLite makes during a play session fails in turn, once or from then on,
+// with an I/O error or a full disk: no crash, no damaged file, and once writing works again the
+// file holds what the game has in memory. If the file could not even be opened, the session
+// plays from memory and the file still holds the save it had before.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "FaultVfs.h"
+#include "StoreTestSupport.h"
+#include "engine/store/ProgressStore.h"
+
+namespace engine {
+namespace {
+
+using testing::FaultVfs;
+using testing::TempDir;
+using Mode = ProgressStore::CommitMode;
+using Outcome = ProgressDatabase::Outcome;
+
+StoreOptions FaultOptions() {
+  FaultVfs::Register();
+  StoreOptions options;
+  options.vfs = FaultVfs::kName;
+  return options;
+}
+
+void WriteOriginal(const std::filesystem::path& dir) {
+  auto store = ProgressStore::Open(dir, FaultOptions(), Mode::Inline);
+  store->SetInt("Coin", 100);
+  store->SetInt("Level1", 1);
+  store->SetFloat("Sensitivity", 300.0f);
+}
+
+// A few frames of play: every kind of change, including a wipe and writes after it.
+void Play(ProgressStore& store) {
+  for (int frame = 1; frame <= 4; ++frame) {
+    store.SetInt("Coin", 100 + frame);
+    store.SetFloat("SteerSpeed", 1.5f * static_cast<float>(frame));
+    if (frame == 2)
+      store.DeleteKey("Level1");
+    if (frame == 3) {
+      store.DeleteAll();
+      store.SetInt("Inited", 1);
+    }
+    store.SetInt("Level" + std::to_string(frame + 1), 1);
+    store.EndFrame();
+  }
+}
+
+struct Result {
+  bool opened = false; ///< The session had its file (not memory-only).
+  long calls = 0;      ///< File-system calls of the session.
+};
+
+// Runs a session with the fault armed, then checks the file with the fault gone.
+Result Session(long failAt, bool persistent, FaultVfs::Kind kind, ::testing::AssertionResult& ok) {
+  TempDir dir;
+  WriteOriginal(dir.path());
+  const auto original = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline)->Snapshot();
+
+  Result result;
+  ProgressDatabase::Values expected;
+  FaultVfs::Arm(failAt, persistent, kind);
+  {
+    auto store = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
+    result.opened = store->IsPersistent();
+    Play(*store);
+    result.calls = FaultVfs::Calls();
+    FaultVfs::Disarm(); // writing works again
+    store->EndFrame();  // the next frame retries
+    if (store->CommitFailing())
+      ok = ::testing::AssertionFailure() << "commit still failing after the fault ended";
+    expected = result.opened ? store->Snapshot() : original;
+  }
+  auto reopened = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
+  if (reopened->OpenOutcome() != Outcome::Opened || !dir.Files("progress.db.corrupt-").empty())
+    ok = ::testing::AssertionFailure() << "file damaged";
+  else if (reopened->Snapshot() != expected)
+    ok = ::testing::AssertionFailure() << "values lost";
+  return result;
+}
+
+TEST(FaultInjection, EveryCallFailsInTurnOnceAndFromThenOn) {
+  FaultVfs::SkipSync(true);
+  spdlog::level::level_enum level = spdlog::get_level();
+  if (!std::getenv("RB_STORE_TEST_LOG"))
+    spdlog::set_level(spdlog::level::off);
+
+  ::testing::AssertionResult ok = ::testing::AssertionSuccess();
+  const long calls = Session(0, false, FaultVfs::Kind::IoError, ok).calls;
+  ASSERT_TRUE(ok);
+  ASSERT_GT(calls, 20);
+  int memoryOnly = 0;
+  for (FaultVfs::Kind kind : {FaultVfs::Kind::IoError, FaultVfs::Kind::DiskFull}) {
+    for (bool persistent : {false, true}) {
+      for (long n = 1; n <= calls; ++n) {
+        Result r = Session(n, persistent, kind, ok);
+        ASSERT_TRUE(ok) << "fault at call " << n << (persistent ? " and after" : " once")
+                        << (kind == FaultVfs::Kind::DiskFull ? ", disk full" : ", I/O error")
+                        << " (" << FaultVfs::FailedOperation() << ")";
+        memoryOnly += !r.opened;
+      }
+    }
+  }
+  spdlog::set_level(level);
+  FaultVfs::SkipSync(false);
+  std::printf("%ld calls per session; %d sessions had to play from memory\n", calls, memoryOnly);
+}
+
+} // namespace
+} // namespace engine

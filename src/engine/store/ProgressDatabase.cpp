@@ -307,7 +307,17 @@ int CopyFile(sqlite3* from, const std::filesystem::path& to, const std::string& 
 ProgressDatabase::ProgressDatabase(sqlite3* db, std::filesystem::path path, Options options)
     : db_(db), path_(std::move(path)), options_(std::move(options)) {}
 
-ProgressDatabase::~ProgressDatabase() { sqlite3_close(db_); }
+ProgressDatabase::~ProgressDatabase() {
+  FinalizeStatements();
+  sqlite3_close(db_);
+}
+
+void ProgressDatabase::FinalizeStatements() {
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(erase_);
+  upsert_ = nullptr;
+  erase_ = nullptr;
+}
 
 ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path& directory,
                                                     const Options& options) {
@@ -434,6 +444,7 @@ std::optional<ProgressDatabase::Values> ProgressDatabase::ReadFile(const std::fi
 }
 
 ProgressDatabase::Status ProgressDatabase::Reconnect() {
+  FinalizeStatements();
   sqlite3_close(db_);
   db_ = nullptr;
   std::string message;
@@ -469,16 +480,16 @@ ProgressDatabase::Status ProgressDatabase::Write(const StoreBatch& batch) {
       return fail(rc);
   }
   if (!batch.changes.empty()) {
-    Statement upsert(db_, "INSERT INTO prefs(key, type, value, crc) VALUES(?1, ?2, ?3, ?4) "
-                          "ON CONFLICT(key) DO UPDATE SET type = ?2, value = ?3, crc = ?4");
-    Statement erase(db_, "DELETE FROM prefs WHERE key = ?1");
-    if (upsert.Code() != SQLITE_OK)
-      return fail(upsert.Code());
-    if (erase.Code() != SQLITE_OK)
-      return fail(erase.Code());
+    for (auto [stmt, sql] : {std::pair{&upsert_, "INSERT INTO prefs(key, type, value, crc) VALUES(?1, ?2, ?3, ?4) "
+                                                 "ON CONFLICT(key) DO UPDATE SET type = ?2, value = ?3, crc = ?4"},
+                             std::pair{&erase_, "DELETE FROM prefs WHERE key = ?1"}}) {
+      if (*stmt == nullptr) {
+        if (int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr); rc != SQLITE_OK)
+          return fail(rc);
+      }
+    }
     for (const auto& [key, value] : batch.changes) {
-      Statement& s = value ? upsert : erase;
-      sqlite3_stmt* st = s.Get();
+      sqlite3_stmt* st = value ? upsert_ : erase_;
       sqlite3_reset(st);
       sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
       if (value) {
@@ -490,6 +501,7 @@ ProgressDatabase::Status ProgressDatabase::Write(const StoreBatch& batch) {
         sqlite3_bind_int64(st, 4, RowCheck(key, *value));
       }
       const int rc = sqlite3_step(st);
+      sqlite3_reset(st);
       if (rc != SQLITE_DONE)
         return fail(rc);
     }

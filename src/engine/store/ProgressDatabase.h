@@ -20,6 +20,7 @@
 #include "engine/store/StoreValue.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -80,8 +81,11 @@ public:
 private:
   ProgressDatabase(sqlite3* db, std::filesystem::path path, Options options);
   Status Reconnect();
+  void FinalizeStatements();
 
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr; ///< Prepared once, reused by every commit.
+  sqlite3_stmt* erase_ = nullptr;
   std::filesystem::path path_;
   Options options_;
   bool reconnect_ = false; ///< The last write failed in a way that may have spoilt the connection.

@@ -18,7 +18,6 @@ constexpr int kApplicationId = 0x52424b31; // "RBK1" in the file header: this fi
 constexpr std::string_view kTableSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, "
     "crc INTEGER NOT NULL) WITHOUT ROWID";
-constexpr int kMaxKeyBytes = 1024;      // Longer keys in a file are damage, not data.
 constexpr int kMaxRows = 1'000'000;     // A save holds a few hundred keys; more is damage.
 
 // Floats are stored as REAL. SQLite stores NaN as NULL and an integral REAL (so -0.0) as an
@@ -166,7 +165,7 @@ Check LoadRows(sqlite3* db, ProgressDatabase::Values* out) {
       return Damaged("more than " + std::to_string(kMaxRows) + " rows");
     const int keyBytes = sqlite3_column_bytes(st, 0);
     const unsigned char* keyText = sqlite3_column_text(st, 0);
-    if (sqlite3_column_type(st, 0) != SQLITE_TEXT || keyText == nullptr || keyBytes > kMaxKeyBytes)
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT || keyText == nullptr || static_cast<std::size_t>(keyBytes) > ProgressDatabase::kMaxKeyBytes)
       return Damaged("row " + std::to_string(rows) + ": bad key");
     std::string key(reinterpret_cast<const char*>(keyText), static_cast<size_t>(keyBytes));
     const sqlite3_int64 type = sqlite3_column_int64(st, 1);

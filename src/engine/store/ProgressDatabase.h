@@ -35,6 +35,7 @@ class ProgressDatabase {
 public:
   static constexpr const char* kFileName = "progress.db";
   static constexpr const char* kBackupName = "progress.backup.db";
+  static constexpr std::size_t kMaxKeyBytes = 1024; ///< Longer keys are refused (and in a file, damage).
 
   using Values = std::vector<std::pair<std::string, StoreValue>>; ///< Sorted by key.
 

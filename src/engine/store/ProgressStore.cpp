@@ -202,6 +202,11 @@ float ProgressStore::GetFloat(std::string_view key, float defaultValue) const {
 bool ProgressStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 void ProgressStore::Put(std::string_view key, StoreValue value) {
+  if (key.size() > ProgressDatabase::kMaxKeyBytes) {
+    store_log::Error("Saved progress: a key of " + std::to_string(key.size()) +
+                     " bytes is longer than the store allows; not stored");
+    return;
+  }
   auto it = values_.find(key);
   if (it == values_.end())
     values_.emplace(std::string(key), value);

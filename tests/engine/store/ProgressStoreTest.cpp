@@ -107,8 +107,11 @@ TEST(ProgressStore, KeysAreDataNeverSql) {
     auto store = ProgressStore::Open(dir.path(), {}, Mode::Inline);
     store->SetInt(nasty, 4);
     store->SetInt("Coin", 100);
+    store->SetInt(std::string(ProgressDatabase::kMaxKeyBytes + 1, 'k'), 1); // refused, logged
+    EXPECT_EQ(store->Size(), 2u);
   }
   auto store = ProgressStore::Open(dir.path(), {}, Mode::Inline);
+  EXPECT_EQ(store->OpenOutcome(), ProgressDatabase::Outcome::Opened);
   EXPECT_EQ(store->GetInt(nasty), 4);
   EXPECT_EQ(store->GetInt("Coin"), 100);
 }

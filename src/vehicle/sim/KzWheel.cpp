@@ -134,7 +134,11 @@ void KzWheel::EvaluateTorqueDownstream(const KzSolverTime& time)
     // Neither the brake nor the tire may carry the wheel past standstill or past pure rolling
     // within h; the nearer of the two limits is resolved first.
     const float Tstop = -L * invH;
-    const float Troll = (V.y / radius - w) * I * invH;
+    // Troll = (V.y / radius − w) · I / h, written with the forward slip of this evaluation: at
+    // pure rolling the two forms round differently, and a slip and a rolling torque of opposite
+    // signs would make the limits below collapse onto the full adherent force (a rolling wheel
+    // braking the car with all its grip for a sub-step).
+    const float Troll = -m_forwardSlip / radius * I * invH;
     const float aStop = std::fabs(Tstop);
     const float aRoll = std::fabs(Troll);
     if (aStop < aRoll || Approximately(aStop, aRoll)) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -79,6 +80,29 @@ TEST(RollingRoad, DriveTorqueAcceleratesTheCarWithTheWheelsRolling)
         for (const KzWheel& w : car.wheel)
             EXPECT_NEAR(w.w * w.radius, road.speed(), 0.5f) << in.name;  // within the adherent slip
         EXPECT_TRUE(road.AllFinite());
+    }
+}
+
+TEST(RollingRoad, IntegratorsAgreeUnderSteadyDrive)
+{
+    // With sub-steps a wheel starts most evaluations at exact rolling; rounding there must not
+    // flip it into braking the car. Under a constant drive the car never slows in a step, and
+    // Euler, Euler with four sub-steps and RK4 reach the same speed.
+    float reference = 0.0f;
+    for (const Integrator& in : kIntegrators) {
+        Car car;
+        RollingRoad road(1200.0f, car.Wheels(), {.steps = in.steps, .useRK4 = in.rk4});
+        float last = 0.0f;
+        float worstDrop = 0.0f;
+        for (int i = 0; i < 500; ++i) {
+            road.Step([&](RollingRoad&) { car.Controls(600.0f, 0.0f); });
+            worstDrop = std::max(worstDrop, last - road.speed());
+            last = road.speed();
+        }
+        EXPECT_LE(worstDrop, 0.0f) << in.name;
+        if (reference == 0.0f)
+            reference = road.speed();
+        EXPECT_NEAR(road.speed(), reference, reference * 0.01f) << in.name;
     }
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+// What the ridgeback command line asked for (parsed in main.cpp).
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct AppOptions {
+    bool headless = false;           ///< --headless: no window, virtual clock
+    std::string scene;               ///< --scene NAME; empty = "Showcase" if registered, else "Empty"
+    std::int64_t frames = 0;         ///< --frames N: stop after N frames (0 = no limit), 0..1e9
+    double seconds = 0.0;            ///< --seconds S: stop after S s of game time (0 = no limit), 0..1e7
+    double frameTime = 1.0 / 60.0;   ///< --frame-time S: headless frame length in s, 0.0001..1
+    std::string dataDir;             ///< --data-dir DIR: saved progress directory (empty = default)
+    std::string contentDir;          ///< --content-dir DIR: content root (empty = default)
+    bool dev = false;                ///< --dev: developer keys and overlay
+    std::string logLevel = "info";   ///< --log-level: debug, info, warning, error, off
+    std::string report;              ///< --report json: print a JSON report at the end
+    std::string scenario;            ///< --scenario NAME: a scripted run the scenes understand
+    int windowWidth = 1280;          ///< --window WxH: window size in screen points, 160..16384
+    int windowHeight = 720;          ///< (height of --window), 120..16384
+    bool fullscreen = false;         ///< --fullscreen: start on the whole desktop
+    std::string screenshot;          ///< --screenshot PATH: save the last frame as PNG (window runs)
+};
+
+}  // namespace app

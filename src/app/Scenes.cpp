@@ -1,0 +1,13 @@
+// Every scene the program can load, registered once at start. One line per module.
+#include "Scenes.h"
+
+#include "engine/core/SceneManager.h"
+
+namespace app {
+
+void RegisterScenes() {
+    // A scene with nothing in it, for smoke runs.
+    engine::SceneManager::RegisterScene("Empty", [] {});
+}
+
+}  // namespace app

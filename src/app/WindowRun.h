@@ -1,0 +1,11 @@
+#pragma once
+// The windowed run: called by main with the Engine already constructed (Engine::Current()), its
+// systems installed and the first scene load pending. Returns the process exit code.
+
+#include "AppOptions.h"
+
+namespace app {
+
+int RunWindowed(const AppOptions& options);
+
+}  // namespace app

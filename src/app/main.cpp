@@ -1,0 +1,180 @@
+// ridgeback: the game. In a window by default; --headless runs scenes on a virtual clock for
+// tests, benchmarks and level checks, and --report json prints what the run did.
+
+#include "AppOptions.h"
+#include "ProgressCommands.h"
+#include "Scenes.h"
+#include "Systems.h"
+#include "WindowRun.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Resources.h"
+#include "engine/core/RunReport.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/HeadlessDriver.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using app::AppOptions;
+
+/// Game time a headless run without --frames, --seconds or a quitting scenario may last.
+constexpr double kUnboundedRunCap = 600.0;
+
+bool ParseWindowSize(const std::string& text, int& w, int& h) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    try {
+        std::size_t a = 0, b = 0;
+        int width = std::stoi(text.substr(0, x), &a);
+        int height = std::stoi(text.substr(x + 1), &b);
+        if (a != x || b != text.size() - x - 1) return false;
+        if (width < 160 || width > 16384 || height < 120 || height > 16384) return false;
+        w = width;
+        h = height;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+nlohmann::json ToJson(const engine::RunReport::Value& v, const std::string& key) {
+    return std::visit(
+        [&](const auto& x) -> nlohmann::json {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, engine::RunReport::Raw>) {
+                auto parsed = nlohmann::json::parse(x.json, nullptr, /*allow_exceptions=*/false);
+                if (parsed.is_discarded()) {
+                    engine::Debug::LogWarning("Report entry '{}' is not valid JSON; written as text", key);
+                    return x.json;
+                }
+                return parsed;
+            } else if constexpr (std::is_same_v<T, double>) {
+                return std::isfinite(x) ? nlohmann::json(x) : nlohmann::json(nullptr);
+            } else {
+                return x;
+            }
+        },
+        v);
+}
+
+int RunHeadless(engine::Engine& engine, const AppOptions& o) {
+    engine::HeadlessDriver driver(engine, o.frameTime);
+    auto wallStart = std::chrono::steady_clock::now();
+    bool capped = false;
+    if (o.frames > 0 && o.seconds > 0.0) {
+        // Whichever comes first.
+        const double target = o.seconds;
+        driver.RunUntil([&] { return engine.frames() >= o.frames || engine.time().time + 1e-9 >= target; },
+                        o.frames);
+    } else if (o.frames > 0) {
+        driver.RunUntil([&] { return engine.frames() >= o.frames; }, o.frames);
+    } else if (o.seconds > 0.0) {
+        // Room for a run that spends its time at time scale 0.001 (the end of a win sequence).
+        auto needed = static_cast<std::int64_t>(std::ceil(o.seconds / o.frameTime));
+        driver.RunSeconds(o.seconds, needed * 1000 + 10);
+    } else {
+        auto cap = static_cast<std::int64_t>(std::ceil(kUnboundedRunCap / o.frameTime));
+        capped = !driver.RunUntilQuit(cap);
+        if (capped)
+            engine::Debug::LogWarning(
+                "Headless run stopped after {} frames ({} s of frames): give --frames or --seconds, or a scenario "
+                "that quits",
+                cap, kUnboundedRunCap);
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+    if (o.report == "json") {
+        nlohmann::json j;
+        for (const auto& [key, value] : engine::RunReport::entries()) j[key] = ToJson(value, key);
+        j["frames"] = engine.frames();
+        j["fixedSteps"] = engine.fixedSteps();
+        j["gameTime"] = engine.time().time;
+        j["wallTime"] = wall;
+        j["scene"] = engine.activeScene().name;
+        if (capped) j["capped"] = true;
+        std::cout << j.dump() << std::endl;
+    }
+    return engine::Application::exitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppOptions o;
+    CLI::App cli{"Ridgeback: an off-road driving game"};
+    cli.set_version_flag("--version", "ridgeback 0.1.0");
+    cli.add_flag("--headless", o.headless, "Run without a window, on a virtual clock");
+    cli.add_option("--scene", o.scene, "Scene to start (default: Showcase if present, else Empty)");
+    cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000000}));
+    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::Range(0.0, 1e7));
+    cli.add_option("--frame-time", o.frameTime, "Headless frame length in seconds (default 1/60)")
+        ->check(CLI::Range(0.0001, 1.0));
+    cli.add_option("--data-dir", o.dataDir, "Directory of the saved progress");
+    cli.add_option("--content-dir", o.contentDir, "Content directory (default: RIDGEBACK_CONTENT_DIR or content/)")
+        ->check(CLI::ExistingDirectory);
+    cli.add_flag("--dev", o.dev, "Developer keys and overlay");
+    cli.add_option("--log-level", o.logLevel, "Log level")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
+    cli.add_option("--report", o.report, "Print a report at the end of a headless run")->check(CLI::IsMember({"json"}));
+    cli.add_option("--scenario", o.scenario, "Scripted run understood by the scenes");
+    std::string window;
+    cli.add_option("--window", window, "Window size WxH (default 1280x720)");
+    cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen");
+    cli.add_option("--screenshot", o.screenshot, "Save the last frame of a window run as PNG");
+    app::AddProgressCommands(cli);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (!window.empty() && !ParseWindowSize(window, o.windowWidth, o.windowHeight)) {
+        std::fprintf(stderr, "ridgeback: --window '%s' is not WxH with 160..16384 x 120..16384 (e.g. 1280x720)\n",
+                     window.c_str());
+        return 2;
+    }
+    if (auto code = app::HandleProgressCommand()) return *code;
+
+    engine::Debug::SetLevel(o.logLevel);
+    engine::CommandLine::SetDev(o.dev);
+    engine::CommandLine::SetScenario(o.scenario);
+    for (const CLI::Option* opt : cli.get_options()) {
+        if (opt->count() == 0 || opt->get_lnames().empty()) continue;
+        const auto& results = opt->results();
+        engine::CommandLine::SetValue(opt->get_lnames().front(), results.empty() ? "true" : results.back());
+    }
+    if (!o.contentDir.empty()) engine::Resources::SetContentDir(o.contentDir);
+
+    engine::Engine engine;
+    app::RegisterScenes();
+    std::string scene = o.scene;
+    if (scene.empty()) scene = engine::SceneManager::HasScene("Showcase") ? "Showcase" : "Empty";
+    if (!engine::SceneManager::HasScene(scene)) {
+        std::string known;
+        for (const auto& n : engine::SceneManager::SceneNames()) known += (known.empty() ? "" : ", ") + n;
+        std::fprintf(stderr, "ridgeback: unknown scene '%s' (scenes: %s)\n", scene.c_str(), known.c_str());
+        return 2;
+    }
+    app::OpenSavedProgress(engine, o.dataDir);
+    app::InstallSystems(engine, o);
+    engine::SceneManager::LoadScene(scene);
+
+    if (!o.headless) {
+        engine::Application::SetWindowed(true);
+        return app::RunWindowed(o);
+    }
+    return RunHeadless(engine, o);
+}

@@ -1,0 +1,37 @@
+#include "engine/core/Application.h"
+
+namespace engine {
+
+namespace {
+bool g_quit = false;
+int g_exitCode = 0;
+bool g_windowed = false;
+}  // namespace
+
+void Application::Quit(int exitCode) {
+    if (!g_quit) g_exitCode = exitCode;
+    g_quit = true;
+}
+bool Application::isQuitting() { return g_quit; }
+int Application::exitCode() { return g_exitCode; }
+std::string Application::platform() {
+#if defined(__ANDROID__)
+    return "android";
+#elif defined(__linux__)
+    return "linux";
+#elif defined(_WIN32)
+    return "windows";
+#elif defined(__APPLE__)
+    return "macos";
+#else
+    return "unknown";
+#endif
+}
+bool Application::isWindowed() { return g_windowed; }
+void Application::SetWindowed(bool windowed) { g_windowed = windowed; }
+void Application::ResetQuit() {
+    g_quit = false;
+    g_exitCode = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,553 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+/// Calls the components' OnGUI in the overlay pass of rendering.
+class Engine::GuiSystem final : public EngineSystem {
+public:
+    explicit GuiSystem(Engine& e) : engine_(e) {}
+    void Render() override {
+        auto& list = engine_.components_;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i];
+            if (c->isAlive() && c->started_ && c->isActiveAndEnabled()) c->OnGUI();
+        }
+    }
+
+private:
+    Engine& engine_;
+};
+
+Engine::Engine() : Engine(Options{}) {}
+
+Engine::Engine(const Options& options) {
+    if (g_current) {
+        std::fprintf(stderr, "engine::Engine: an engine already exists; destroy it before creating another\n");
+        std::abort();
+    }
+    g_current = this;
+    Debug::Install();
+    Application::ResetQuit();
+    std::uint32_t seed = options.randomSeed;
+    if (seed == 0)
+        seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffffffu) | 1u;
+    Random::InitState(seed);
+    if (!options.contentDir.empty()) Resources::SetContentDir(options.contentDir);
+    activeScene_ = Scene{"", nextSceneHandle_++};
+    gui_ = std::make_unique<GuiSystem>(*this);
+    AddSystem(*gui_, 200);
+}
+
+Engine::~Engine() {
+    for (auto& r : coroutines_)
+        if (r.handle) r.handle.destroy();
+    coroutines_.clear();
+    DestroyAllObjects();
+    invokes_.clear();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Shutdown();
+    systems_.clear();
+    // Owned systems go last-added first; Current() still answers while they end.
+    while (!ownedSystems_.empty()) ownedSystems_.pop_back();
+    g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) {
+        std::fprintf(stderr,
+                     "engine::Engine::Current(): no engine exists; construct an engine::Engine first "
+                     "(the app and test fixtures do)\n");
+        std::abort();
+    }
+    return *g_current;
+}
+
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+// --- systems ---
+
+void Engine::AddSystem(EngineSystem& system, int order) {
+    for (const auto& s : systems_)
+        if (s.system == &system) {
+            Debug::LogWarning("AddSystem: this system was already added; ignored");
+            return;
+        }
+    SystemEntry entry{&system, order, systemSeq_++};
+    auto pos = std::upper_bound(systems_.begin(), systems_.end(), entry,
+                                [](const SystemEntry& a, const SystemEntry& b) { return a.order < b.order; });
+    systems_.insert(pos, entry);
+}
+
+void Engine::RemoveSystem(EngineSystem& system) {
+    systems_.erase(std::remove_if(systems_.begin(), systems_.end(),
+                                  [&](const SystemEntry& s) { return s.system == &system; }),
+                   systems_.end());
+}
+
+// --- objects ---
+
+GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+    auto obj = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+    GameObject* g = obj.get();
+    g->sceneHandle_ = activeScene_.handle;
+    objects_.push_back(std::move(obj));
+    if (parent) g->transform().SetParent(parent, false);
+    return g;
+}
+
+void Engine::RegisterComponent(Component& c) { components_.push_back(&c); }
+
+void Engine::ActivateComponent(Component& c) {
+    if (!c.isAlive() || !c.gameObject_->activeInHierarchy()) return;
+    if (deferAwake_ > 0) {
+        pendingAwake_.push_back(&c);
+        return;
+    }
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+        if (!c.isAlive() || !c.gameObject_->activeInHierarchy()) return;
+    }
+    if (c.enabled.value_ && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        c.OnEnable();
+        if (!c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            pendingStart_.push_back(&c);
+        }
+    }
+}
+
+void Engine::DeactivateComponent(Component& c) {
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
+    }
+}
+
+void Engine::ResumeAwake() {
+    if (deferAwake_ > 0) --deferAwake_;
+    if (deferAwake_ > 0) return;
+    for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
+        Component* c = pendingAwake_[i];
+        // Entries may be destroyed by earlier Awakes; they are still owned until the end of frame.
+        if (c->isAlive()) ActivateComponent(*c);
+    }
+    pendingAwake_.clear();
+}
+
+void Engine::RunPendingStarts() {
+    // Index loop: Start may add components (which queue themselves here).
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c->isAlive() || c->started_) continue;
+        if (!c->isActiveAndEnabled()) {
+            c->startQueued_ = false;  // queued again when enabled
+            continue;
+        }
+        c->started_ = true;
+        c->Start();
+    }
+    pendingStart_.clear();
+}
+
+void Engine::RequestDestroy(GameObject& g) {
+    std::vector<GameObject*> stack{&g};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyRequested_) continue;
+        o->destroyRequested_ = true;
+        for (auto& c : o->components_) c->destroyRequested_ = true;
+        for (Transform* child : o->transform().children()) stack.push_back(&child->gameObject());
+    }
+    destroyPending_ = true;
+}
+
+void Engine::RequestDestroy(Component& c) {
+    c.destroyRequested_ = true;
+    destroyPending_ = true;
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
+    }
+    if (c.awoken_ && !c.isTransform_) {
+        c.awoken_ = false;
+        c.OnDestroy();
+    }
+    c.MarkDead();
+}
+
+void Engine::RemoveDeadObjects() {
+    // Hooks of dying objects may destroy more objects: repeat until nothing is pending.
+    while (destroyPending_) {
+        destroyPending_ = false;
+        // Callbacks first (pre-order over each dying tree, components in order), then unlink.
+        std::vector<GameObject*> dying;
+        for (const auto& g : objects_)
+            if (g->destroyRequested_ && *g->life_ != nullptr) dying.push_back(g.get());
+        std::vector<Component*> dyingComponents;
+        for (const auto& g : objects_) {
+            if (g->destroyRequested_) continue;
+            for (auto& c : g->components_)
+                if (c->destroyRequested_ && *c->life_ != nullptr) dyingComponents.push_back(c.get());
+        }
+        for (GameObject* g : dying) {
+            for (std::size_t i = 0; i < g->components_.size(); ++i) DestroyComponentNow(*g->components_[i]);
+        }
+        for (Component* c : dyingComponents) DestroyComponentNow(*c);
+        for (GameObject* g : dying) {
+            g->MarkDead();
+            Transform& t = g->transform();
+            if (t.parent_ && !t.parent_->gameObject().destroyRequested_) {
+                auto& sib = t.parent_->children_;
+                sib.erase(std::remove(sib.begin(), sib.end(), &t), sib.end());
+            }
+        }
+        // Drop dead components from the engine's lists and from their objects.
+        auto dead = [](Component* c) { return *c->life_ == nullptr; };
+        components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+        pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
+        pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(), dead), pendingAwake_.end());
+        for (Component* c : dyingComponents) {
+            auto& list = c->gameObject_->components_;
+            list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
+                       list.end());
+        }
+        objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                      [](const auto& g) { return *g->life_ == nullptr; }),
+                       objects_.end());
+    }
+}
+
+void Engine::DestroyAllObjects() {
+    for (const auto& g : objects_)
+        if (!g->transform().parent()) RequestDestroy(*g);
+    RemoveDeadObjects();
+}
+
+// --- the frame ---
+
+void Engine::BeginFrame(double realDelta) {
+    if (!(realDelta >= 0.0)) realDelta = 0.0;  // negative or NaN clock steps count as zero
+    TimeState& t = time_;
+    ++t.frameCount;
+    t.unscaledDeltaTime = realDelta;
+    t.unscaledTime += realDelta;
+    t.realtime += realDelta;
+    double capped = std::min(realDelta, t.maximumDeltaTime);
+    t.deltaTime = capped * t.timeScale;
+    t.time += t.deltaTime;
+    t.accumulator += t.deltaTime;
+}
+
+void Engine::RunSystemsBeginFrame() {
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->BeginFrame();
+}
+
+void Engine::RunSceneLoadAndStarts() {
+    CarryOutSceneLoad();
+    RunPendingStarts();
+}
+
+void Engine::RunFixedSteps() {
+    TimeState& t = time_;
+    const double eps = 1e-9;
+    while (t.accumulator + eps >= t.fixedDeltaTime) {
+        t.accumulator -= t.fixedDeltaTime;
+        t.fixedTime += t.fixedDeltaTime;
+        t.inFixedStep = true;
+        std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->isAlive() && c->isActiveAndEnabled()) c->FixedUpdate();
+        }
+        float dt = static_cast<float>(t.fixedDeltaTime);
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(dt);
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->AfterFixedStep();
+        t.inFixedStep = false;
+        ++t.fixedSteps;
+    }
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->AfterFixedSteps();
+}
+
+void Engine::RunUpdate() {
+    RunPendingStarts();  // components added during the fixed steps
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->BeforeUpdate();
+    std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isAlive() && c->isActiveAndEnabled()) c->Update();
+    }
+}
+
+void Engine::RunInvokesAndCoroutines() {
+    RunDueInvokes();
+    RunCoroutines();
+}
+
+void Engine::RunLateUpdate() {
+    std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isAlive() && c->isActiveAndEnabled()) c->LateUpdate();
+    }
+}
+
+void Engine::RunRender() {
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Render();
+}
+
+void Engine::RunEndFrame() {
+    if (!delayedDestroys_.empty()) {
+        std::vector<std::pair<Ref<GameObject>, double>> keep;
+        for (auto& [ref, due] : delayedDestroys_) {
+            GameObject* g = ref.get();
+            if (!g) continue;
+            if (time_.time + 1e-9 >= due)
+                RequestDestroy(*g);
+            else
+                keep.emplace_back(ref, due);
+        }
+        delayedDestroys_ = std::move(keep);
+    }
+    RemoveDeadObjects();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->EndFrame();
+}
+
+// --- invokes ---
+
+void Engine::ScheduleInvoke(Component& c, std::string_view op, double delay, double repeat) {
+    if (!c.Operations().Has(op)) {
+        Debug::LogError("Trying to Invoke method: {}.{} couldn't be called.", c.name(), op);
+        return;
+    }
+    invokes_.push_back(PendingInvoke{Ref<Component>(&c), std::string(op), time_.time + std::max(0.0, delay), repeat,
+                                     invokeSeq_++});
+}
+
+void Engine::CancelInvokes(const Component& c, std::string_view op, bool all) {
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [&](const PendingInvoke& i) {
+                                      return i.target.get() == &c && (all || i.operation == op);
+                                  }),
+                   invokes_.end());
+}
+
+bool Engine::HasInvoke(const Component& c, std::string_view op, bool all) const {
+    for (const auto& i : invokes_)
+        if (i.target.get() == &c && (all || i.operation == op)) return true;
+    return false;
+}
+
+void Engine::RunDueInvokes() {
+    if (invokes_.empty()) return;
+    const double now = time_.time + 1e-9;
+    std::vector<std::pair<double, std::uint64_t>> due;
+    for (const auto& i : invokes_)
+        if (i.due <= now) due.emplace_back(i.due, i.seq);
+    std::sort(due.begin(), due.end());
+    for (const auto& [when, seq] : due) {
+        auto it = std::find_if(invokes_.begin(), invokes_.end(), [s = seq](const PendingInvoke& i) { return i.seq == s; });
+        if (it == invokes_.end()) continue;  // cancelled by an earlier invoke
+        Component* target = it->target.get();
+        std::string op = it->operation;
+        if (!target) {
+            invokes_.erase(it);
+            continue;
+        }
+        if (it->repeat > 0.0)
+            it->due += it->repeat;
+        else
+            invokes_.erase(it);
+        target->Operations().Call(*target, op);
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const PendingInvoke& i) { return !i.target; }),
+                   invokes_.end());
+}
+
+// --- coroutines ---
+
+CoroutineHandle StartCoroutine(Coroutine&& routine, Component* owner) {
+    return Engine::Current().Start(std::move(routine), owner);
+}
+
+CoroutineHandle Engine::Start(Coroutine&& routine, Component* owner) {
+    Coroutine::Handle h = routine.Release();
+    if (!h) return {};
+    if (owner && (!owner->isAlive() || !owner->gameObject().activeInHierarchy())) {
+        Debug::LogWarning("StartCoroutine: '{}' is inactive or destroyed; the coroutine does not start",
+                          owner->name());
+        h.destroy();
+        return {};
+    }
+    h.promise().owner = owner;
+    RunningCoroutine r{h, Ref<Component>(owner), owner != nullptr, std::make_shared<CoroutineState>()};
+    CoroutineHandle handle(r.state);
+    if (Resume(r)) coroutines_.push_back(r);
+    return handle;
+}
+
+bool Engine::Resume(RunningCoroutine& r) {
+    r.handle.resume();
+    if (r.handle.done()) {
+        r.state->done = true;
+        r.handle.destroy();
+        r.handle = {};
+        return false;
+    }
+    return true;
+}
+
+bool Engine::WaitSatisfied(const CoroutineWait& w) const {
+    using K = CoroutineWait::Kind;
+    switch (w.kind) {
+        case K::Async: {
+            const AsyncOperation* op = w.async ? w.async.get() : w.asyncRef;
+            return !op || op->isDone();
+        }
+        case K::Child:
+            return !w.child || w.child->done || w.child->stopRequested;
+        default:
+            break;
+    }
+    if (time_.frameCount <= w.afterFrame) return false;
+    switch (w.kind) {
+        case K::NextFrame: return true;
+        case K::ScaledTime: return time_.time + 1e-9 >= w.until;
+        case K::RealTime: return time_.realtime + 1e-9 >= w.until;
+        case K::Until: return !w.condition || w.condition();
+        case K::While: return !w.condition || !w.condition();
+        default: return true;
+    }
+}
+
+void Engine::RunCoroutines() {
+    for (std::size_t i = 0; i < coroutines_.size(); ++i) {
+        RunningCoroutine r = coroutines_[i];
+        if (!r.handle) continue;
+        bool kill = r.state->stopRequested;
+        if (r.owned) {
+            Component* o = r.owner.get();
+            if (!o || !o->gameObject().activeInHierarchy()) kill = true;
+        }
+        if (kill) {
+            r.state->stopRequested = true;
+            r.handle.destroy();
+            coroutines_[i].handle = {};
+            continue;
+        }
+        if (!WaitSatisfied(r.handle.promise().wait)) continue;
+        bool running = Resume(r);
+        if (!running) coroutines_[i].handle = {};
+    }
+    coroutines_.erase(std::remove_if(coroutines_.begin(), coroutines_.end(),
+                                     [](const RunningCoroutine& r) { return !r.handle; }),
+                      coroutines_.end());
+}
+
+void Engine::StopCoroutinesOf(const Component* c) {
+    for (auto& r : coroutines_)
+        if (r.owned && (r.owner.get() == c || !r.owner)) r.state->stopRequested = true;
+}
+
+// --- Time ---
+
+namespace {
+const Engine::TimeState* T() {
+    Engine* e = Engine::CurrentOrNull();
+    return e ? &e->time() : nullptr;
+}
+}  // namespace
+
+float Time::time() {
+    auto* t = T();
+    return t ? static_cast<float>(t->inFixedStep ? t->fixedTime : t->time) : 0.0f;
+}
+double Time::timeAsDouble() {
+    auto* t = T();
+    return t ? (t->inFixedStep ? t->fixedTime : t->time) : 0.0;
+}
+float Time::deltaTime() {
+    auto* t = T();
+    return t ? static_cast<float>(t->inFixedStep ? t->fixedDeltaTime : t->deltaTime) : 0.0f;
+}
+float Time::unscaledDeltaTime() {
+    auto* t = T();
+    return t ? static_cast<float>(t->unscaledDeltaTime) : 0.0f;
+}
+float Time::unscaledTime() {
+    auto* t = T();
+    return t ? static_cast<float>(t->unscaledTime) : 0.0f;
+}
+float Time::fixedDeltaTime() {
+    auto* t = T();
+    return t ? static_cast<float>(t->fixedDeltaTime) : 0.02f;
+}
+void Time::SetFixedDeltaTime(float seconds) {
+    if (!(seconds > 0.0f)) {
+        Debug::LogError("Time.fixedDeltaTime must be above 0 (got {}); it stays {}", seconds, fixedDeltaTime());
+        return;
+    }
+    Engine::Current().time().fixedDeltaTime = seconds;
+}
+float Time::fixedTime() {
+    auto* t = T();
+    return t ? static_cast<float>(t->fixedTime) : 0.0f;
+}
+float Time::timeScale() {
+    auto* t = T();
+    return t ? static_cast<float>(t->timeScale) : 1.0f;
+}
+void Time::SetTimeScale(float scale) {
+    if (!(scale >= 0.0f) || scale > 100.0f) {
+        Debug::LogError("Time.timeScale must be within 0..100 (got {}); it stays {}", scale, timeScale());
+        return;
+    }
+    Engine::Current().time().timeScale = scale;
+}
+float Time::timeSinceLevelLoad() {
+    auto* t = T();
+    return t ? static_cast<float>(t->time - t->levelLoadTime) : 0.0f;
+}
+std::int64_t Time::frameCount() {
+    auto* t = T();
+    return t ? t->frameCount : 0;
+}
+float Time::realtimeSinceStartup() { return static_cast<float>(realtimeSinceStartupAsDouble()); }
+double Time::realtimeSinceStartupAsDouble() {
+    auto* t = T();
+    return t ? t->realtime : 0.0;
+}
+float Time::maximumDeltaTime() {
+    auto* t = T();
+    return t ? static_cast<float>(t->maximumDeltaTime) : 1.0f / 3.0f;
+}
+bool Time::inFixedTimeStep() {
+    auto* t = T();
+    return t && t->inFixedStep;
+}
+std::int64_t Time::fixedStepCount() {
+    auto* t = T();
+    return t ? t->fixedSteps : 0;
+}
+
+}  // namespace engine

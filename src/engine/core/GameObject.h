@@ -1,0 +1,195 @@
+#pragma once
+// GameObject: a named node of the scene with a Transform and a list of components.
+// Objects are created with GameObject::Create (owned by the engine's current scene) or
+// Instantiate(template, …), and removed with Destroy (at the end of the frame).
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Math.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Template;
+
+class GameObject final : public Object {
+public:
+    /// Creates an active object at the origin, as a root of the active scene or as a child of
+    /// `parent` (local pose identity). Never null.
+    static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    /// "Untagged" unless set.
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    /// 0..31 (2 = ignored by default ray casts).
+    int layer() const { return layer_; }
+    /// Values outside 0..31 are refused with an error; the layer stays.
+    void SetLayer(int layer);
+
+    /// Shows or hides the object and its children: OnEnable / OnDisable of the components whose
+    /// active-in-hierarchy state changes (Awake first for those never awoken).
+    void SetActive(bool active);
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+
+    Transform& transform() const { return *transform_; }
+    /// Handle of the scene the object belongs to (see SceneManager); the persistent scene of
+    /// DontDestroyOnLoad objects has its own handle.
+    int sceneHandle() const { return sceneHandle_; }
+
+    // --- components ---
+    /// Adds a component constructed from args. On an active object Awake and OnEnable run before
+    /// this returns. Never null.
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "AddComponent<T>: T must derive from engine::Component");
+        static_assert(!std::is_same_v<T, Transform>, "every GameObject already has its Transform");
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    /// First component of type T (or derived), null if none. Destroyed components are skipped.
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->isAlive()) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->isAlive()) out.push_back(t);
+        return out;
+    }
+    /// Depth first, this object first; only active objects unless includeInactive.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitTree(includeInactive, [&](const GameObject& g) {
+            if (!found) found = g.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitTree(includeInactive, [&](const GameObject& g) {
+            for (T* t : g.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    /// This object first, then its ancestors.
+    template <typename T>
+    T* GetComponentInParent() const {
+        for (const Transform* t = transform_; t; t = t->parent())
+            if (T* c = t->gameObject().GetComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // --- messages ---
+    /// Calls the named operation on every component of this object that has it. When none does,
+    /// logs the error "SendMessage <name> has no receiver!" (unless requireReceiver is false).
+    void SendMessage(std::string_view operation, bool requireReceiver = true);
+    /// Same with one text argument.
+    void SendMessage(std::string_view operation, const std::string& arg, bool requireReceiver = true);
+    /// SendMessage to this object and every descendant (active ones only).
+    void BroadcastMessage(std::string_view operation, bool requireReceiver = true);
+
+    // --- finding ---
+    /// The first active object with this name in any loaded scene; a name containing '/' is a
+    /// path from a root object ("Canvas/Panel/Button"). Null when none.
+    static GameObject* Find(std::string_view name);
+    /// The first active object with this tag; null when none.
+    static GameObject* FindWithTag(std::string_view tag);
+    static GameObject* FindGameObjectWithTag(std::string_view tag) { return FindWithTag(tag); }
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+    /// Every live object of every loaded scene in creation order (inactive ones on request).
+    static std::vector<GameObject*> AllObjects(bool includeInactive = false);
+
+private:
+    friend class Engine;
+    friend class Transform;
+    friend void DontDestroyOnLoad(GameObject* obj);
+    explicit GameObject(std::string name);
+    void Attach(std::unique_ptr<Component> c);
+    template <typename F>
+    bool VisitTree(bool includeInactive, F&& f) const {
+        if (!includeInactive && !activeInHierarchy_) return true;
+        if (!isAlive()) return true;
+        if (!f(*this)) return false;
+        for (Transform* child : transform_->children())
+            if (!child->gameObject().VisitTree(includeInactive, f)) return false;
+        return true;
+    }
+    void UpdateActiveInHierarchy(bool parentActive);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    int sceneHandle_ = 0;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+/// Every live component of type T in the loaded scenes (on active objects unless includeInactive).
+template <typename T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (GameObject* g : GameObject::AllObjects(includeInactive))
+        for (T* t : g->GetComponents<T>()) out.push_back(t);
+    return out;
+}
+template <typename T>
+T* FindObjectOfType(bool includeInactive = false) {
+    for (GameObject* g : GameObject::AllObjects(includeInactive))
+        if (T* t = g->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+/// Builds the template's object tree at the given pose (under parent when given). Awake and
+/// OnEnable of its components run before this returns, Start before their first Update.
+/// Returns the root, or null (with an error logged) when the template is null or builds nothing.
+GameObject* Instantiate(const Template& templ, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent = nullptr);
+GameObject* Instantiate(const Template& templ);
+GameObject* Instantiate(const std::shared_ptr<Template>& templ, const Vector3& position,
+                        const Quaternion& rotation, Transform* parent = nullptr);
+GameObject* Instantiate(const std::shared_ptr<Template>& templ);
+
+/// Removes the object (and its children) at the end of the frame, or after `delay` seconds of
+/// scaled time. From the call on, Ref<> handles to it read null. Null is ignored.
+void Destroy(GameObject* obj, float delay = 0.0f);
+/// Removes one component at the end of the frame (the Transform cannot be removed).
+void Destroy(Component* component);
+/// Keeps the object's whole tree (from its root) alive across scene loads.
+void DontDestroyOnLoad(GameObject* obj);
+
+template <typename T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#include "engine/core/Object.h"
+
+#include <atomic>
+
+namespace engine {
+
+namespace {
+std::atomic<std::uint64_t> g_nextId{1};
+}
+
+Object::Object() : id_(g_nextId++), life_(std::make_shared<Object*>(this)) {}
+
+Object::~Object() { *life_ = nullptr; }
+
+}  // namespace engine

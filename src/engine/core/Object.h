@@ -1,0 +1,63 @@
+#pragma once
+// Base of everything that lives in the scene (game objects and components), and Ref<T>, a weak
+// reference that reads null once the object has been destroyed.
+
+#include <cstdint>
+#include <memory>
+
+namespace engine {
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    /// Unique for the life of the process; never reused.
+    std::uint64_t GetInstanceID() const { return id_; }
+    /// False once Destroy has been called (the object itself goes at the end of the frame).
+    bool isAlive() const { return !destroyRequested_ && *life_ != nullptr; }
+
+protected:
+    friend class Engine;
+    template <typename T>
+    friend class Ref;
+    void MarkDead() { *life_ = nullptr; }
+    bool destroyRequested_ = false;
+
+private:
+    std::uint64_t id_;
+    std::shared_ptr<Object*> life_;
+};
+
+/// A weak reference to a GameObject or Component: get() returns null after the target is
+/// destroyed (from the moment Destroy is called), so holders never touch a dead object.
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) {
+        if (target) {
+            life_ = static_cast<const Object*>(target)->life_;
+            ptr_ = target;
+        }
+    }
+    T* get() const {
+        if (!life_ || *life_ == nullptr || static_cast<const Object*>(ptr_)->destroyRequested_) return nullptr;
+        return ptr_;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() { life_.reset(); ptr_ = nullptr; }
+
+private:
+    std::shared_ptr<Object*> life_;
+    T* ptr_ = nullptr;
+};
+
+}  // namespace engine

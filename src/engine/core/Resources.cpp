@@ -1,0 +1,160 @@
+#include "engine/core/Resources.h"
+
+#include "engine/core/Debug.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#ifndef RB_DEFAULT_CONTENT_DIR
+#define RB_DEFAULT_CONTENT_DIR "content"
+#endif
+
+namespace engine {
+
+namespace {
+
+using Key = std::pair<std::type_index, std::string>;
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::type_index, std::function<std::shared_ptr<void>(const std::string&)>> loaders;
+    std::map<Key, std::shared_ptr<void>> registered;
+    std::map<Key, std::shared_ptr<void>> cache;
+    std::set<Key> warned;
+    std::filesystem::path contentDir;
+    bool contentDirSet = false;
+};
+
+Registry& R() {
+    static Registry r;
+    return r;
+}
+
+std::string TypeName(std::type_index t) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string out = (status == 0 && d) ? d : t.name();
+    std::free(d);
+    return out;
+}
+
+std::filesystem::path DefaultContentDir() {
+    if (const char* env = std::getenv("RIDGEBACK_CONTENT_DIR"); env && *env) return env;
+    // Installed: content/ next to the binary.
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto beside = exe.parent_path() / "content";
+        if (std::filesystem::is_directory(beside, ec)) return beside;
+    }
+    return RB_DEFAULT_CONTENT_DIR;
+}
+
+}  // namespace
+
+void Resources::RegisterLoaderErased(std::type_index type, ErasedLoader loader) {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    R().loaders[type] = std::move(loader);
+}
+
+void Resources::RegisterErased(std::type_index type, const std::string& path, std::shared_ptr<void> resource) {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    Key k{type, path};
+    R().registered[k] = std::move(resource);
+    R().cache.erase(k);
+    R().warned.erase(k);
+}
+
+std::shared_ptr<void> Resources::LoadErased(std::type_index type, const std::string& path, bool quiet) {
+    std::function<std::shared_ptr<void>(const std::string&)> loader;
+    Key k{type, path};
+    {
+        std::lock_guard<std::mutex> lock(R().mutex);
+        if (auto it = R().registered.find(k); it != R().registered.end()) return it->second;
+        if (auto it = R().cache.find(k); it != R().cache.end()) return it->second;
+        if (auto it = R().loaders.find(type); it != R().loaders.end()) loader = it->second;
+    }
+    std::shared_ptr<void> res;
+    if (loader && !path.empty()) res = loader(path);  // outside the lock: loaders may load others
+    std::lock_guard<std::mutex> lock(R().mutex);
+    if (res) {
+        R().cache[k] = res;
+        return res;
+    }
+    if (!quiet && R().warned.insert(k).second) {
+        if (!loader)
+            Debug::LogWarning("Resource '{}' of type {} not found (no loader for that type)", path, TypeName(type));
+        else
+            Debug::LogWarning("Resource '{}' of type {} not found", path, TypeName(type));
+    }
+    return nullptr;
+}
+
+std::filesystem::path Resources::contentDir() {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    if (!R().contentDirSet) {
+        std::error_code ec;
+        auto dir = DefaultContentDir();
+        auto abs = std::filesystem::absolute(dir, ec);
+        R().contentDir = ec ? dir : abs;
+        R().contentDirSet = true;
+    }
+    return R().contentDir;
+}
+
+void Resources::SetContentDir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(dir, ec);
+    std::lock_guard<std::mutex> lock(R().mutex);
+    R().contentDir = ec ? dir : abs;
+    R().contentDirSet = true;
+    R().cache.clear();
+    R().warned.clear();
+}
+
+std::filesystem::path Resources::ContentPath(std::string_view relativeFile) {
+    std::filesystem::path rel{std::string(relativeFile)};
+    bool bad = relativeFile.empty() || rel.is_absolute() || rel.has_root_name() || rel.has_root_directory();
+    for (const auto& part : rel)
+        if (part == "..") bad = true;
+    if (bad) {
+        Debug::LogError("Content path '{}' refused: it must be relative and stay inside the content directory",
+                        relativeFile);
+        return {};
+    }
+    return contentDir() / rel;
+}
+
+bool Resources::ReadText(std::string_view relativeFile, std::string& out) {
+    auto p = ContentPath(relativeFile);
+    if (p.empty()) return false;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+void Resources::ClearCache() {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    R().cache.clear();
+    R().warned.clear();
+}
+
+void Resources::ResetForTests() {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    R().loaders.clear();
+    R().registered.clear();
+    R().cache.clear();
+    R().warned.clear();
+}
+
+}  // namespace engine

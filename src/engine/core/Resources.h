@@ -1,0 +1,73 @@
+#pragma once
+// Resources by path ("Levels/Level5", "Hud/gas", "Cars/Car1"), typed. Each asset type registers
+// a loader (textures come with engine/render, clips with engine/audio …); templates and other
+// in-memory resources are registered directly. Loaded resources are cached per type and path.
+// A missing resource gives null and one warning per type and path; the caller decides.
+//
+// Files live under the content directory: `content/` of the source tree by default, replaced by
+// the environment variable RIDGEBACK_CONTENT_DIR or by the app's --content-dir.
+
+#include "engine/core/Template.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <typeinfo>
+
+namespace engine {
+
+class Resources {
+public:
+    /// A loader gets the resource path (no extension) and returns the resource or null.
+    template <typename T>
+    using Loader = std::function<std::shared_ptr<T>(const std::string& path)>;
+
+    template <typename T>
+    static void RegisterLoader(Loader<T> loader) {
+        RegisterLoaderErased(typeid(T), [loader = std::move(loader)](const std::string& p) -> std::shared_ptr<void> {
+            return loader(p);
+        });
+    }
+    /// Registers a ready resource under a path (replacing what was there).
+    template <typename T>
+    static void Register(const std::string& path, std::shared_ptr<T> resource) {
+        RegisterErased(typeid(T), path, std::move(resource));
+    }
+    static void RegisterTemplate(const std::string& path, Template::Builder builder) {
+        Register<Template>(path, std::make_shared<Template>(std::move(builder), path));
+    }
+
+    /// The resource of type T at path, or null (one warning per type and path).
+    template <typename T>
+    static std::shared_ptr<T> Load(const std::string& path) {
+        return std::static_pointer_cast<T>(LoadErased(typeid(T), path));
+    }
+    /// Like Load, without logging when missing.
+    template <typename T>
+    static std::shared_ptr<T> TryLoad(const std::string& path) {
+        return std::static_pointer_cast<T>(LoadErased(typeid(T), path, /*quiet=*/true));
+    }
+
+    /// The content directory (absolute).
+    static std::filesystem::path contentDir();
+    static void SetContentDir(const std::filesystem::path& dir);
+    /// contentDir() / relativeFile, with ".." and absolute paths refused (returns empty).
+    static std::filesystem::path ContentPath(std::string_view relativeFile);
+    /// Reads a text file under the content directory; false (nothing logged) when missing.
+    static bool ReadText(std::string_view relativeFile, std::string& out);
+    /// Drops every cached resource (registrations and loaders stay).
+    static void ClearCache();
+    /// Removes every registration, loader and cached resource (tests).
+    static void ResetForTests();
+
+private:
+    using ErasedLoader = std::function<std::shared_ptr<void>(const std::string&)>;
+    static void RegisterLoaderErased(std::type_index type, ErasedLoader loader);
+    static void RegisterErased(std::type_index type, const std::string& path, std::shared_ptr<void> resource);
+    static std::shared_ptr<void> LoadErased(std::type_index type, const std::string& path, bool quiet = false);
+};
+
+}  // namespace engine

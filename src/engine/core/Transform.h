@@ -1,0 +1,124 @@
+#pragma once
+// Position, rotation and scale of a GameObject, relative to its parent; the tree of objects.
+// Every GameObject has exactly one Transform (its first component).
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class Space { World, Self };
+
+/// Rectangle layout data of UI objects (interpreted by engine/ui): anchors and pivot in 0..1 of
+/// the parent rectangle, anchored position and size delta in reference pixels.
+struct RectData {
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchoredPosition{0.0f, 0.0f};
+    Vector2 sizeDelta{100.0f, 100.0f};
+};
+
+class Transform final : public Component {
+public:
+    Transform();
+    ~Transform() override;
+
+    // --- local pose ---
+    const Vector3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& p);
+    const Quaternion& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quaternion& q);
+    const Vector3& localScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& s);
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& deg) { SetLocalRotation(Quaternion::Euler(deg)); }
+
+    // --- world pose ---
+    Vector3 position() const;
+    void SetPosition(const Vector3& p);
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& q);
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(const Vector3& deg) { SetRotation(Quaternion::Euler(deg)); }
+    /// Scale in world space, ignoring rotation-induced skew.
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    /// Rotates so that forward points along dir (up kept as world up).
+    void SetForward(const Vector3& dir) { SetRotation(Quaternion::LookRotation(dir, Vector3::up())); }
+
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    /// Rotation only (no scale).
+    Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
+    /// Rotation and scale (no translation).
+    Vector3 TransformVector(const Vector3& v) const;
+    Vector3 InverseTransformVector(const Vector3& v) const;
+
+    void Translate(const Vector3& delta, Space space = Space::Self);
+    /// Rotates by Euler angles (degrees), about local axes (Self) or world axes (World).
+    void Rotate(const Vector3& eulerDeg, Space space = Space::Self);
+    void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
+    void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+    void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vector3::up());
+    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up()) {
+        LookAt(target.position(), worldUp);
+    }
+
+    // --- hierarchy ---
+    Transform* parent() const { return parent_; }
+    /// Re-parents (null = root). worldPositionStays keeps the world pose; otherwise the local pose
+    /// is kept. Parenting to a descendant of itself is refused with an error.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    Transform& root();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    /// Null when out of range.
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    /// Finds a descendant by path of names "A/B/C" relative to this transform; inactive children
+    /// included. Null when no such child exists.
+    Transform* Find(std::string_view path) const;
+    /// True when this is parent or any ancestor (or this transform itself).
+    bool IsChildOf(const Transform& parent) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    void DetachChildren();
+
+    // --- UI rectangle data ---
+    RectData& rect() { hasRect_ = true; return rect_; }
+    const RectData& rect() const { return rect_; }
+    /// True once rect() has been used for writing (the object is a UI element).
+    bool hasRect() const { return hasRect_; }
+
+    /// Incremented whenever this transform's local pose or parent changes.
+    std::uint32_t version() const { return version_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void Touch() { ++version_; }
+
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1.0f, 1.0f, 1.0f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    RectData rect_;
+    bool hasRect_ = false;
+    std::uint32_t version_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#include "engine/platform/FrameLoop.h"
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+void FrameLoop::RunFrame(double realDelta, const InputSource& source) {
+    Engine& e = engine_;
+    // 1. time and input
+    e.BeginFrame(realDelta);
+    InputState& input = Input::state();
+    if (source) source(input);
+    input.BeginFrame(static_cast<float>(e.time().unscaledDeltaTime));
+    e.RunSystemsBeginFrame();
+    // 2. scene load, Start
+    e.RunSceneLoadAndStarts();
+    // 3. fixed steps (FixedUpdate, physics, its events)
+    e.RunFixedSteps();
+    // 4. Update, invokes, coroutines
+    e.RunUpdate();
+    e.RunInvokesAndCoroutines();
+    // 5. LateUpdate
+    e.RunLateUpdate();
+    // 6. cameras, canvases, OnGUI overlays
+    e.RunRender();
+    // 7. destroyed objects removed; the store commits
+    e.RunEndFrame();
+}
+
+}  // namespace engine

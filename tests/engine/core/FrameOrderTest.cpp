@@ -1,0 +1,111 @@
+// The frame order and the component lifecycle, seen by a probe that records its hooks.
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/platform/HeadlessDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Probe : public Component {
+public:
+    explicit Probe(std::string id = "p") : id_(std::move(id)) {}
+    void Awake() override { Rec("Awake"); }
+    void OnEnable() override { Rec("OnEnable"); }
+    void Start() override { Rec("Start"); }
+    void FixedUpdate() override { Rec("FixedUpdate"); }
+    void Update() override { Rec("Update"); }
+    void LateUpdate() override { Rec("LateUpdate"); }
+    void OnGUI() override { Rec("OnGUI"); }
+    void OnDisable() override { Rec("OnDisable"); }
+    void OnDestroy() override { Rec("OnDestroy"); }
+
+private:
+    void Rec(const char* hook) { g_log.push_back(id_ + "." + hook); }
+    std::string id_;
+};
+
+/// Records where the systems' hooks fall in the frame.
+class ProbeSystem : public EngineSystem {
+public:
+    explicit ProbeSystem(std::string id) : id_(std::move(id)) {}
+    void BeginFrame() override { g_log.push_back(id_ + ".BeginFrame"); }
+    void FixedStep(float) override { g_log.push_back(id_ + ".FixedStep"); }
+    void AfterFixedStep() override { g_log.push_back(id_ + ".AfterFixedStep"); }
+    void Render() override { g_log.push_back(id_ + ".Render"); }
+    void EndFrame() override { g_log.push_back(id_ + ".EndFrame"); }
+
+private:
+    std::string id_;
+};
+
+struct FrameOrder : ::testing::Test {
+    void SetUp() override { g_log.clear(); }
+    Engine engine;
+    // 0.02 s frames: exactly one fixed step per frame.
+    HeadlessDriver driver{engine, 0.02};
+};
+
+}  // namespace
+
+TEST_F(FrameOrder, HooksRunInTheDocumentedOrder) {
+    ProbeSystem render("render"), ui("ui"), overlay("overlay");
+    engine.AddSystem(ui, 100);
+    engine.AddSystem(overlay, 250);
+    engine.AddSystem(render, 0);
+    GameObject::Create("probe")->AddComponent<Probe>();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));  // before AddComponent returns
+    g_log.clear();
+    driver.RunFrame();
+    std::vector<std::string> first = {
+        "render.BeginFrame", "ui.BeginFrame", "overlay.BeginFrame",  // 1
+        "p.Start",                                                   // 2
+        "p.FixedUpdate", "render.FixedStep", "ui.FixedStep", "overlay.FixedStep",
+        "render.AfterFixedStep", "ui.AfterFixedStep", "overlay.AfterFixedStep",  // 3
+        "p.Update",                                                              // 4
+        "p.LateUpdate",                                                          // 5
+        "render.Render", "ui.Render", "p.OnGUI", "overlay.Render",               // 6
+        "render.EndFrame", "ui.EndFrame", "overlay.EndFrame",                    // 7
+    };
+    EXPECT_EQ(g_log, first);
+    g_log.clear();
+    driver.RunFrame();
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "p.Start"), 0);  // once only
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "p.Update"), 1);
+    engine.RemoveSystem(render);
+    engine.RemoveSystem(ui);
+    engine.RemoveSystem(overlay);
+}
+
+TEST(FixedSteps, FollowTheTimeScaleAndTheFrameCap) {
+    struct Row {
+        float scale;
+        double frameTime;
+        int frames;
+        std::int64_t steps;
+    } rows[] = {
+        {1.0f, 1.0 / 60.0, 600, 500},   // 10 s of 60 Hz frames: 500 steps of 0.02 s
+        {1.0f, 1.0 / 60.0, 6000, 5000},
+        {0.01f, 1.0 / 60.0, 6000, 50},  // a hundred times rarer: 100 s real = 1 s of game time
+        {1.0f, 0.5, 4, 66},             // frames capped at 1/3 s: 4/3 s of game time
+        {0.0f, 1.0 / 60.0, 100, 0},     // paused: no steps at all
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "scale " << r.scale << " frame " << r.frameTime);
+        Engine engine;
+        HeadlessDriver driver(engine, r.frameTime);
+        Time::SetTimeScale(r.scale);
+        driver.RunFrames(r.frames);
+        // 0.01 is not exact in binary: the last step may fall one frame after the run.
+        EXPECT_NEAR(static_cast<double>(engine.fixedSteps()), static_cast<double>(r.steps), r.scale < 1.0f ? 1.0 : 0.0);
+        EXPECT_NEAR(Time::realtimeSinceStartupAsDouble(), r.frames * r.frameTime, 1e-6);
+        EXPECT_NEAR(Time::timeAsDouble(), r.frames * std::min(r.frameTime, 1.0 / 3.0) * r.scale, 1e-5);
+    }
+}

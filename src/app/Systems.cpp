@@ -1,6 +1,7 @@
 // The engine systems of the program, installed once before the first scene. One line per module.
 #include "Systems.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 
 namespace app {
@@ -8,6 +9,7 @@ namespace app {
 void InstallSystems(engine::Engine& engine, const AppOptions& options) {
     (void)engine;
     (void)options;
+    engine::InstallAudio(engine, /*openDevice=*/!options.headless);  // a window run opens the sound device
 }
 
 }  // namespace app

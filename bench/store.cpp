@@ -5,13 +5,13 @@
 //   build/bench/bench_store                 (the data directory is a temporary one under TMPDIR)
 
 #include <benchmark/benchmark.h>
-#include <spdlog/spdlog.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/store/ProgressStore.h"
 
@@ -64,7 +64,7 @@ void BM_ReadFacade(benchmark::State& state) {
 BENCHMARK(BM_ReadFacade);
 
 void BM_Commit(benchmark::State& state, ProgressStore::CommitMode mode) {
-  spdlog::set_level(spdlog::level::warn);
+  engine::Debug::SetLevel("warning");
   TempDir dir;
   auto store = ProgressStore::Open(dir.path, {}, mode);
   const auto keys = GameKeys();

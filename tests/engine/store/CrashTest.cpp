@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "StoreTestSupport.h"
+#include "engine/core/Debug.h"
 #include "engine/store/ProgressStore.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ std::string Key(int i) {
 // The child: continues counting from what the file holds, writes every key each frame, and tells
 // the parent which value it is about to write and which one the commit reported durable.
 [[noreturn]] void Writer(const std::filesystem::path& dir, int fd) {
-  spdlog::set_level(spdlog::level::off);
+  engine::Debug::SetLevel("off");
   auto store = ProgressStore::Open(dir, {}, Mode::Worker);
   std::int32_t value = store->GetInt("K0");
   std::uint64_t reported = 0;

@@ -8,6 +8,7 @@
 
 #include "FaultVfs.h"
 #include "StoreTestSupport.h"
+#include "engine/core/Debug.h"
 #include "engine/store/ProgressStore.h"
 
 namespace engine {
@@ -131,8 +132,7 @@ TEST(DamagedFile, FlippedByteIsNoticedOrHarmless) {
   options.vfs = testing::FaultVfs::kName;
   std::mt19937 rng(7);
   int noticed = 0;
-  spdlog::level::level_enum level = spdlog::get_level();
-  spdlog::set_level(spdlog::level::off);
+  engine::Debug::SetLevel("off");
   // Every byte of the file header, then every third byte (each row, page header and cell
   // pointer is a few bytes wide, so each is hit), to keep the test quick.
   std::vector<std::size_t> offsets;
@@ -155,7 +155,7 @@ TEST(DamagedFile, FlippedByteIsNoticedOrHarmless) {
       ++noticed;
     }
   }
-  spdlog::set_level(level);
+  engine::Debug::SetLevel("info");
   testing::FaultVfs::SkipSync(false);
   EXPECT_GT(noticed, 0);
   std::printf("flips noticed: %d of %zu\n", noticed, offsets.size());

@@ -9,6 +9,7 @@
 
 #include "FaultVfs.h"
 #include "StoreTestSupport.h"
+#include "engine/core/Debug.h"
 #include "engine/store/ProgressStore.h"
 
 namespace engine {
@@ -84,9 +85,8 @@ Result Session(long failAt, bool persistent, FaultVfs::Kind kind, ::testing::Ass
 
 TEST(FaultInjection, EveryCallFailsInTurnOnceAndFromThenOn) {
   FaultVfs::SkipSync(true);
-  spdlog::level::level_enum level = spdlog::get_level();
   if (!std::getenv("RB_STORE_TEST_LOG"))
-    spdlog::set_level(spdlog::level::off);
+    engine::Debug::SetLevel("off");
 
   ::testing::AssertionResult ok = ::testing::AssertionSuccess();
   const long calls = Session(0, false, FaultVfs::Kind::IoError, ok).calls;
@@ -104,7 +104,7 @@ TEST(FaultInjection, EveryCallFailsInTurnOnceAndFromThenOn) {
       }
     }
   }
-  spdlog::set_level(level);
+  engine::Debug::SetLevel("info");
   FaultVfs::SkipSync(false);
   std::printf("%ld calls per session; %d sessions had to play from memory\n", calls, memoryOnly);
 }

@@ -9,9 +9,11 @@
 #include <cstdlib>
 
 #include "StoreTestSupport.h"
+#include "engine/core/Engine.h"
 #include "engine/store/DataDirectory.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/store/ProgressStore.h"
+#include "engine/store/ProgressStoreSystem.h"
 
 namespace engine {
 namespace {
@@ -205,6 +207,24 @@ TEST(PlayerPrefs, FacadeUsesTheInstalledStoreAndDefaultsToMemory) {
   PlayerPrefs::Install(nullptr); // closes (and saves) the file store
   EXPECT_FALSE(PlayerPrefs::HasKey("SteerSpeed"));
   EXPECT_EQ(ProgressStore::Open(dir.path(), {}, Mode::Inline)->GetFloat("SteerSpeed"), 50.0f);
+}
+
+// The frame's end commits: after it, another reader of the file sees the frame's writes.
+TEST(ProgressStoreSystem, CommitsTheCurrentStoreAtTheEndOfEachFrame) {
+  TempDir dir;
+  Engine engine;
+  ProgressStoreSystem system;
+  engine.AddSystem(system, ProgressStoreSystem::kOrder);
+  PlayerPrefs::Install(ProgressStore::Open(dir.path(), {}, Mode::Inline));
+  PlayerPrefs::SetInt("Coin", 3);
+  std::string error;
+  EXPECT_TRUE(ProgressDatabase::ReadFile(dir / "progress.db", error)->empty());
+  engine.RunEndFrame();
+  const auto values = ProgressDatabase::ReadFile(dir / "progress.db", error);
+  ASSERT_TRUE(values) << error;
+  EXPECT_EQ(*values, (ProgressDatabase::Values{{"Coin", StoreValue::Int(3)}}));
+  engine.RemoveSystem(system);
+  PlayerPrefs::Install(nullptr);
 }
 
 } // namespace

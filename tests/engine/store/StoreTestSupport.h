@@ -2,10 +2,10 @@
 // Small fixture pieces for the store's tests: a temporary data directory and a capture of the
 // log lines the store writes.
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
+#include "engine/core/Debug.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -43,18 +43,20 @@ private:
   std::filesystem::path path_;
 };
 
-/// Records every log line written while it lives.
+/// The log lines written while it lives, as "level: text".
 class LogLines {
 public:
-  LogLines() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(512)) {
-    sink_->set_pattern("%l: %v");
-    spdlog::default_logger()->sinks().push_back(sink_);
+  std::vector<std::string> All() const {
+    std::vector<std::string> out;
+    for (const auto& line : capture_.lines()) {
+      const char* level = line.level == LogLevel::Error     ? "error"
+                          : line.level == LogLevel::Warning ? "warning"
+                          : line.level == LogLevel::Info    ? "info"
+                                                            : "debug";
+      out.push_back(std::string(level) + ": " + line.text);
+    }
+    return out;
   }
-  ~LogLines() {
-    auto& sinks = spdlog::default_logger()->sinks();
-    std::erase(sinks, sink_);
-  }
-  std::vector<std::string> All() const { return sink_->last_formatted(); }
   /// True when some line contains every one of `parts`.
   bool Has(std::initializer_list<std::string> parts) const {
     for (const auto& line : All()) {
@@ -69,12 +71,12 @@ public:
   std::string Text() const {
     std::string out;
     for (const auto& line : All())
-      out += line;
+      out += line + "\n";
     return out;
   }
 
 private:
-  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+  LogCapture capture_;
 };
 
 inline std::string ReadBytes(const std::filesystem::path& p) {

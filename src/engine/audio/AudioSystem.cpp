@@ -6,18 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
 
-#include <memory>
 
 namespace engine {
-namespace {
-
-std::unique_ptr<AudioSystem>& Slot() {
-  static std::unique_ptr<AudioSystem> system;
-  return system;
-}
-
-}  // namespace
-
 void AudioSystem::EndFrame() { AudioDevice::SetListenerGain(AudioListener::volume); }
 
 void InstallAudio(Engine& engine, bool openDevice) {
@@ -26,10 +16,7 @@ void InstallAudio(Engine& engine, bool openDevice) {
     if (file.empty() || !std::filesystem::exists(file)) return nullptr;
     return AudioClip::LoadWavFile(file.string(), path);
   });
-  if (engine.FindSystem<AudioSystem>() == nullptr) {
-    Slot() = std::make_unique<AudioSystem>();
-    engine.AddSystem(*Slot(), 0);
-  }
+  if (engine.FindSystem<AudioSystem>() == nullptr) engine.EmplaceSystem<AudioSystem>(0);
   if (openDevice && AudioDevice::Open()) AudioDevice::SetListenerGain(AudioListener::volume);
 }
 

@@ -1,0 +1,868 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/ContactTracker.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsObjects.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace engine {
+
+using bullet::FromBt;
+using bullet::ToBt;
+
+namespace {
+
+// Broad-phase groups. Static and kinematic things never meet each other; triggers meet what moves
+// (a trigger riding on a body also meets static colliders).
+enum Group : int {
+    kDynamic = 1 << 0,
+    kStatic = 1 << 1,
+    kKinematic = 1 << 2,
+    kTrigger = 1 << 3,        // trigger without a rigid body
+    kMovingTrigger = 1 << 4,  // trigger moving with a rigid body
+};
+constexpr int kMaskDynamic = kDynamic | kStatic | kKinematic | kTrigger | kMovingTrigger;
+constexpr int kMaskStatic = kDynamic | kMovingTrigger;
+constexpr int kMaskKinematic = kDynamic | kTrigger | kMovingTrigger;
+constexpr int kMaskTrigger = kDynamic | kKinematic;
+constexpr int kMaskMovingTrigger = kDynamic | kStatic | kKinematic;
+
+constexpr float kMinMass = 1e-4f;
+constexpr float kSleepLinear = 0.05f;   // m/s below which a body may fall asleep
+constexpr float kSleepAngular = 0.05f;  // rad/s
+constexpr float kNoColliderRadius = 0.05f;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+/// Bullet damps by (1 − d)^dt per step; our drag shrinks the velocity by 1/(1 + drag·dt).
+float BulletDamping(float drag, float dt) {
+    if (!(drag > 0.0f) || !(dt > 0.0f)) return 0.0f;
+    const double d = 1.0 - std::pow(1.0 + static_cast<double>(drag) * dt, -1.0 / dt);
+    return static_cast<float>(std::clamp(d, 0.0, 1.0));
+}
+
+Vector3 Cross(const Vector3& a, const Vector3& b) { return Vector3::Cross(a, b); }
+
+/// Diagonal of R · diag(I) · Rᵀ: principal moments seen on the axes of the frame R maps into.
+Vector3 RotatedDiagonal(const Quaternion& r, const Vector3& inertia) {
+    const Vector3 ex = r * Vector3::right(), ey = r * Vector3::up(), ez = r * Vector3::forward();
+    auto row = [&](int k) {
+        return ex[k] * ex[k] * inertia.x + ey[k] * ey[k] * inertia.y + ez[k] * ez[k] * inertia.z;
+    };
+    return {row(0), row(1), row(2)};
+}
+
+// Ray test that skips triggers, one body's own colliders and colliders on layers outside a mask.
+struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, int layerMask, const btCollisionObject* ignore)
+        : ClosestRayResultCallback(from, to), mask(static_cast<unsigned>(layerMask)), ignored(ignore) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == ignored) return false;
+        return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = PhysicsAccess::ColliderOf(r.m_collisionObject, child);
+        if (!c || (mask & (1u << static_cast<unsigned>(c->layer()))) == 0) return m_closestHitFraction;
+        if (ExactHit(r, child)) {
+            if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+            normalInWorldSpace = true;
+        }
+        collider = c;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+
+    // Bullet casts rays at convex shapes iteratively, which leaves a noise of some 0.1 mm that a
+    // stiff suspension feels. Boxes and spheres, the usual ground and props, get the exact
+    // intersection instead. Returns true when it replaced the hit (normal then in world space).
+    bool ExactHit(btCollisionWorld::LocalRayResult& r, int child) const {
+        const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
+        btTransform xf = r.m_collisionObject->getWorldTransform();
+        if (shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            if (child < 0 || child >= compound->getNumChildShapes()) return false;
+            xf = xf * compound->getChildTransform(child);
+            shape = compound->getChildShape(child);
+        }
+        const btTransform inv = xf.inverse();
+        const btVector3 from = inv * m_rayFromWorld, to = inv * m_rayToWorld, d = to - from;
+        btScalar t = 0;
+        btVector3 n;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+            int axis = -1;
+            for (int k = 0; k < 3; ++k) {
+                if (btFabs(d[k]) < btScalar(1e-12)) {
+                    if (from[k] < -half[k] || from[k] > half[k]) return false;
+                    continue;
+                }
+                btScalar t0 = (-half[k] - from[k]) / d[k], t1 = (half[k] - from[k]) / d[k];
+                if (t0 > t1) std::swap(t0, t1);
+                if (t0 > enter) {
+                    enter = t0;
+                    axis = k;
+                }
+                exit = std::min(exit, t1);
+            }
+            if (axis < 0 || enter > exit || enter < 0 || enter > 1) return false;  // inside or missed: keep Bullet's
+            t = enter;
+            n = btVector3(0, 0, 0);
+            n[axis] = d[axis] > 0 ? btScalar(-1) : btScalar(1);
+        } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            const btScalar radius = static_cast<const btSphereShape*>(shape)->getRadius();
+            const btScalar a = d.length2(), b = from.dot(d), c = from.length2() - radius * radius;
+            const btScalar disc = b * b - a * c;
+            if (a <= 0 || disc < 0) return false;
+            t = (-b - btSqrt(disc)) / a;
+            if (t < 0 || t > 1) return false;
+            n = (from + d * t).normalized();
+        } else {
+            return false;
+        }
+        r.m_hitFraction = t;
+        r.m_hitNormalLocal = xf.getBasis() * n;
+        return true;
+    }
+
+    unsigned mask;
+    const btCollisionObject* ignored;
+    Collider* collider = nullptr;
+};
+
+template <typename T>
+void EraseSerial(std::vector<T*>& list, const T& item) {
+    auto it = std::find(list.begin(), list.end(), &item);
+    if (it != list.end()) list.erase(it);
+}
+
+template <typename F>
+void ForEachReceiver(GameObject& go, F&& call) {
+    // By index: a handler may add components to the object.
+    for (std::size_t i = 0; i < go.components().size(); ++i) {
+        Component* c = go.components()[i].get();
+        if (c && c->isAlive() && c->isActiveAndEnabled()) call(*c);
+    }
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& o)
+        : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+        world.setGravity(ToBt(gravity));
+        world.setForceUpdateAllAabbs(false);
+        colliders.reserve(256);
+        bodies.reserve(64);
+        wheels.reserve(64);
+    }
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    Vector3 gravity = Physics::DefaultGravity;
+
+    std::vector<Collider*> colliders;  // registration order
+    std::vector<Rigidbody*> bodies;
+    std::vector<WheelCollider*> wheels;
+    std::uint32_t nextSerial = 1;
+    bool wheelsDirty = true;
+    bool needsSync = true;
+    float stepDt = 0.02f;
+    ContactTracker contacts;
+
+    // --- finding what belongs together ---
+    Rigidbody* FindBody(Transform& from) const {
+        for (Transform* t = &from; t; t = t->parent()) {
+            Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
+            if (rb && rb->world_ == &owner && rb->serial_ != 0) return rb;
+        }
+        return nullptr;
+    }
+    static bool InWorld(const btCollisionObject* o) { return o && o->getBroadphaseHandle() != nullptr; }
+
+    static std::uint64_t BuiltKey(Collider& c, const Vector3& scale) {
+        std::uint64_t k = c.ShapeKey();
+        for (float v : {scale.x, scale.y, scale.z, c.center.x, c.center.y, c.center.z, c.friction, c.bounciness})
+            k = Collider::Mix(k, v);
+        return Collider::Mix(k, c.isTrigger ? 1.0f : 0.0f);
+    }
+
+    static btTransform ShapeWorldTransform(Collider& c, const Vector3& pos, const Quaternion& rot, const Vector3& scale) {
+        const Vector3 offset = Vector3::Scale(c.center, scale) + c.ShapeOrigin(scale);
+        return ToBt(pos + rot * offset, rot);
+    }
+
+    // --- colliders ---
+    void Attach(Collider& c) {
+        Transform& t = c.transform();
+        const Vector3 scale = t.lossyScale();
+        c.builtKey_ = BuiltKey(c, scale);
+        Rigidbody* body = FindBody(t);
+        if (body && !c.isTrigger && !c.CanMove()) {
+            Debug::LogWarning("{} on \"{}\" cannot move with a rigid body; it stays static", "HeightFieldCollider",
+                              c.name());
+            body = nullptr;
+        }
+        c.attached_ = body;
+        c.shape_ = c.CreateShape(scale, body != nullptr && !c.isTrigger);
+        if (!c.shape_) return;  // an empty mesh or height field: nothing to collide with yet
+        if (body && !c.isTrigger) {
+            auto& list = body->colliders_;
+            auto at = std::find_if(list.begin(), list.end(), [&](Collider* o) { return o->serial_ > c.serial_; });
+            list.insert(at, &c);
+            RebuildBody(*body);
+        } else {
+            CreateOwnObject(c, scale);
+        }
+    }
+
+    void Detach(Collider& c) {
+        if (c.object_) {
+            if (InWorld(c.object_)) world.removeCollisionObject(c.object_);
+            delete c.object_;
+            c.object_ = nullptr;
+        }
+        if (Rigidbody* body = c.attached_) {
+            auto& list = body->colliders_;
+            auto it = std::find(list.begin(), list.end(), &c);
+            if (it != list.end()) {
+                list.erase(it);
+                RebuildBody(*body);
+            }
+        }
+        delete c.shape_;
+        c.shape_ = nullptr;
+        c.attached_ = nullptr;
+        c.childIndex_ = -1;
+    }
+
+    void CreateOwnObject(Collider& c, const Vector3& scale) {
+        auto* o = new btCollisionObject();
+        o->setCollisionShape(c.shape_);
+        o->setUserIndex(static_cast<int>(ObjectKind::OwnObject));
+        o->setUserPointer(&c);
+        int flags = o->getCollisionFlags();
+        if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (!c.attached_) flags |= btCollisionObject::CF_STATIC_OBJECT;
+        o->setCollisionFlags(flags);
+        if (c.isTrigger) o->setActivationState(DISABLE_DEACTIVATION);
+        o->setFriction(c.friction);
+        o->setRestitution(c.bounciness);
+        Transform& t = c.transform();
+        c.syncedPosition_ = t.position();
+        c.syncedRotation_ = t.rotation();
+        o->setWorldTransform(ShapeWorldTransform(c, c.syncedPosition_, c.syncedRotation_, scale));
+        int group = kStatic, mask = kMaskStatic;
+        if (c.isTrigger) {
+            group = c.attached_ ? kMovingTrigger : kTrigger;
+            mask = c.attached_ ? kMaskMovingTrigger : kMaskTrigger;
+        }
+        world.addCollisionObject(o, group, mask);
+        c.object_ = o;
+    }
+
+    void Rehome(Collider& c) {
+        Detach(c);
+        Attach(c);
+    }
+
+    // --- bodies ---
+    /// Rebuilds the compound shape, centre of mass, inertia and material of a body from its colliders.
+    void RebuildBody(Rigidbody& b) {
+        btCompoundShape& compound = *b.compound_;
+        for (int i = compound.getNumChildShapes() - 1; i >= 0; --i) compound.removeChildShapeByIndex(i);
+
+        // Colliders are placed relative to the body's Transform; Bullet gets the physics pose (the
+        // same, unless the Transform shows an interpolated pose right now).
+        Transform& bt = b.transform();
+        const Vector3 bodyPos = bt.position();
+        const Quaternion inv = Quaternion::Inverse(bt.rotation());
+
+        struct Part {
+            Vector3 center;
+            Quaternion rotation;
+            float volume;
+        };
+        std::vector<Part> parts;  // rebuilding is not part of a regular step
+        parts.reserve(b.colliders_.size());
+        float totalVolume = 0.0f;
+        Vector3 weighted;
+        for (Collider* c : b.colliders_) {
+            Transform& ct = c->transform();
+            const Vector3 scale = ct.lossyScale();
+            const Quaternion relRot = inv * ct.rotation();
+            const Vector3 relPos = inv * (ct.position() - bodyPos);
+            Part p{relPos + relRot * (Vector3::Scale(c->center, scale) + c->ShapeOrigin(scale)), relRot,
+                   std::max(c->Volume(scale), 1e-9f)};
+            totalVolume += p.volume;
+            weighted += p.center * p.volume;
+            c->localPosition_ = ct.localPosition();
+            c->localRotation_ = ct.localRotation();
+            parts.push_back(p);
+        }
+        // The colliders' own centre of mass. The inertia is theirs about it; a centre of mass set by
+        // hand (ballast) moves the point the body turns about, not its resistance to turning.
+        const Vector3 centroid = totalVolume > 0.0f ? weighted / totalVolume : Vector3::zero();
+        if (!b.comFixed_) b.com_ = centroid;
+
+        Vector3 inertia;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            Collider* c = b.colliders_[i];
+            const Part& p = parts[i];
+            compound.addChildShape(ToBt(p.center - b.com_, p.rotation), c->shape_);
+            c->childIndex_ = static_cast<int>(i);
+            const float share = p.volume / totalVolume;  // of 1 kg
+            btVector3 local;
+            c->shape_->calculateLocalInertia(share, local);
+            const Vector3 d = p.center - centroid;
+            const Vector3 parallel{share * (d.y * d.y + d.z * d.z), share * (d.x * d.x + d.z * d.z),
+                                   share * (d.x * d.x + d.y * d.y)};
+            inertia += RotatedDiagonal(p.rotation, FromBt(local)) + parallel;
+        }
+        btRigidBody& body = *b.body_;
+        int flags = body.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (parts.empty()) {
+            // A body without colliders still falls; a small sphere keeps Bullet's bounds valid, and
+            // it touches nothing.
+            static btSphereShape placeholder(kNoColliderRadius);
+            compound.addChildShape(btTransform::getIdentity(), &placeholder);
+            const float r = 0.5f;
+            inertia = Vector3::one() * (0.4f * r * r);
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        }
+        body.setCollisionFlags(flags);
+        b.inertiaPerKg_ = Vector3::Max(inertia, Vector3::one() * 1e-6f);
+        if (!parts.empty()) {
+            body.setFriction(b.colliders_.front()->friction);
+            body.setRestitution(b.colliders_.front()->bounciness);
+        }
+        // Keep the object where it is while the centre of mass moves inside it.
+        const btTransform xf = ToBt(b.currentPosition_ + b.currentRotation_ * b.com_, b.currentRotation_);
+        body.setWorldTransform(xf);
+        body.setInterpolationWorldTransform(xf);
+        ApplyMass(b);
+        ApplyCcd(b);
+        if (InWorld(&body)) {
+            world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(),
+                                                                                 &dispatcher);
+            world.updateSingleAabb(&body);
+        }
+    }
+
+    void ApplyMass(Rigidbody& b) {
+        btRigidBody& body = *b.body_;
+        const float m = std::max(b.mass, kMinMass);
+        if (b.isKinematic) {
+            body.setMassProps(0.0f, btVector3(0, 0, 0));
+        } else {
+            body.setMassProps(m, ToBt(b.inertiaPerKg_ * m));
+        }
+        body.updateInertiaTensor();
+        b.builtMass_ = b.mass;
+    }
+
+    void ApplyCcd(Rigidbody& b) {
+        btRigidBody& body = *b.body_;
+        b.builtCcd_ = b.continuousCollision;
+        if (!b.continuousCollision || b.colliders_.empty()) {
+            body.setCcdMotionThreshold(0.0f);
+            return;
+        }
+        btVector3 lo, hi;
+        b.compound_->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * 0.5f;
+        const float smallest = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f);
+        body.setCcdMotionThreshold(smallest);
+        body.setCcdSweptSphereRadius(smallest * 0.8f);
+    }
+
+    void AddBodyToWorld(Rigidbody& b) {
+        btRigidBody& body = *b.body_;
+        int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (b.isKinematic) {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            body.setActivationState(DISABLE_DEACTIVATION);
+        } else {
+            body.forceActivationState(ACTIVE_TAG);
+        }
+        body.setCollisionFlags(flags);
+        b.builtKinematic_ = b.isKinematic;
+        ApplyMass(b);
+        ApplyGravity(b);
+        world.addRigidBody(&body, b.isKinematic ? kKinematic : kDynamic, b.isKinematic ? kMaskKinematic : kMaskDynamic);
+        ApplyGravity(b);  // addRigidBody gives every body the world's gravity
+    }
+
+    void ApplyGravity(Rigidbody& b) {
+        btRigidBody& body = *b.body_;
+        const bool pulled = b.useGravity && !b.isKinematic;
+        int flags = body.getFlags();
+        if (pulled) {
+            body.setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(ToBt(gravity));
+        } else {
+            body.setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(btVector3(0, 0, 0));
+        }
+        b.builtGravity_ = b.useGravity;
+    }
+
+    /// Pushes changed settings of a body into Bullet.
+    void ApplySettings(Rigidbody& b, float dt) {
+        btRigidBody& body = *b.body_;
+        if (b.isKinematic != b.builtKinematic_) {
+            world.removeRigidBody(&body);
+            AddBodyToWorld(b);
+        }
+        if (b.mass != b.builtMass_) ApplyMass(b);
+        if (b.useGravity != b.builtGravity_) ApplyGravity(b);
+        if (b.drag != b.builtDrag_ || b.angularDrag != b.builtAngularDrag_ || dt != b.builtStep_) {
+            body.setDamping(BulletDamping(b.drag, dt), BulletDamping(b.angularDrag, dt));
+            b.builtDrag_ = b.drag;
+            b.builtAngularDrag_ = b.angularDrag;
+            b.builtStep_ = dt;
+        }
+        if (b.constraints != b.builtConstraints_) {
+            using namespace RigidbodyConstraints;
+            const std::uint32_t c = b.constraints;
+            body.setLinearFactor(btVector3((c & FreezePositionX) ? 0.0f : 1.0f, (c & FreezePositionY) ? 0.0f : 1.0f,
+                                           (c & FreezePositionZ) ? 0.0f : 1.0f));
+            body.setAngularFactor(btVector3((c & FreezeRotationX) ? 0.0f : 1.0f, (c & FreezeRotationY) ? 0.0f : 1.0f,
+                                            (c & FreezeRotationZ) ? 0.0f : 1.0f));
+            b.builtConstraints_ = c;
+        }
+        if (b.continuousCollision != b.builtCcd_) ApplyCcd(b);
+    }
+
+    /// Puts the body at a pose at once: no velocity comes from the jump.
+    void Teleport(Rigidbody& b, const Vector3& pos, const Quaternion& rot) {
+        btRigidBody& body = *b.body_;
+        const btTransform xf = ToBt(pos + rot * b.com_, rot);
+        body.setWorldTransform(xf);
+        body.setInterpolationWorldTransform(xf);
+        if (!b.isKinematic) body.activate(true);
+        if (InWorld(&body)) world.updateSingleAabb(&body);
+        b.previousPosition_ = b.currentPosition_ = pos;
+        b.previousRotation_ = b.currentRotation_ = rot;
+    }
+
+    void WriteTransform(Rigidbody& b, const Vector3& pos, const Quaternion& rot) {
+        Transform& t = b.transform();
+        t.SetPositionAndRotation(pos, rot);
+        // Remember what the Transform reads back, so only a change by someone else counts as a move.
+        b.writtenPosition_ = t.position();
+        b.writtenRotation_ = t.rotation();
+    }
+
+    // --- the step's phases ---
+    void SyncScene(float dt) {
+        needsSync = false;
+        for (Rigidbody* b : bodies) {
+            ApplySettings(*b, dt);
+            SyncBodyPose(*b);
+        }
+        for (std::size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
+        if (wheelsDirty) {
+            for (WheelCollider* w : wheels) w->body_ = FindBody(w->transform());
+            wheelsDirty = false;
+        }
+    }
+
+    void SyncBodyPose(Rigidbody& b) {
+        btRigidBody& body = *b.body_;
+        Transform& t = b.transform();
+        const Vector3 pos = t.position();
+        const Quaternion rot = t.rotation();
+        if (pos != b.writtenPosition_ || rot != b.writtenRotation_) {
+            Teleport(b, pos, rot);  // moved through its Transform
+            b.writtenPosition_ = pos;
+            b.writtenRotation_ = rot;
+        }
+        if (b.hasMoveTarget_ || b.hasMoveRotation_) {
+            const Vector3 p = b.hasMoveTarget_ ? b.movePosition_ : b.currentPosition_;
+            const Quaternion q = b.hasMoveRotation_ ? b.moveRotation_ : b.currentRotation_;
+            b.hasMoveTarget_ = b.hasMoveRotation_ = false;
+            if (b.isKinematic) {
+                // Bullet derives the kinematic velocity from the last pose to this one.
+                body.setWorldTransform(ToBt(p + q * b.com_, q));
+            } else {
+                Teleport(b, p, q);
+            }
+        }
+        b.stepVelocity_ = FromBt(body.getLinearVelocity());
+        b.stepAngularVelocity_ = FromBt(body.getAngularVelocity());
+    }
+
+    void SyncCollider(Collider& c) {
+        Transform& t = c.transform();
+        const Vector3 scale = t.lossyScale();
+        if (BuiltKey(c, scale) != c.builtKey_) {
+            Rehome(c);  // changed shape, size, trigger flag or material
+            return;
+        }
+        if (c.object_) {
+            const Vector3 pos = t.position();
+            const Quaternion rot = t.rotation();
+            if (pos != c.syncedPosition_ || rot != c.syncedRotation_) {
+                c.syncedPosition_ = pos;
+                c.syncedRotation_ = rot;
+                c.object_->setWorldTransform(ShapeWorldTransform(c, pos, rot, scale));
+                world.updateSingleAabb(c.object_);
+            }
+        } else if (c.attached_ && &c.attached_->transform() != &t &&
+                   (t.localPosition() != c.localPosition_ || t.localRotation() != c.localRotation_)) {
+            RebuildBody(*c.attached_);  // the collider moved inside its body
+        }
+    }
+
+    void UpdateSuspension(float dt) {
+        for (WheelCollider* w : wheels) StepWheel(*w, dt);
+    }
+
+    void StepWheel(WheelCollider& w, float dt) {
+        Rigidbody* rb = w.body_;
+        if (!rb || !rb->body_) {
+            w.grounded_ = false;
+            w.compression_ = 0.0f;
+            w.force_ = 0.0f;
+            return;
+        }
+        Transform& t = w.transform();
+        const Vector3 origin = t.TransformPoint(w.center);
+        const Vector3 up = t.up();
+        const float travel = std::max(w.suspensionDistance, 0.0f);
+        const float radius = std::max(w.radius, 1e-4f);
+        RaycastHit hit;
+        const bool grounded = CastRay(origin, -up, travel + radius, Physics::AllLayers, rb->body_, hit);
+        const float previous = w.grounded_ ? w.compression_ : 0.0f;
+        if (!grounded) {
+            w.grounded_ = false;
+            w.compression_ = 0.0f;
+            w.force_ = 0.0f;
+            w.hitCollider_ = nullptr;
+            w.hasPreviousCompression_ = true;
+            return;
+        }
+        const float x = std::clamp(travel - (hit.distance - radius), 0.0f, travel);
+        // The first step after the wheel appears has no history: no damper kick from it.
+        const float before = w.hasPreviousCompression_ ? previous : x;
+        const float rate = dt > 0.0f ? (x - before) / dt : 0.0f;
+        const JointSpring& s = w.suspensionSpring;
+        const float force = std::max(0.0f, s.spring * (x - s.targetPosition * travel) + s.damper * rate);
+        w.grounded_ = true;
+        w.compression_ = x;
+        w.force_ = force;
+        w.hitPoint_ = hit.point;
+        w.hitNormal_ = hit.normal;
+        w.hitCollider_ = hit.collider;
+        w.hasPreviousCompression_ = true;
+        if (force > 0.0f && !rb->isKinematic) {
+            // The base of the fully extended wheel, moved up by forceAppPointDistance.
+            const Vector3 at = origin - up * (travel + radius - w.forceAppPointDistance);
+            btRigidBody& body = *rb->body_;
+            body.applyForce(ToBt(up * force), ToBt(at) - body.getCenterOfMassPosition());
+            body.activate();
+        }
+    }
+
+    void Simulate(float dt) { world.stepSimulation(dt, 0, dt); }
+
+    void WriteBack() {
+        for (Rigidbody* b : bodies) {
+            btRigidBody& body = *b->body_;
+            if (!b->isKinematic && !body.isActive()) continue;
+            if (!b->isKinematic) {
+                const btVector3 w = body.getAngularVelocity();
+                const float limit = std::max(b->maxAngularVelocity, 0.0f);
+                if (w.length2() > limit * limit) body.setAngularVelocity(w * (limit / w.length()));
+            }
+            const btTransform& xf = body.getWorldTransform();
+            const Quaternion rot = FromBt(xf.getRotation());
+            const Vector3 pos = FromBt(xf.getOrigin()) - rot * b->com_;
+            if (pos == b->currentPosition_ && rot == b->currentRotation_) continue;
+            b->previousPosition_ = b->currentPosition_;
+            b->previousRotation_ = b->currentRotation_;
+            b->currentPosition_ = pos;
+            b->currentRotation_ = rot;
+            WriteTransform(*b, pos, rot);
+        }
+    }
+
+    bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                 const btCollisionObject* ignore, RaycastHit& hit) {
+        const float length = direction.magnitude();
+        if (!(length > 1e-12f) || !std::isfinite(length)) return false;
+        const float distance = std::min(maxDistance, Physics::MaxRayDistance);
+        if (!(distance > 0.0f)) return false;
+        const Vector3 dir = direction / length;
+        const btVector3 from = ToBt(origin), to = ToBt(origin + dir * distance);
+        RayCallback cb(from, to, layerMask, ignore);
+        world.rayTest(from, to, cb);
+        if (!cb.hasHit() || !cb.collider) return false;
+        hit.point = FromBt(cb.m_hitPointWorld);
+        hit.normal = FromBt(cb.m_hitNormalWorld).normalized();
+        hit.distance = cb.m_closestHitFraction * distance;
+        hit.collider = cb.collider;
+        return true;
+    }
+
+    // --- events ---
+    static bool Alive(const Collider* c, std::uint32_t serial, const PhysicsWorld* w) {
+        return c->serial_ == serial && c->world_ == w;
+    }
+
+    Vector3 PointVelocity(const Collider& c, const Vector3& p) const {
+        const Rigidbody* rb = c.attached_;
+        if (!rb || !rb->body_) return Vector3::zero();
+        if (rb->isKinematic) return rb->GetPointVelocity(p);
+        return rb->stepVelocity_ + Cross(rb->stepAngularVelocity_, p - rb->worldCenterOfMass());
+    }
+
+    template <typename F>
+    static void ForEachReceiverOf(Collider& c, F&& call) {
+        GameObject* bodyObject = c.attached_ ? &c.attached_->gameObject() : nullptr;
+        if (bodyObject) ForEachReceiver(*bodyObject, call);
+        if (&c.gameObject() != bodyObject) ForEachReceiver(c.gameObject(), call);
+    }
+
+    void DeliverCollision(Collider& self, Collider& other, const ContactTracker::Pair& pair, float side) {
+        Collision col;
+        col.collider = &other;
+        col.rigidbody = other.attached_;
+        col.gameObject = other.attached_ ? &other.attached_->gameObject() : &other.gameObject();
+        col.thisCollider = &self;
+        col.point = pair.point;
+        col.normal = pair.normalOnB * side;
+        col.impulse = pair.normalOnB * (pair.impulse * side);
+        col.relativeVelocity = PointVelocity(other, pair.point) - PointVelocity(self, pair.point);
+        ForEachReceiverOf(self, [&](Component& c) { c.OnCollisionEnter(col); });
+    }
+
+    void DispatchEvents() {
+        for (const ContactTracker::Pair& pair : contacts.started()) {
+            const auto sa = static_cast<std::uint32_t>(pair.key >> 32), sb = static_cast<std::uint32_t>(pair.key);
+            auto alive = [&] { return Alive(pair.a, sa, &owner) && Alive(pair.b, sb, &owner); };
+            if (!alive()) continue;
+            if (pair.trigger) {
+                Collider& trigger = pair.a->isTrigger ? *pair.a : *pair.b;
+                Collider& other = &trigger == pair.a ? *pair.b : *pair.a;
+                ForEachReceiverOf(other, [&](Component& c) { c.OnTriggerEnter(trigger); });
+                if (alive()) ForEachReceiverOf(trigger, [&](Component& c) { c.OnTriggerEnter(other); });
+            } else {
+                DeliverCollision(*pair.a, *pair.b, pair, 1.0f);
+                if (alive()) DeliverCollision(*pair.b, *pair.a, pair, -1.0f);
+            }
+        }
+    }
+
+    // --- interpolation ---
+    void ShowInterpolated() {
+        const auto& ts = Engine::Current().time();
+        const float alpha =
+            ts.fixedDeltaTime > 0.0 ? static_cast<float>(std::clamp(ts.accumulator / ts.fixedDeltaTime, 0.0, 1.0)) : 1.0f;
+        for (Rigidbody* b : bodies) {
+            if (b->interpolation != RigidbodyInterpolation::Interpolate) continue;
+            const Vector3 p = Vector3::LerpUnclamped(b->previousPosition_, b->currentPosition_, alpha);
+            const Quaternion q = Quaternion::Slerp(b->previousRotation_, b->currentRotation_, alpha);
+            Transform& t = b->transform();
+            if (t.position() != b->writtenPosition_ || t.rotation() != b->writtenRotation_) continue;  // moved by someone
+            WriteTransform(*b, p, q);
+        }
+    }
+
+    void RestorePhysicsPose() {
+        for (Rigidbody* b : bodies) {
+            if (b->interpolation != RigidbodyInterpolation::Interpolate) continue;
+            Transform& t = b->transform();
+            if (t.position() != b->writtenPosition_ || t.rotation() != b->writtenRotation_) continue;
+            if (b->writtenPosition_ == b->currentPosition_ && b->writtenRotation_ == b->currentRotation_) continue;
+            WriteTransform(*b, b->currentPosition_, b->currentRotation_);
+        }
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    Impl& m = *impl_;
+    while (!m.wheels.empty()) Unregister(*m.wheels.back());
+    while (!m.colliders.empty()) Unregister(*m.colliders.back());
+    while (!m.bodies.empty()) Unregister(*m.bodies.back());
+}
+
+Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+    impl_->gravity = g;
+    impl_->world.setGravity(ToBt(g));
+    for (Rigidbody* b : impl_->bodies) impl_->ApplyGravity(*b);
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                           int layerMask, const Rigidbody* ignore) {
+    if (impl_->needsSync) impl_->SyncScene(impl_->stepDt);
+    const btCollisionObject* skip = ignore && ignore->world_ == this ? ignore->body_ : nullptr;
+    return impl_->CastRay(origin, direction, maxDistance, layerMask, skip, hit);
+}
+
+void PhysicsWorld::Step(float dt) {
+    Impl& m = *impl_;
+    const auto t0 = Clock::now();
+    m.stepDt = dt;
+    m.SyncScene(dt);
+    const auto t1 = Clock::now();
+    m.UpdateSuspension(dt);
+    const auto t2 = Clock::now();
+    m.Simulate(dt);
+    const auto t3 = Clock::now();
+    m.WriteBack();
+    m.world.updateAabbs();  // so ray casts until the next step see the bodies where they are now
+    m.contacts.Update(m.dispatcher);
+    const auto t4 = Clock::now();
+    stats_.steps += 1;
+    stats_.suspensionSeconds += Seconds(t2 - t1);
+    stats_.simulateSeconds += Seconds(t3 - t2);
+    stats_.stepSeconds += Seconds(t4 - t0);
+    stats_.bodies = static_cast<int>(m.bodies.size());
+    stats_.colliders = static_cast<int>(m.colliders.size());
+    stats_.wheels = static_cast<int>(m.wheels.size());
+    stats_.contactPairs = m.contacts.activeCount();
+    m.DispatchEvents();
+}
+
+void PhysicsWorld::SyncTransforms() { impl_->SyncScene(impl_->stepDt); }
+
+void PhysicsWorld::RebuildCollider(Collider& c) {
+    if (c.world_ == this) impl_->Rehome(c);
+}
+
+void PhysicsWorld::RebuildShape(Rigidbody& b) {
+    if (b.world_ == this) impl_->RebuildBody(b);
+}
+
+void PhysicsWorld::FixedStep(float dt) { Step(dt); }
+
+void PhysicsWorld::AfterFixedSteps() { impl_->ShowInterpolated(); }
+
+void PhysicsWorld::BeginFrame() { impl_->RestorePhysicsPose(); }
+
+// --- registration ---
+
+void PhysicsWorld::Register(Collider& c) {
+    if (c.world_) return;
+    Impl& m = *impl_;
+    c.world_ = this;
+    c.serial_ = m.nextSerial++;
+    m.colliders.push_back(&c);
+    m.Attach(c);
+    m.needsSync = true;
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    if (c.world_ != this) return;
+    Impl& m = *impl_;
+    m.Detach(c);
+    EraseSerial(m.colliders, c);
+    for (WheelCollider* w : m.wheels)
+        if (w->hitCollider_ == &c) {
+            w->hitCollider_ = nullptr;
+            w->grounded_ = false;
+        }
+    c.world_ = nullptr;
+    c.serial_ = 0;
+}
+
+void PhysicsWorld::Register(Rigidbody& b) {
+    if (b.world_) return;
+    Impl& m = *impl_;
+    b.world_ = this;
+    b.serial_ = m.nextSerial++;
+    m.bodies.push_back(&b);
+    b.compound_ = new btCompoundShape(true, 4);
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b.compound_, btVector3(1, 1, 1));
+    b.body_ = new btRigidBody(info);
+    b.body_->setUserIndex(static_cast<int>(ObjectKind::Body));
+    b.body_->setUserPointer(&b);
+    b.body_->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    Transform& t = b.transform();
+    b.writtenPosition_ = b.previousPosition_ = b.currentPosition_ = t.position();
+    b.writtenRotation_ = b.previousRotation_ = b.currentRotation_ = t.rotation();
+    m.RebuildBody(b);
+    m.Teleport(b, b.writtenPosition_, b.writtenRotation_);
+    m.AddBodyToWorld(b);
+    m.ApplySettings(b, m.stepDt);
+    b.body_->setLinearVelocity(ToBt(b.pendingVelocity_));
+    b.body_->setAngularVelocity(ToBt(b.pendingAngularVelocity_));
+    // Colliders below this body (down to the next body) now move with it.
+    for (std::size_t i = 0; i < m.colliders.size(); ++i) {
+        Collider& c = *m.colliders[i];
+        if (m.FindBody(c.transform()) != c.attached_) m.Rehome(c);
+    }
+    m.wheelsDirty = true;
+    m.needsSync = true;
+}
+
+void PhysicsWorld::Unregister(Rigidbody& b) {
+    if (b.world_ != this) return;
+    Impl& m = *impl_;
+    b.pendingVelocity_ = FromBt(b.body_->getLinearVelocity());
+    b.pendingAngularVelocity_ = FromBt(b.body_->getAngularVelocity());
+    if (Impl::InWorld(b.body_)) m.world.removeRigidBody(b.body_);
+    b.serial_ = 0;  // FindBody no longer sees it
+    for (std::size_t i = 0; i < m.colliders.size(); ++i) {
+        Collider& c = *m.colliders[i];
+        if (c.attached_ == &b) m.Rehome(c);
+    }
+    for (int i = b.compound_->getNumChildShapes() - 1; i >= 0; --i) b.compound_->removeChildShapeByIndex(i);
+    delete b.body_;
+    delete b.compound_;
+    b.body_ = nullptr;
+    b.compound_ = nullptr;
+    b.colliders_.clear();
+    EraseSerial(m.bodies, b);
+    for (WheelCollider* w : m.wheels)
+        if (w->body_ == &b) w->body_ = nullptr;
+    b.world_ = nullptr;
+    m.wheelsDirty = true;
+}
+
+void PhysicsWorld::Register(WheelCollider& w) {
+    if (w.world_) return;
+    Impl& m = *impl_;
+    w.world_ = this;
+    w.serial_ = m.nextSerial++;
+    w.hasPreviousCompression_ = false;
+    w.grounded_ = false;
+    m.wheels.push_back(&w);
+    m.wheelsDirty = true;
+}
+
+void PhysicsWorld::Unregister(WheelCollider& w) {
+    if (w.world_ != this) return;
+    EraseSerial(impl_->wheels, w);
+    w.world_ = nullptr;
+    w.body_ = nullptr;
+    w.serial_ = 0;
+    w.grounded_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+/// A sphere; a non-uniform object scale uses its largest component.
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;  ///< m, > 0 (before the object's scale)
+
+protected:
+    btCollisionShape* CreateShape(const Vector3& scale, bool onMovingBody) override;
+    float Volume(const Vector3& scale) const override;
+    std::uint64_t ShapeKey() const override;
+};
+
+}  // namespace engine

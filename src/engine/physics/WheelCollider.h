@@ -1,0 +1,95 @@
+#pragma once
+// WheelCollider: raycast suspension for a wheel of a rigid body. It sits on a child object of
+// the body; `center` (local) is the wheel centre at the top of the suspension travel. Each
+// physics step it casts a ray from there along the object's −up for suspensionDistance + radius,
+// ignoring the colliders of its own rigid body and all triggers, and applies the spring and
+// damper force to the body:
+//
+//   compression x = suspensionDistance − (hit distance − radius), clamped to 0..suspensionDistance
+//   F = max(0, spring × (x − targetPosition × suspensionDistance) + damper × dx/dt)
+//
+// along the object's up axis, at the force application point: the base of the fully extended
+// wheel moved up by forceAppPointDistance. It makes no tyre force: the vehicle code reads
+// GetGroundHit and does the tyres. The motor, brake, friction and sub-step settings are kept only
+// so that vehicle code can write them.
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/WheelHit.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+
+/// Suspension spring: stiffness, damping and rest position.
+struct JointSpring {
+    float spring = 35000.0f;      ///< Stiffness, N/m, ≥ 0
+    float damper = 4500.0f;       ///< Damping, N·s/m, ≥ 0
+    float targetPosition = 0.0f;  ///< Rest compression as a share of suspensionDistance, 0..1 (0 = full extension)
+};
+
+/// Tyre friction curve of the platform wheel (stored only; the wheel makes no tyre force).
+struct WheelFrictionCurve {
+    float extremumSlip = 0.4f;    ///< Slip at the curve's peak
+    float extremumValue = 1.0f;   ///< Force factor at the peak
+    float asymptoteSlip = 0.8f;   ///< Slip where the curve flattens
+    float asymptoteValue = 0.5f;  ///< Force factor there
+    float stiffness = 1.0f;       ///< Multiplier of the curve, 0 = no friction
+};
+
+class WheelCollider : public Component {
+public:
+    ~WheelCollider() override;
+
+    Vector3 center;                      ///< Wheel centre at the top of the travel, local, m
+    float radius = 0.5f;                 ///< m, > 0
+    float suspensionDistance = 0.3f;     ///< Travel, m, ≥ 0
+    JointSpring suspensionSpring;        ///< Spring and damper
+    float forceAppPointDistance = 0.0f;  ///< Height of the force point above the extended wheel's base, m
+    float steerAngle = 0.0f;             ///< Degrees about the object's up axis, positive turns right
+
+    // Stored for the vehicle code; they do nothing here.
+    float mass = 20.0f;              ///< kg
+    float wheelDampingRate = 0.25f;  ///< N·m·s/rad
+    float motorTorque = 0.0f;        ///< N·m
+    float brakeTorque = 0.0f;        ///< N·m
+    WheelFrictionCurve forwardFriction;
+    WheelFrictionCurve sidewaysFriction;
+    void ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold, int stepsAboveThreshold);
+    float substepSpeedThreshold() const { return substepSpeedThreshold_; }
+    int substepsBelowThreshold() const { return substepsBelow_; }
+    int substepsAboveThreshold() const { return substepsAbove_; }
+
+    /// The ground contact of the last physics step; false (and `hit` unchanged) in the air.
+    /// forwardDir and sidewaysDir use the current steerAngle and pose of the wheel.
+    bool GetGroundHit(WheelHit& hit) const;
+    bool isGrounded() const { return grounded_; }
+    /// Suspension compression of the last step, m, 0..suspensionDistance.
+    float compression() const { return compression_; }
+    /// The rigid body the wheel pushes (on its object or the nearest ancestor), or null.
+    Rigidbody* attachedRigidbody() const;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    friend struct PhysicsAccess;
+    PhysicsWorld* world_ = nullptr;
+    Rigidbody* body_ = nullptr;
+    std::uint32_t serial_ = 0;
+    float substepSpeedThreshold_ = 1000.0f;
+    int substepsBelow_ = 1, substepsAbove_ = 1;
+    // Result of the last step.
+    bool grounded_ = false;
+    bool hasPreviousCompression_ = false;
+    float compression_ = 0.0f;
+    float force_ = 0.0f;
+    Vector3 hitPoint_, hitNormal_ = Vector3::up();
+    Collider* hitCollider_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include <cmath>
+
+#include "PhysicsFixture.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace engine::testing {
+namespace {
+
+using RigidbodyTest = PhysicsTest;
+
+TEST_F(RigidbodyTest, FreeFallFollowsHalfGTSquared) {
+    Rigidbody* rb = CreateBox({0.0f, 100.0f, 0.0f});
+    const float t = 2.0f;
+    Simulate(t);
+    const float g = 9.81f;
+    const float drop = 100.0f - rb->transform().position().y;
+    // Semi-implicit Euler drops g·dt·t/2 more than the exact parabola.
+    EXPECT_NEAR(drop, 0.5f * g * t * t, g * kDt * t * 0.5f + 1e-3f);
+    EXPECT_NEAR(rb->velocity().y, -g * t, 1e-3f);
+    EXPECT_NEAR(rb->position().y, rb->transform().position().y, 1e-6f);
+}
+
+TEST_F(RigidbodyTest, GravityIsSettableAndUseGravityOptsOut) {
+    EXPECT_EQ(Physics::gravity(), Vector3(0.0f, -9.81f, 0.0f));
+    Rigidbody* floating = CreateBox({0.0f, 10.0f, 0.0f});
+    floating->useGravity = false;
+    Rigidbody* sideways = CreateBox({10.0f, 10.0f, 0.0f});
+    Physics::SetGravity({2.0f, 0.0f, 0.0f});
+    Simulate(1.0f);
+    EXPECT_EQ(floating->transform().position(), Vector3(0.0f, 10.0f, 0.0f));
+    EXPECT_NEAR(sideways->velocity().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(sideways->velocity().y, 0.0f, 1e-6f);
+}
+
+TEST_F(RigidbodyTest, ForceModesChangeVelocityAsDocumented) {
+    Physics::SetGravity(Vector3::zero());
+    struct Case {
+        ForceMode mode;
+        float expectedDv;  // after one step, for a push of 10 on a 4 kg body
+    } cases[] = {
+        {ForceMode::Force, 10.0f / 4.0f * kDt},  // N over one step
+        {ForceMode::Acceleration, 10.0f * kDt},  // m/s² over one step, mass-free
+        {ForceMode::Impulse, 10.0f / 4.0f},      // N·s at once
+        {ForceMode::VelocityChange, 10.0f},      // m/s at once, mass-free
+    };
+    for (const Case& c : cases) {
+        Rigidbody* rb = CreateBox({0.0f, 0.0f, 0.0f}, Vector3::one(), 4.0f);
+        Steps(1);
+        rb->AddForce({10.0f, 0.0f, 0.0f}, c.mode);
+        Steps(1);
+        EXPECT_NEAR(rb->velocity().x, c.expectedDv, 1e-4f) << static_cast<int>(c.mode);
+        Steps(1);  // forces last one step; impulses do not repeat
+        EXPECT_NEAR(rb->velocity().x, c.expectedDv, 1e-4f) << static_cast<int>(c.mode);
+        Destroy(&rb->gameObject());
+        Steps(1);
+    }
+}
+
+TEST_F(RigidbodyTest, ForceAtCentreOfMassOnlyPushesForceOffItAlsoTurns) {
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* rb = CreateBox({0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, 6.0f);  // I = m·(2²+2²)/12 = 4 kg·m²
+    Steps(1);
+    rb->SetCenterOfMass({0.0f, -0.5f, 0.0f});
+    EXPECT_EQ(rb->worldCenterOfMass(), Vector3(0.0f, -0.5f, 0.0f));
+    rb->AddForceAtPosition({0.0f, 0.0f, 12.0f}, {0.0f, -0.5f, 0.0f}, ForceMode::Impulse);
+    EXPECT_NEAR(rb->velocity().z, 2.0f, 1e-5f);
+    EXPECT_NEAR(rb->angularVelocity().magnitude(), 0.0f, 1e-6f);
+    // 1 m above the centre of mass: torque r × J = (0,1,0) × (0,0,12) = (12,0,0); ω = 12/4.
+    rb->AddForceAtPosition({0.0f, 0.0f, 12.0f}, {0.0f, 0.5f, 0.0f}, ForceMode::Impulse);
+    EXPECT_NEAR(rb->angularVelocity().x, 3.0f, 1e-4f);
+    const Vector3 top = rb->GetPointVelocity({0.0f, 0.5f, 0.0f});
+    EXPECT_NEAR(top.z, 4.0f + 3.0f * 1.0f, 1e-4f);  // v + ω × r
+}
+
+TEST_F(RigidbodyTest, LowCentreOfMassRightsATiltedBox) {
+    CreateFloor();
+    auto run = [&](bool low) {
+        Rigidbody* rb = CreateBox({0.0f, 0.6f, 0.0f}, {0.4f, 1.0f, 0.4f}, 10.0f);
+        rb->transform().SetRotation(Quaternion::Euler(0.0f, 0.0f, 30.0f));
+        if (low) rb->SetCenterOfMass({0.0f, -0.45f, 0.0f});
+        Simulate(3.0f);
+        const float tilt = Vector3::Angle(rb->transform().up(), Vector3::up());
+        Destroy(&rb->gameObject());
+        Steps(1);
+        return tilt;
+    };
+    EXPECT_LT(run(true), 2.0f);   // ballast at the base: stands up again
+    EXPECT_GT(run(false), 60.0f);  // centred mass: a tall thin box at 30° falls over
+}
+
+TEST_F(RigidbodyTest, TransformMovesTeleportKinematicMovesCarry) {
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* rb = CreateBox({0.0f, 0.0f, 0.0f});
+    rb->SetVelocity({1.0f, 0.0f, 0.0f});
+    Steps(1);
+    rb->transform().SetPosition({5.0f, 5.0f, 5.0f});
+    Steps(1);
+    EXPECT_NEAR(rb->position().x, 5.0f + kDt, 1e-5f);  // teleported, velocity kept
+    EXPECT_NEAR(rb->position().y, 5.0f, 1e-6f);
+
+    Rigidbody* platform = CreateBox({0.0f, -10.0f, 0.0f}, {4.0f, 0.2f, 4.0f}, 1.0f, "Platform");
+    platform->isKinematic = true;
+    Steps(1);
+    platform->MovePosition({0.5f, -10.0f, 0.0f});
+    Steps(1);
+    EXPECT_NEAR(platform->velocity().x, 0.5f / kDt, 1e-3f);
+    EXPECT_NEAR(platform->transform().position().x, 0.5f, 1e-6f);
+    Steps(1);
+    EXPECT_NEAR(platform->transform().position().x, 0.5f, 1e-6f);  // no drift after the move
+}
+
+TEST_F(RigidbodyTest, DragAndConstraints) {
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* rb = CreateBox({0.0f, 0.0f, 0.0f});
+    rb->drag = 1.0f;
+    rb->constraints = RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionY;
+    Steps(1);  // settings reach Bullet at the step
+    rb->SetVelocity({10.0f, 10.0f, 0.0f});
+    rb->AddTorque({0.0f, 100.0f, 0.0f}, ForceMode::Impulse);
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, 10.0f / (1.0f + kDt), 1e-3f);
+    EXPECT_EQ(rb->transform().position().y, 0.0f);
+    EXPECT_EQ(rb->transform().rotation(), Quaternion::identity());
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,141 @@
+#include <cmath>
+
+#include "PhysicsFixture.h"
+
+namespace engine::testing {
+namespace {
+
+using WheelColliderTest = PhysicsTest;
+
+// One wheel on a fixed (kinematic) body over flat ground: the ray, the compression and the
+// spring force follow the formulas exactly.
+TEST_F(WheelColliderTest, CompressionAndForceOnFlatGround) {
+    CreateFloor(0.0f);
+    Rigidbody* body = CreateBox({0.0f, 0.75f, 0.0f}, {0.5f, 0.1f, 0.5f}, 100.0f);
+    body->isKinematic = true;
+    GameObject* w = GameObject::Create("Wheel", &body->transform());
+    auto* wheel = w->AddComponent<WheelCollider>();
+    wheel->radius = 0.3f;
+    wheel->suspensionDistance = 0.5f;
+    wheel->suspensionSpring = {20000.0f, 1000.0f, 0.0f};
+    Steps(1);
+    // Centre at 0.75: hit distance 0.75, x = 0.5 − (0.75 − 0.3) = 0.05 m.
+    WheelHit hit;
+    ASSERT_TRUE(wheel->GetGroundHit(hit));
+    EXPECT_NEAR(wheel->compression(), 0.05f, 1e-5f);
+    EXPECT_NEAR(hit.force, 20000.0f * 0.05f, 0.5f);  // first step: no damper history
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(hit.forwardDir.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(hit.sidewaysDir.x, 1.0f, 1e-6f);
+    ASSERT_NE(hit.collider, nullptr);
+    EXPECT_EQ(hit.collider->name(), "Floor");
+
+    // Lower the body by 5 cm: the ray sees the move one step later (a step starts from its pose
+    // at the start); then x has grown by 0.05 within one step and the damper adds c·dx/dt.
+    body->MovePosition({0.0f, 0.70f, 0.0f});
+    Steps(2);
+    ASSERT_TRUE(wheel->GetGroundHit(hit));
+    EXPECT_NEAR(wheel->compression(), 0.10f, 1e-5f);
+    EXPECT_NEAR(hit.force, 20000.0f * 0.10f + 1000.0f * 0.05f / kDt, 0.5f);
+    Steps(1);
+    ASSERT_TRUE(wheel->GetGroundHit(hit));
+    EXPECT_NEAR(hit.force, 20000.0f * 0.10f, 0.5f);  // still: the spring alone
+    // Rising as fast: 1000 N of spring against 2500 N of damper; the wheel never pulls.
+    body->MovePosition({0.0f, 0.75f, 0.0f});
+    Steps(2);
+    ASSERT_TRUE(wheel->GetGroundHit(hit));
+    EXPECT_NEAR(wheel->compression(), 0.05f, 1e-5f);
+    EXPECT_EQ(hit.force, 0.0f);
+
+    // Out of reach: centre 0.85 above ground > 0.5 + 0.3.
+    body->MovePosition({0.0f, 0.85f, 0.0f});
+    Steps(2);
+    EXPECT_FALSE(wheel->GetGroundHit(hit));
+    EXPECT_FALSE(wheel->isGrounded());
+    EXPECT_EQ(wheel->compression(), 0.0f);
+}
+
+TEST_F(WheelColliderTest, SteerAndSlopeShapeTheContactFrame) {
+    const float slope = 20.0f;  // ground rises toward +z (nose-up about −x)
+    CreateFloor(0.0f, -slope);
+    Rigidbody* body = CreateBox({0.0f, 0.6f, 0.0f}, {0.5f, 0.1f, 0.5f}, 100.0f);
+    body->isKinematic = true;
+    auto* wheel = GameObject::Create("Wheel", &body->transform())->AddComponent<WheelCollider>();
+    wheel->radius = 0.3f;
+    wheel->suspensionDistance = 0.5f;
+    wheel->steerAngle = 90.0f;  // turned fully right
+    Steps(1);
+    WheelHit hit;
+    ASSERT_TRUE(wheel->GetGroundHit(hit));
+    const float s = std::sin(slope * Mathf::Deg2Rad), c = std::cos(slope * Mathf::Deg2Rad);
+    EXPECT_NEAR(hit.normal.y, c, 1e-5f);
+    EXPECT_NEAR(hit.normal.z, -s, 1e-5f);
+    // Heading +x lies in the slope plane already; sideways = normal × forward points down the slope's back.
+    EXPECT_NEAR(hit.forwardDir.x, 1.0f, 1e-5f);
+    const Vector3 expectedSide = Vector3::Cross(hit.normal, hit.forwardDir);
+    EXPECT_NEAR((hit.sidewaysDir - expectedSide).magnitude(), 0.0f, 1e-6f);
+    EXPECT_NEAR(Vector3::Dot(hit.sidewaysDir, hit.normal), 0.0f, 1e-6f);
+
+    wheel->steerAngle = 0.0f;  // straight ahead: up the slope, along the ground
+    ASSERT_TRUE(wheel->GetGroundHit(hit));
+    EXPECT_NEAR(hit.forwardDir.y, s, 1e-5f);
+    EXPECT_NEAR(hit.forwardDir.z, c, 1e-5f);
+    EXPECT_NEAR(hit.sidewaysDir.x, 1.0f, 1e-5f);
+}
+
+TEST_F(WheelColliderTest, ForcePointAndOwnBodyIgnored) {
+    // The wheel's ray starts inside the body's own collider: it must pass through it.
+    CreateFloor(0.0f);
+    Car car = CreateCar({0.0f, 0.6f, 0.0f});
+    Steps(1);
+    for (WheelCollider* w : car.wheels) {
+        WheelHit hit;
+        ASSERT_TRUE(w->GetGroundHit(hit));
+        EXPECT_EQ(hit.collider->name(), "Floor");
+    }
+}
+
+TEST_F(WheelColliderTest, FourWheelBoxRestsOnItsSprings) {
+    struct Case {
+        float slopeDeg;
+        float mass;
+    } cases[] = {
+        {0.0f, 1200.0f},  // flat: each spring carries a quarter
+        {0.0f, 600.0f},
+        {5.7f, 1200.0f},  // a 10 % slope, held by a side force on the body
+    };
+    for (const Case& k : cases) {
+        GameObject* floor = CreateFloor(0.0f, -k.slopeDeg);
+        Car car = CreateCar({0.0f, 0.75f, 0.0f}, k.mass);
+        car.body->transform().SetRotation(Quaternion::Euler(-k.slopeDeg, 0.0f, 0.0f));
+        car.body->SetCenterOfMass({0.0f, -0.2f, 0.0f});
+        const float g = 9.81f;
+        // Hold the car on the slope as tyres would: cancel gravity's pull along the ground.
+        auto hold = [&] {
+            const Vector3 n = floor->transform().up();
+            const Vector3 along = Vector3::ProjectOnPlane({0.0f, -g * k.mass, 0.0f}, n);
+            car.body->AddForce(-along);
+        };
+        for (int i = 0; i < 250; ++i) {
+            hold();
+            Steps(1);
+        }
+        float load = 0.0f;
+        for (WheelCollider* w : car.wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(w->GetGroundHit(hit));
+            load += hit.force;
+        }
+        const float weightNormal = k.mass * g * std::cos(k.slopeDeg * Mathf::Deg2Rad);
+        EXPECT_NEAR(load, weightNormal, 0.02f * weightNormal) << k.slopeDeg << " " << k.mass;
+        EXPECT_LT(car.body->velocity().magnitude(), 0.01f);
+        EXPECT_NEAR(car.wheels[0]->compression(), weightNormal / 4.0f / 30000.0f, 0.01f);
+        Destroy(&car.body->gameObject());
+        Destroy(floor);
+        Steps(1);
+    }
+}
+
+}  // namespace
+}  // namespace engine::testing

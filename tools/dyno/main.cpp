@@ -1,0 +1,105 @@
+// ridgeback-dyno: engine and tire curves for car tuners.
+//
+//   ridgeback-dyno engine [--settings FILE.json] [--json | --csv] [--plot FILE.png]
+//   ridgeback-dyno tire [--type Smooth|...] [--load N] [--settings FILE.json] [--json | --csv] [--plot FILE.png]
+
+#include "EngineReport.h"
+#include "SettingsReader.h"
+#include "TireReport.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using namespace vehicle;
+using namespace vehicle::dyno;
+
+struct Output {
+    bool json = false;
+    bool csv = false;
+    std::string plot;
+};
+
+void AddOutputOptions(CLI::App& cmd, Output& out)
+{
+    auto* json = cmd.add_flag("--json", out.json, "Print JSON");
+    cmd.add_flag("--csv", out.csv, "Print the curve as CSV")->excludes(json);
+    cmd.add_option("--plot", out.plot, "Also draw the curves into this PNG file");
+}
+
+template <typename Report>
+int Emit(const Report& report, const Output& out)
+{
+    if (out.json)
+        std::cout << report.ToJson().dump(2) << "\n";
+    else if (out.csv)
+        report.PrintCsv(std::cout);
+    else
+        report.PrintText(std::cout);
+    if (!out.plot.empty() && !report.Plot().WritePng(out.plot)) {
+        std::cerr << "ridgeback-dyno: cannot write the plot to '" << out.plot << "'\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Ridgeback dyno: engine and tire curves for car tuners"};
+    app.require_subcommand(1);
+
+    Output engineOut;
+    std::string engineSettings;
+    CLI::App* engineCmd = app.add_subcommand("engine", "Engine specifications and full-throttle curves");
+    engineCmd->add_option("--settings", engineSettings, "Engine settings (JSON object with the settings' field names)");
+    AddOutputOptions(*engineCmd, engineOut);
+
+    Output tireOut;
+    std::string tireType;
+    float load = 4000.0f;
+    std::string tireSettings;
+    CLI::App* tireCmd = app.add_subcommand("tire", "Tire friction curve and its characteristic points");
+    tireCmd->add_option("--type", tireType, "Curve: Constant, Lineal, Smooth, Parametric or Pacejka")
+        ->check(CLI::IsMember({"Constant", "Lineal", "Smooth", "Parametric", "Pacejka"}));
+    tireCmd->add_option("--load", load, "Tire load (N), > 0")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                char* end = nullptr;
+                const float v = std::strtof(value.c_str(), &end);
+                if (end == value.c_str() || *end != '\0' || !std::isfinite(v) || v <= 0.0f)
+                    return std::string("the load must be a number of newtons above 0, got '" + value + "'");
+                return std::string();
+            },
+            "N > 0"));
+    tireCmd->add_option("--settings", tireSettings, "Tire settings (JSON object with the settings' field names)");
+    AddOutputOptions(*tireCmd, tireOut);
+
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        if (engineCmd->parsed()) {
+            KzCEngine engine;
+            if (!engineSettings.empty())
+                SettingsReader::ReadEngine(SettingsReader::LoadFile(engineSettings), *engine.settings);
+            return Emit(EngineReport(engine), engineOut);
+        }
+        KzTireFriction tire;
+        if (!tireSettings.empty())
+            SettingsReader::ReadTire(SettingsReader::LoadFile(tireSettings), tire);
+        if (!tireType.empty()) {
+            SettingsReader::TireTypeFromName(tireType, tire.type);
+            tire.SetupFrictionCurves();
+        }
+        return Emit(TireReport(tire, load), tireOut);
+    } catch (const SettingsError& e) {
+        std::cerr << "ridgeback-dyno: " << e.what() << "\n";
+        return 2;
+    }
+}

@@ -15,8 +15,8 @@ public:
   static constexpr int kOrder = 1000; ///< After every other system's EndFrame.
 
   void EndFrame() override;
-  /// Commits everything and waits for the disk (at shutdown).
-  void Shutdown();
+  /// At engine shutdown, after the objects' OnDestroy: commits everything and waits for the disk.
+  void Shutdown() override;
 };
 
 } // namespace engine

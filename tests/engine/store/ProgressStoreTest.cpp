@@ -227,5 +227,25 @@ TEST(ProgressStoreSystem, CommitsTheCurrentStoreAtTheEndOfEachFrame) {
   PlayerPrefs::Install(nullptr);
 }
 
+// Writes of the last frame and of OnDestroy reach the disk when the engine shuts down, with the
+// commit thread still running and the store still installed.
+TEST(ProgressStoreSystem, ShutdownFlushesTheCommitThread) {
+  TempDir dir;
+  ProgressStoreSystem system;
+  {
+    Engine engine;
+    engine.AddSystem(system, ProgressStoreSystem::kOrder);
+    PlayerPrefs::Install(ProgressStore::Open(dir.path(), {}, Mode::Worker));
+    PlayerPrefs::SetInt("Coin", 1);
+    engine.RunEndFrame();
+    PlayerPrefs::SetInt("Coin", 2); // after the last frame's end
+  }
+  std::string error;
+  const auto values = ProgressDatabase::ReadFile(dir / "progress.db", error);
+  ASSERT_TRUE(values) << error;
+  EXPECT_EQ(*values, (ProgressDatabase::Values{{"Coin", StoreValue::Int(2)}}));
+  PlayerPrefs::Install(nullptr);
+}
+
 } // namespace
 } // namespace engine

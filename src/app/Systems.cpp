@@ -3,6 +3,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
 
 namespace app {
 
@@ -10,6 +11,7 @@ void InstallSystems(engine::Engine& engine, const AppOptions& options) {
     (void)engine;
     (void)options;
     engine::InstallAudio(engine, /*openDevice=*/!options.headless);  // a window run opens the sound device
+    engine::Physics::Install(engine);
 }
 
 }  // namespace app

@@ -89,10 +89,7 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, const std::str
         return res;
     }
     if (!quiet && R().warned.insert(k).second) {
-        if (!loader)
-            Debug::LogWarning("Resource '{}' of type {} not found (no loader for that type)", path, TypeName(type));
-        else
-            Debug::LogWarning("Resource '{}' of type {} not found", path, TypeName(type));
+        Debug::LogWarning("Resource '{}' of type {} not found", path, TypeName(type));
     }
     return nullptr;
 }

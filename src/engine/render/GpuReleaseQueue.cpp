@@ -1,0 +1,25 @@
+#include "engine/render/GpuReleaseQueue.h"
+
+namespace engine {
+
+namespace {
+std::uint64_t g_nextId = 0;
+std::vector<std::uint64_t>& Released() {
+    static std::vector<std::uint64_t> ids;
+    return ids;
+}
+}  // namespace
+
+std::uint64_t GpuReleaseQueue::NextId() { return ++g_nextId; }
+
+void GpuReleaseQueue::Release(std::uint64_t id) {
+    if (id != 0) Released().push_back(id);
+}
+
+std::vector<std::uint64_t> GpuReleaseQueue::TakeReleased() {
+    std::vector<std::uint64_t> out;
+    out.swap(Released());
+    return out;
+}
+
+}  // namespace engine

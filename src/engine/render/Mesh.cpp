@@ -1,0 +1,102 @@
+#include "engine/render/Mesh.h"
+
+#include "engine/render/GpuReleaseQueue.h"
+
+namespace engine {
+
+Mesh::Mesh() : m_id(GpuReleaseQueue::NextId()) {}
+
+Mesh::~Mesh() { GpuReleaseQueue::Release(m_id); }
+
+Mesh::Mesh(const Mesh& other)
+    : name(other.name),
+      vertices(other.vertices),
+      normals(other.normals),
+      uv(other.uv),
+      colors(other.colors),
+      m_subMeshes(other.m_subMeshes),
+      m_bounds(other.m_bounds),
+      m_id(GpuReleaseQueue::NextId()) {}
+
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this == &other) return *this;
+    name = other.name;
+    vertices = other.vertices;
+    normals = other.normals;
+    uv = other.uv;
+    colors = other.colors;
+    m_subMeshes = other.m_subMeshes;
+    m_bounds = other.m_bounds;
+    MarkChanged();
+    return *this;
+}
+
+void Mesh::SetSubMeshCount(int count) {
+    m_subMeshes.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
+    MarkChanged();
+}
+
+void Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
+    if (subMesh < 0) return;
+    if (subMesh >= subMeshCount()) m_subMeshes.resize(static_cast<std::size_t>(subMesh) + 1);
+    m_subMeshes[static_cast<std::size_t>(subMesh)] = std::move(indices);
+    MarkChanged();
+}
+
+const std::vector<std::uint32_t>& Mesh::GetTriangles(int subMesh) const {
+    static const std::vector<std::uint32_t> kEmpty;
+    if (subMesh < 0 || subMesh >= subMeshCount()) return kEmpty;
+    return m_subMeshes[static_cast<std::size_t>(subMesh)];
+}
+
+std::size_t Mesh::triangleCount() const {
+    std::size_t n = 0;
+    for (const auto& s : m_subMeshes) n += s.size() / 3;
+    return n;
+}
+
+void Mesh::RecalculateNormals() {
+    normals.assign(vertices.size(), Vector3::zero());
+    for (const auto& tris : m_subMeshes) {
+        for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+            std::uint32_t a = tris[i], b = tris[i + 1], c = tris[i + 2];
+            if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
+            // Clockwise seen from the front in our left-handed frame (x right, y up, z forward): the
+            // front normal is (b - a) x (c - a). Its length is twice the area: area weighting.
+            Vector3 n = Vector3::Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+            normals[a] += n;
+            normals[b] += n;
+            normals[c] += n;
+        }
+    }
+    for (auto& n : normals) n = n.sqrMagnitude() > 0.0f ? n.normalized() : Vector3::up();
+    MarkChanged();
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices.empty()) {
+        m_bounds = Bounds();
+        return;
+    }
+    Vector3 lo = vertices[0], hi = vertices[0];
+    for (const auto& v : vertices) {
+        lo = Vector3::Min(lo, v);
+        hi = Vector3::Max(hi, v);
+    }
+    m_bounds.SetMinMax(lo, hi);
+}
+
+bool Mesh::IsValid() const {
+    const std::size_t n = vertices.size();
+    if (!normals.empty() && normals.size() != n) return false;
+    if (!uv.empty() && uv.size() != n) return false;
+    if (!colors.empty() && colors.size() != n) return false;
+    for (const auto& tris : m_subMeshes) {
+        if (tris.size() % 3 != 0) return false;
+        for (std::uint32_t i : tris)
+            if (i >= n) return false;
+    }
+    return true;
+}
+
+}  // namespace engine

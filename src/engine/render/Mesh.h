@@ -1,0 +1,64 @@
+#pragma once
+// Mesh: vertices with normals, texture coordinates and optional colours, and one triangle list per
+// sub-mesh. Sub-mesh i is drawn with material slot i of its MeshRenderer. Plain data: it works the
+// same with and without a GPU; a back end uploads it when version() changes.
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/Bounds.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Mesh {
+ public:
+    Mesh();
+    ~Mesh();
+    /// A copy is a new mesh with its own id (its GPU copy is made separately).
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
+
+    std::string name;
+    std::vector<Vector3> vertices;  ///< Positions in the object's local space (m)
+    std::vector<Vector3> normals;   ///< Unit normals, one per vertex (or empty: RecalculateNormals)
+    std::vector<Vector2> uv;        ///< Texture coordinates, one per vertex (or empty: 0, 0)
+    std::vector<Color> colors;      ///< Vertex colours multiplied into the material (or empty: white)
+
+    int subMeshCount() const { return static_cast<int>(m_subMeshes.size()); }
+    /// Sets the number of sub-meshes; new ones are empty, surplus ones are dropped.
+    void SetSubMeshCount(int count);
+    /// Triangle list (three vertex indices per triangle, clockwise seen from the front)
+    /// of sub-mesh `subMesh`; the sub-mesh count grows to hold it.
+    void SetTriangles(std::vector<std::uint32_t> indices, int subMesh = 0);
+    /// Triangles of one sub-mesh; an out-of-range index gives an empty list.
+    const std::vector<std::uint32_t>& GetTriangles(int subMesh) const;
+    /// All sub-meshes' triangles counted together.
+    std::size_t triangleCount() const;
+
+    /// Smooth normals from the triangles (area weighted).
+    void RecalculateNormals();
+    void RecalculateBounds();
+    /// Local bounds, as of the last RecalculateBounds (the builders call it).
+    const Bounds& bounds() const { return m_bounds; }
+
+    /// Call after changing the arrays directly so the GPU copy is refreshed.
+    void MarkChanged() { ++m_version; }
+    std::uint64_t id() const { return m_id; }
+    std::uint64_t version() const { return m_version; }
+
+    /// True when every index is in range and every per-vertex array is empty or full length.
+    bool IsValid() const;
+
+ private:
+    std::vector<std::vector<std::uint32_t>> m_subMeshes;
+    Bounds m_bounds;
+    std::uint64_t m_id;
+    std::uint64_t m_version = 1;
+};
+
+}  // namespace engine

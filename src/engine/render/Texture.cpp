@@ -1,0 +1,126 @@
+#include "engine/render/Texture.h"
+
+#include "engine/math/Mathf.h"
+#include "engine/render/GpuReleaseQueue.h"
+
+#include "engine/core/Debug.h"
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+}  // namespace
+
+Texture::Texture(int width, int height, const Color& fill)
+    : m_width(std::max(1, width)), m_height(std::max(1, height)), m_id(GpuReleaseQueue::NextId()) {
+    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4);
+    const std::uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+    for (std::size_t i = 0; i < m_pixels.size(); i += 4) std::memcpy(&m_pixels[i], px, 4);
+}
+
+Texture::~Texture() { GpuReleaseQueue::Release(m_id); }
+
+Texture::Texture(const Texture& other)
+    : name(other.name),
+      filterMode(other.filterMode),
+      wrapMode(other.wrapMode),
+      m_width(other.m_width),
+      m_height(other.m_height),
+      m_pixels(other.m_pixels),
+      m_id(GpuReleaseQueue::NextId()) {}
+
+std::shared_ptr<Texture> Texture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
+                                                 const std::string& what) {
+    int w = 0, h = 0, comp = 0;
+    if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
+        Debug::LogError("Texture: cannot read '{}': no data", what);
+        return nullptr;
+    }
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp)) {
+        Debug::LogError("Texture: cannot read '{}': {}", what, stbi_failure_reason());
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > kMaxPixels) {
+        Debug::LogError("Texture: cannot read '{}': {} x {} pixels is too large", what, w, h);
+        return nullptr;
+    }
+    unsigned char* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
+    if (rgba == nullptr) {
+        Debug::LogError("Texture: cannot read '{}': {}", what, stbi_failure_reason());
+        return nullptr;
+    }
+    auto tex = std::make_shared<Texture>(w, h);
+    // Pictures are stored top row first; our row 0 is the bottom row. (Flipping here rather than with
+    // stb's global flag keeps other users of stb_image unaffected.)
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&tex->m_pixels[static_cast<std::size_t>(h - 1 - y) * rowBytes], rgba + y * rowBytes, rowBytes);
+    stbi_image_free(rgba);
+    tex->name = what;
+    return tex;
+}
+
+std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        Debug::LogError("Texture: cannot open '{}'", path);
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buf[65536];
+    std::size_t n;
+    // Compressed pictures are far smaller than the pixel cap; refuse anything absurd early.
+    constexpr std::size_t kMaxFileBytes = 256u * 1024u * 1024u;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        bytes.insert(bytes.end(), buf, buf + n);
+        if (bytes.size() > kMaxFileBytes) break;
+    }
+    std::fclose(f);
+    if (bytes.size() > kMaxFileBytes) {
+        Debug::LogError("Texture: cannot read '{}': file is too large", path);
+        return nullptr;
+    }
+    return LoadFromMemory(bytes.data(), bytes.size(), path);
+}
+
+bool Texture::SavePng(const std::string& path) const {
+    // A negative stride walks from the last row (our top) down: the PNG is written top row first.
+    const int stride = m_width * 4;
+    const std::uint8_t* top = m_pixels.data() + static_cast<std::size_t>(m_height - 1) * stride;
+    const int ok = stbi_write_png(path.c_str(), m_width, m_height, 4, top, -stride);
+    if (!ok) Debug::LogError("Texture: cannot write '{}'", path);
+    return ok != 0;
+}
+
+Color Texture::GetPixel(int x, int y) const {
+    x = std::clamp(x, 0, m_width - 1);
+    y = std::clamp(y, 0, m_height - 1);
+    const std::uint8_t* p = &m_pixels[(static_cast<std::size_t>(y) * m_width + x) * 4];
+    return Color::FromBytes(p[0], p[1], p[2], p[3]);
+}
+
+void Texture::SetPixel(int x, int y, const Color& c) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    std::uint8_t* p = &m_pixels[(static_cast<std::size_t>(y) * m_width + x) * 4];
+    p[0] = ToByte(c.r);
+    p[1] = ToByte(c.g);
+    p[2] = ToByte(c.b);
+    p[3] = ToByte(c.a);
+}
+
+Color Texture::GetPixelBilinear(float u, float v) const {
+    const float fx = Mathf::Clamp01(u) * static_cast<float>(m_width) - 0.5f;
+    const float fy = Mathf::Clamp01(v) * static_cast<float>(m_height) - 0.5f;
+    const int x0 = Mathf::FloorToInt(fx), y0 = Mathf::FloorToInt(fy);
+    const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+    const Color bottom = Color::Lerp(GetPixel(x0, y0), GetPixel(x0 + 1, y0), tx);
+    const Color top = Color::Lerp(GetPixel(x0, y0 + 1), GetPixel(x0 + 1, y0 + 1), tx);
+    return Color::Lerp(bottom, top, ty);
+}
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+// Textures (PNG in and out, row order, bad data), materials (shader names, own copies per
+// renderer) and the resource loaders of the renderer.
+
+#include "engine/core/Debug.h"
+#include "engine/core/Resources.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderResources.h"
+#include "engine/render/Texture.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+
+namespace {
+
+std::filesystem::path TempDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("rb-render-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void WriteFile(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST(Texture, PngRoundTripKeepsPixelsAndStoresTheTopRowFirst) {
+    Texture t(3, 2, Color::black());
+    t.SetPixel(0, 0, Color::red());    // bottom-left
+    t.SetPixel(0, 1, Color::green());  // top-left
+    t.SetPixel(2, 1, {0.2f, 0.4f, 0.6f, 0.5f});
+    const auto path = (TempDir("png") / "t.png").string();
+    ASSERT_TRUE(t.SavePng(path));
+
+    // As a picture file, the first row is the top one.
+    int w = 0, h = 0, n = 0;
+    unsigned char* raw = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(raw[0], 0);
+    EXPECT_EQ(raw[1], 255);  // green first
+    stbi_image_free(raw);
+
+    auto back = Texture::LoadFromFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetPixel(0, 0), Color::red());
+    EXPECT_EQ(back->GetPixel(0, 1), Color::green());
+    EXPECT_EQ(back->pixels(), t.pixels());
+}
+
+TEST(Texture, BadPicturesLoadAsNullWithAnError) {
+    LogCapture log;
+    const std::uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(Texture::LoadFromMemory(junk, sizeof junk, "junk"), nullptr);
+    EXPECT_EQ(Texture::LoadFromMemory(nullptr, 0, "empty"), nullptr);
+    EXPECT_EQ(Texture::LoadFromFile("/nonexistent/picture.png"), nullptr);
+    // A PNG header that claims 60000 x 60000 pixels is refused before decoding.
+    const std::uint8_t huge[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                 0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Texture::LoadFromMemory(huge, sizeof huge, "huge"), nullptr);
+    EXPECT_GE(log.CountAt(LogLevel::Error), 4);
+}
+
+TEST(Texture, SamplingClampsAndBlends) {
+    Texture t(2, 1, Color::black());
+    t.SetPixel(1, 0, Color::white());
+    EXPECT_EQ(t.GetPixel(-5, 9), Color::black());  // clamped to (0, 0)
+    const Color mid = t.GetPixelBilinear(0.5f, 0.5f);
+    EXPECT_NEAR(mid.r, 0.5f, 0.01f);
+    t.SetPixel(7, 7, Color::red());  // outside: ignored
+    EXPECT_EQ(t.GetPixel(1, 0), Color::white());
+}
+
+TEST(Material, ShaderNamesChooseTheShading) {
+    const std::pair<const char*, Material::Shading> cases[] = {
+        {"Self-Illumin/Diffuse", Material::Shading::SelfLit},
+        {"Legacy Shaders/Self-Illumin/Diffuse", Material::Shading::SelfLit},
+        {"Unlit/Texture", Material::Shading::Unlit},
+        {"Diffuse", Material::Shading::Lit},
+        {"Standard", Material::Shading::Lit},
+        {"", Material::Shading::Lit},
+    };
+    for (const auto& [name, shading] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Material::FromShaderName(name)->shading, shading);
+    }
+}
+
+TEST(RenderResources, MaterialFilesAndBarePicturesLoad) {
+    const auto dir = TempDir("content");
+    Resources::ResetForTests();
+    Resources::SetContentDir(dir);
+    RenderResources::RegisterLoaders();
+    std::filesystem::create_directories(dir / "Textures/Road");
+    ASSERT_TRUE(Texture(4, 4, Color::blue()).SavePng((dir / "Textures/Road/asphalt.png").string()));
+    WriteFile(dir / "Materials/lamp.material.json",
+              R"({"shader": "Self-Illumin/Diffuse", "color": [1, 0.5, 0.25], "texture": "Textures/Road/asphalt",
+                  "tiling": [4, 2], "emission": 2, "transparent": true})");
+    WriteFile(dir / "Materials/broken.material.json", "{ not json");
+
+    auto lamp = Resources::Load<Material>("Materials/lamp");
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(lamp->shading, Material::Shading::SelfLit);
+    EXPECT_EQ(lamp->color, Color(1, 0.5f, 0.25f, 1));
+    ASSERT_TRUE(lamp->mainTexture);
+    EXPECT_EQ(lamp->mainTexture->width(), 4);
+    EXPECT_EQ(lamp->mainTextureScale, Vector2(4, 2));
+    EXPECT_FLOAT_EQ(lamp->emission, 2.0f);
+    EXPECT_TRUE(lamp->transparent);
+
+    // A picture alone at a material path is a lit material showing it (road materials).
+    auto road = Resources::Load<Material>("Textures/Road/asphalt");
+    ASSERT_TRUE(road);
+    EXPECT_EQ(road->shading, Material::Shading::Lit);
+    EXPECT_EQ(road->mainTexture->GetPixel(0, 0), Color::blue());
+
+    LogCapture log;
+    EXPECT_EQ(Resources::Load<Material>("Materials/broken"), nullptr);
+    EXPECT_EQ(Resources::Load<Texture>("Textures/none"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Materials/broken"));
+    Resources::ResetForTests();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RenderResources, ObjMeshesKeepGroupsAsSubMeshesAndFaceTheirNormals) {
+    // A unit quad facing the viewer (+z in the file's right-handed frame), split into two groups.
+    const char* obj = R"(# quad
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+vn 0 0 1
+usemtl a
+f 1/1/1 2/2/1 3/3/1
+usemtl b
+f 1/1/1 3/3/1 4/4/1
+)";
+    auto m = RenderResources::ParseObj(obj, "quad");
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->IsValid());
+    EXPECT_EQ(m->subMeshCount(), 2);
+    EXPECT_EQ(m->triangleCount(), 2u);
+    // The viewer of the file looks along -z; in our frame the face points toward -z.
+    for (const Vector3& n : m->normals) EXPECT_EQ(n, Vector3(0, 0, -1));
+    for (int s = 0; s < 2; ++s) {
+        const auto& t = m->GetTriangles(s);
+        const Vector3 face = Vector3::Cross(m->vertices[t[1]] - m->vertices[t[0]], m->vertices[t[2]] - m->vertices[t[0]]);
+        EXPECT_LT(face.z, 0.0f) << "sub-mesh " << s << " is wound against its normal";
+    }
+
+    LogCapture log;
+    EXPECT_EQ(RenderResources::ParseObj("v 0 0 0\nf 1 2 3\n", "bad"), nullptr);  // index out of range
+    EXPECT_EQ(RenderResources::ParseObj("v 0 0 0\n", "empty"), nullptr);
+    EXPECT_EQ(log.CountAt(LogLevel::Error), 2);
+}

@@ -2,12 +2,14 @@
 #include "Scenes.h"
 
 #include "engine/core/SceneManager.h"
+#include "game/showcase/Showcase.h"
 
 namespace app {
 
 void RegisterScenes() {
     // A scene with nothing in it, for smoke runs.
     engine::SceneManager::RegisterScene("Empty", [] {});
+    game::RegisterShowcaseScenes();
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/RenderSystem.h"
 
 namespace app {
 
@@ -12,6 +13,7 @@ void InstallSystems(engine::Engine& engine, const AppOptions& options) {
     (void)options;
     engine::InstallAudio(engine, /*openDevice=*/!options.headless);  // a window run opens the sound device
     engine::Physics::Install(engine);
+    engine::RenderSystem::Install(engine);  // cameras at order 0; draws only in a window, counts headless
 }
 
 }  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+// The Showcase scene: everything the presentation layer can do, in one small sunny place. A lit,
+// shadowed terrain patch under a sky gradient with fog; a few crates, rocks and a buggy; a big
+// wheel spinning on its stand (tyre and rim are two material slots of one mesh); a lamp with a
+// glow; desert dust drifting in the wind; and the UI canvas (an image, Chinese texts, a button, a
+// slider and a drag-to-turn wheel) on top.
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+class Showcase {
+ public:
+    /// Builds the scene into the current one (the scene builder of "Showcase").
+    static void Build();
+    /// The 3-D part alone (camera, lights, terrain, props, glow, dust); returns its root.
+    static engine::GameObject* BuildWorld();
+    /// Height of the showcase terrain at (x, z) in metres, for placing things on it.
+    static float TerrainHeight(float x, float z);
+};
+
+/// Registers the scene "Showcase".
+void RegisterShowcaseScenes();
+
+}  // namespace game

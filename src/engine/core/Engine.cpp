@@ -278,7 +278,7 @@ void Engine::RunFixedSteps() {
         std::size_t n = components_.size();
         for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
             Component* c = components_[i];
-            if (c->started_ && c->isAlive() && c->isActiveAndEnabled()) c->FixedUpdate();
+            if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled()) c->FixedUpdate();
         }
         float dt = static_cast<float>(t.fixedDeltaTime);
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(dt);
@@ -295,7 +295,7 @@ void Engine::RunUpdate() {
     std::size_t n = components_.size();
     for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c->started_ && c->isAlive() && c->isActiveAndEnabled()) c->Update();
+        if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled()) c->Update();
     }
 }
 
@@ -308,7 +308,7 @@ void Engine::RunLateUpdate() {
     std::size_t n = components_.size();
     for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c->started_ && c->isAlive() && c->isActiveAndEnabled()) c->LateUpdate();
+        if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled()) c->LateUpdate();
     }
 }
 
@@ -345,41 +345,43 @@ void Engine::ScheduleInvoke(Component& c, std::string_view op, double delay, dou
 }
 
 void Engine::CancelInvokes(const Component& c, std::string_view op, bool all) {
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                  [&](const PendingInvoke& i) {
-                                      return i.target.get() == &c && (all || i.operation == op);
-                                  }),
-                   invokes_.end());
+    auto match = [&](const PendingInvoke& i) { return i.target.get() == &c && (all || i.operation == op); };
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), match), invokes_.end());
+    // Invokes of this frame's phase not yet run are cancelled too.
+    for (auto& i : runningInvokes_)
+        if (match(i)) i.target.reset();
 }
 
 bool Engine::HasInvoke(const Component& c, std::string_view op, bool all) const {
-    for (const auto& i : invokes_)
-        if (i.target.get() == &c && (all || i.operation == op)) return true;
-    return false;
+    auto match = [&](const PendingInvoke& i) { return i.target.get() == &c && (all || i.operation == op); };
+    return std::any_of(invokes_.begin(), invokes_.end(), match) ||
+           std::any_of(runningInvokes_.begin(), runningInvokes_.end(), match);
 }
 
 void Engine::RunDueInvokes() {
     if (invokes_.empty()) return;
     const double now = time_.time + 1e-9;
-    std::vector<std::pair<double, std::uint64_t>> due;
-    for (const auto& i : invokes_)
-        if (i.due <= now) due.emplace_back(i.due, i.seq);
-    std::sort(due.begin(), due.end());
-    for (const auto& [when, seq] : due) {
-        auto it = std::find_if(invokes_.begin(), invokes_.end(), [s = seq](const PendingInvoke& i) { return i.seq == s; });
-        if (it == invokes_.end()) continue;  // cancelled by an earlier invoke
-        Component* target = it->target.get();
-        std::string op = it->operation;
-        if (!target) {
-            invokes_.erase(it);
-            continue;
+    // Take the due ones out, in order of due time (then of scheduling).
+    auto notDue = std::partition(invokes_.begin(), invokes_.end(), [&](const PendingInvoke& i) { return i.due > now; });
+    runningInvokes_.assign(std::make_move_iterator(notDue), std::make_move_iterator(invokes_.end()));
+    invokes_.erase(notDue, invokes_.end());
+    std::sort(runningInvokes_.begin(), runningInvokes_.end(), [](const PendingInvoke& a, const PendingInvoke& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
+    for (std::size_t k = 0; k < runningInvokes_.size(); ++k) {
+        Component* target = runningInvokes_[k].target.get();
+        if (!target) continue;  // cancelled, or its object destroyed
+        if (runningInvokes_[k].repeat > 0.0) {
+            // Scheduled again before it runs, so that it can cancel itself.
+            PendingInvoke next = runningInvokes_[k];
+            next.due += next.repeat;
+            invokes_.push_back(std::move(next));
         }
-        if (it->repeat > 0.0)
-            it->due += it->repeat;
-        else
-            invokes_.erase(it);
+        std::string op = runningInvokes_[k].operation;  // the call may touch runningInvokes_
+        runningInvokes_[k].target.reset();
         target->Operations().Call(*target, op);
     }
+    runningInvokes_.clear();
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const PendingInvoke& i) { return !i.target; }),
                    invokes_.end());
 }
@@ -441,23 +443,30 @@ bool Engine::WaitSatisfied(const CoroutineWait& w) const {
 }
 
 void Engine::RunCoroutines() {
+    // Index loop: a resumed coroutine may start others (appended, first checked next frame).
     for (std::size_t i = 0; i < coroutines_.size(); ++i) {
-        RunningCoroutine r = coroutines_[i];
-        if (!r.handle) continue;
-        bool kill = r.state->stopRequested;
-        if (r.owned) {
-            Component* o = r.owner.get();
+        RunningCoroutine& e = coroutines_[i];
+        if (!e.handle) continue;
+        bool kill = e.state->stopRequested;
+        if (e.owned) {
+            Component* o = e.owner.get();
             if (!o || !o->gameObject().activeInHierarchy()) kill = true;
         }
         if (kill) {
-            r.state->stopRequested = true;
-            r.handle.destroy();
-            coroutines_[i].handle = {};
+            e.state->stopRequested = true;
+            e.handle.destroy();
+            e.handle = {};
             continue;
         }
-        if (!WaitSatisfied(r.handle.promise().wait)) continue;
-        bool running = Resume(r);
-        if (!running) coroutines_[i].handle = {};
+        if (!WaitSatisfied(e.handle.promise().wait)) continue;
+        Coroutine::Handle h = e.handle;
+        std::shared_ptr<CoroutineState> state = e.state;
+        h.resume();  // `e` may dangle from here on
+        if (h.done()) {
+            state->done = true;
+            h.destroy();
+            coroutines_[i].handle = {};
+        }
     }
     coroutines_.erase(std::remove_if(coroutines_.begin(), coroutines_.end(),
                                      [](const RunningCoroutine& r) { return !r.handle; }),

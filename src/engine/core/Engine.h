@@ -183,6 +183,7 @@ private:
     bool destroyPending_ = false;
     std::vector<std::pair<Ref<GameObject>, double>> delayedDestroys_;
     std::vector<PendingInvoke> invokes_;
+    std::vector<PendingInvoke> runningInvokes_;  // due in this frame's invoke phase
     std::uint64_t invokeSeq_ = 0;
     std::vector<RunningCoroutine> coroutines_;
     std::vector<SystemEntry> systems_;

@@ -7,6 +7,8 @@
 //   co_await engine::WaitWhile{[&] { return busy; }};
 //   co_await SceneManager::LoadSceneAsync("Game");    // an AsyncOperation (shared_ptr or reference)
 //   co_await OtherRoutine();                           // another coroutine, to its end
+//   co_await request;                                  // any shared_ptr<T> whose T has isDone()
+//                                                      // (a web request), checked each frame
 // Start it with Component::StartCoroutine(Routine()): it runs at once up to its first co_await,
 // then resumes in the coroutine phase of the frame (after every Update and the due invokes), at
 // the earliest in the next frame. It stops when its component's object is destroyed or
@@ -14,6 +16,7 @@
 
 #include "engine/core/AsyncOperation.h"
 
+#include <concepts>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -100,6 +103,15 @@ public:
         Awaiter await_transform(std::shared_ptr<AsyncOperation> op);
         Awaiter await_transform(AsyncOperation& op);
         Awaiter await_transform(Coroutine&& child);
+        /// Any operation with an isDone() member (web requests …), checked each frame.
+        template <typename T>
+            requires requires(const T& t) {
+                { t.isDone() } -> std::convertible_to<bool>;
+            }
+        Awaiter await_transform(std::shared_ptr<T> op) {
+            if (!op || op->isDone()) return {true};
+            return await_transform(WaitUntil{[op] { return static_cast<bool>(op->isDone()); }});
+        }
     };
 
     Coroutine() = default;

@@ -43,6 +43,14 @@ public:
         trace.push_back("immediate");
         co_return;
     }
+    struct Request {
+        bool finished = false;
+        bool isDone() const { return finished; }
+    };
+    Coroutine Fetch(std::shared_ptr<Request> req) {
+        co_await req;
+        fetchedAt = Time::frameCount();
+    }
     Coroutine Load(std::shared_ptr<AsyncOperation> op) {
         co_await op;
         loadedAt = Time::frameCount();
@@ -51,7 +59,7 @@ public:
     std::vector<std::int64_t> frames;
     std::vector<std::string> trace;
     bool done = false, flag = false;
-    std::int64_t untilAt = -1, whileAt = -1, loadedAt = -1;
+    std::int64_t untilAt = -1, whileAt = -1, loadedAt = -1, fetchedAt = -1;
 };
 
 struct Coroutines : coretest::World {
@@ -138,6 +146,16 @@ TEST_F(Coroutines, WaitForABackgroundSceneLoad) {
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(r->loadedAt, 2);
     EXPECT_EQ(SceneManager::GetActiveScene().name, "CoroutineScene");
+}
+
+TEST_F(Coroutines, WaitForAnythingThatTellsWhenItIsDone) {
+    auto req = std::make_shared<Runner::Request>();
+    r->StartCoroutine(r->Fetch(req));
+    driver.RunFrames(3);
+    EXPECT_EQ(r->fetchedAt, -1);
+    req->finished = true;
+    driver.RunFrame();
+    EXPECT_EQ(r->fetchedAt, 4);
 }
 
 TEST_F(Coroutines, OnAnInactiveObjectNothingStarts) {

@@ -1,0 +1,77 @@
+#include "PhysicsFixture.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace engine::testing {
+namespace {
+
+using RaycastTest = PhysicsTest;
+
+GameObject* Wall(const char* name, float z, int layer = 0, bool trigger = false) {
+    GameObject* g = GameObject::Create(name);
+    g->transform().SetPosition({0.0f, 0.0f, z});
+    auto* box = g->AddComponent<BoxCollider>();
+    box->size = {4.0f, 4.0f, 1.0f};
+    box->isTrigger = trigger;
+    g->SetLayer(layer);
+    return g;
+}
+
+TEST_F(RaycastTest, MasksLayerTwoAndTriggers) {
+    Wall("Trigger", 2.0f, 0, /*trigger=*/true);  // never hit
+    Wall("Hidden", 4.0f, Physics::IgnoreRaycastLayer);
+    Wall("Layer5", 6.0f, 5);
+    Wall("Back", 8.0f, 0);
+    const Vector3 origin{0.0f, 0.0f, 0.0f}, ahead{0.0f, 0.0f, 1.0f};
+    struct Case {
+        int mask;
+        float maxDistance;
+        const char* expected;  // null: no hit
+    } cases[] = {
+        {Physics::DefaultRaycastLayers, Mathf::Infinity, "Layer5"},  // layer 2 skipped, trigger ignored
+        {Physics::AllLayers, Mathf::Infinity, "Hidden"},             // asked for: layer 2 is hit
+        {1 << 0, Mathf::Infinity, "Back"},                           // only layer 0
+        {1 << 5, Mathf::Infinity, "Layer5"},
+        {Physics::DefaultRaycastLayers, 5.0f, nullptr},              // Layer5's face at 5.5 is beyond reach
+        {0, Mathf::Infinity, nullptr},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        const bool got = Physics::Raycast(origin, ahead, hit, c.maxDistance, c.mask);
+        if (!c.expected) {
+            EXPECT_FALSE(got) << c.mask;
+            continue;
+        }
+        ASSERT_TRUE(got) << c.expected;
+        EXPECT_EQ(hit.collider->name(), c.expected);
+        EXPECT_NEAR(hit.distance, hit.collider->transform().position().z - 0.5f, 1e-5f);
+        EXPECT_NEAR(hit.point.z, hit.distance, 1e-5f);
+        EXPECT_NEAR(hit.normal.z, -1.0f, 1e-6f);
+        EXPECT_EQ(hit.rigidbody(), nullptr);
+    }
+}
+
+TEST_F(RaycastTest, HitsBodiesShapesAndRejectsBadRays) {
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* rb = CreateBox({0.0f, 0.0f, 10.0f});
+    GameObject* ball = GameObject::Create("Ball", &rb->transform());
+    ball->transform().SetLocalPosition({0.0f, 3.0f, 0.0f});
+    ball->AddComponent<SphereCollider>()->radius = 0.5f;
+    RaycastHit hit;
+    // A collider on a child object is part of the body; a sphere is hit on its surface.
+    ASSERT_TRUE(Physics::Raycast({0.0f, 3.0f, 0.0f}, {0.0f, 0.0f, 2.0f}, hit));
+    EXPECT_EQ(hit.collider->name(), "Ball");
+    EXPECT_EQ(hit.rigidbody(), rb);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-5f);
+    // Moving the body moves its colliders for the next query.
+    rb->transform().SetPosition({0.0f, 0.0f, 20.0f});
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit));
+    EXPECT_NEAR(hit.distance, 19.5f, 1e-5f);
+    // No direction, no length, or NaN: no hit rather than nonsense.
+    EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, Vector3::zero(), hit));
+    EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit, 0.0f));
+    EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit, std::nanf("")));
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -28,9 +28,9 @@ constexpr Rgb kMarks{120, 120, 130};
 
 EngineReport::EngineReport(const KzCEngine& engine) : m_engine(engine)
 {
-    engine.GetEngineSpecifications(m_specs);
+    engine.GetEngineSpecifications(m_figures);
     const KzCEngine::Settings& s = *engine.settings;
-    const float end = std::ceil(std::max(m_specs.limitRpm, s.maxRpm) / kStep) * kStep;
+    const float end = std::ceil(std::max(m_figures.limitRpm, s.maxRpm) / kStep) * kStep;
     for (int i = 0; i * kStep <= end; ++i) {
         const float rpm = i * kStep;
         m_curve.push_back({rpm, engine.CalculateTorque(rpm, 1.0f), engine.GetFrictionTorque(rpm),
@@ -40,8 +40,8 @@ EngineReport::EngineReport(const KzCEngine& engine) : m_engine(engine)
 
 void EngineReport::PrintText(std::ostream& out) const
 {
-    const KzCEngine::EngineSpecs& s = m_specs;
-    out << "Engine specifications\n"
+    const KzCEngine::EngineSpecs& s = m_figures;
+    out << "Engine figures\n"
         << "  idle speed        " << Format("%6.0f rpm   net torque %.1f N·m, friction %.1f N·m", s.idleRpm,
                                             s.maxTorqueAtIdle, s.frictionTorqueAtIdle)
         << "\n"
@@ -73,7 +73,7 @@ void EngineReport::PrintCsv(std::ostream& out) const
 
 nlohmann::json EngineReport::ToJson() const
 {
-    const KzCEngine::EngineSpecs& s = m_specs;
+    const KzCEngine::EngineSpecs& s = m_figures;
     const KzCEngine::Settings& e = *m_engine.settings;
     nlohmann::json j;
     j["settings"] = {
@@ -97,7 +97,7 @@ nlohmann::json EngineReport::ToJson() const
         {"stalledFrictionTorque", e.stalledFrictionTorque},
         {"starterMotorBias", e.starterMotorBias},
     };
-    j["specifications"] = {
+    j["figures"] = {
         {"idleRpm", s.idleRpm},
         {"maxTorqueAtIdle", s.maxTorqueAtIdle},
         {"frictionTorqueAtIdle", s.frictionTorqueAtIdle},
@@ -123,7 +123,7 @@ nlohmann::json EngineReport::ToJson() const
 
 PlotCanvas EngineReport::Plot() const
 {
-    const KzCEngine::EngineSpecs& s = m_specs;
+    const KzCEngine::EngineSpecs& s = m_figures;
     Chart chart("Engine full-throttle curves", "Engine speed (rpm)", "Torque (N·m)", "Power (kW)");
     std::vector<Chart::Point> torque, friction, power;
     for (const Sample& p : m_curve) {

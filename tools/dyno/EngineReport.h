@@ -1,5 +1,5 @@
 #pragma once
-// EngineReport: an engine's specifications and its full-throttle curves, as text, JSON, CSV or a
+// EngineReport: an engine's figures (idle, peaks, limits) and its full-throttle curves, as text, JSON, CSV or a
 // chart.
 
 #include "PlotCanvas.h"
@@ -26,7 +26,7 @@ public:
 
     explicit EngineReport(const KzCEngine& engine);
 
-    const KzCEngine::EngineSpecs& specs() const { return m_specs; }
+    const KzCEngine::EngineSpecs& figures() const { return m_figures; }
     const std::vector<Sample>& curve() const { return m_curve; }
 
     void PrintText(std::ostream& out) const;
@@ -36,7 +36,7 @@ public:
 
 private:
     const KzCEngine& m_engine;
-    KzCEngine::EngineSpecs m_specs;
+    KzCEngine::EngineSpecs m_figures;
     std::vector<Sample> m_curve;
 };
 

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
 
     Output engineOut;
     std::string engineSettings;
-    CLI::App* engineCmd = app.add_subcommand("engine", "Engine specifications and full-throttle curves");
+    CLI::App* engineCmd = app.add_subcommand("engine", "Engine figures (idle, peak torque and power, limits) and full-throttle curves");
     engineCmd->add_option("--settings", engineSettings, "Engine settings (JSON object with the settings' field names)");
     AddOutputOptions(*engineCmd, engineOut);
 

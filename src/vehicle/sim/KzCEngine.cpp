@@ -11,7 +11,7 @@ namespace {
 // The gross curve is flat to the third order just past peakRpm, so two neighbouring samples can
 // differ by rounding alone; a rise smaller than this share of the value is not a rising curve.
 constexpr float kRisingCurveTolerance = 1e-5f;
-constexpr float kSpecScanStep = 5.0f;          // rpm
+constexpr float kScanStep = 5.0f;          // rpm
 constexpr float kLimitScanEnd = 25000.0f;      // rpm
 constexpr float kLimitTorqueThreshold = 0.001f;  // N·m
 }  // namespace
@@ -98,53 +98,53 @@ float KzCEngine::CalculatePowerInKw(float rpm) const
     return (GetMaxPowerTorque(rpm) - GetFrictionTorque(rpm)) * rpm * RpmToW * 0.001f;
 }
 
-void KzCEngine::GetEngineSpecifications(EngineSpecs& specs) const
+void KzCEngine::GetEngineSpecifications(EngineSpecs& figures) const
 {
     const Settings& s = *settings;
-    specs = EngineSpecs{};
-    specs.idleRpm = s.idleRpm;
-    specs.maxTorqueAtIdle = CalculateTorque(s.idleRpm, 1.0f);
-    specs.frictionTorqueAtIdle = GetFrictionTorque(s.idleRpm);
-    specs.stallRpm = -1.0f;
+    figures = EngineSpecs{};
+    figures.idleRpm = s.idleRpm;
+    figures.maxTorqueAtIdle = CalculateTorque(s.idleRpm, 1.0f);
+    figures.frictionTorqueAtIdle = GetFrictionTorque(s.idleRpm);
+    figures.stallRpm = -1.0f;
 
-    for (float rpm = 0.0f; rpm < s.maxRpm; rpm += kSpecScanStep) {
+    for (float rpm = 0.0f; rpm < s.maxRpm; rpm += kScanStep) {
         const float n = CalculateTorque(rpm, 1.0f);
         const float p = CalculatePowerInKw(rpm);
         const float g = GetMaxPowerTorque(rpm);
-        const float nNext = CalculateTorque(rpm + kSpecScanStep, 1.0f);
-        const float gNext = GetMaxPowerTorque(rpm + kSpecScanStep);
+        const float nNext = CalculateTorque(rpm + kScanStep, 1.0f);
+        const float gNext = GetMaxPowerTorque(rpm + kScanStep);
 
         if (n < 0.0f && rpm > s.idleRpm) {
-            specs.malformedTorque = true;
+            figures.malformedTorque = true;
             break;
         }
         if (gNext - g > kRisingCurveTolerance * std::fabs(g) && rpm > s.peakRpm) {
-            specs.malformedRawPower = true;
+            figures.malformedRawPower = true;
             break;
         }
-        if (n > specs.maxTorqueAtPeak) {
-            specs.peakRpm = rpm;
-            specs.maxTorqueAtPeak = n;
-            specs.frictionTorqueAtPeak = GetFrictionTorque(rpm);
+        if (n > figures.maxTorqueAtPeak) {
+            figures.peakRpm = rpm;
+            figures.maxTorqueAtPeak = n;
+            figures.frictionTorqueAtPeak = GetFrictionTorque(rpm);
         }
-        if (p > specs.maxPowerInKw) {
-            specs.maxPowerRpm = rpm;
-            specs.maxPowerInKw = p;
-            specs.maxPowerInHp = p * KwToHp;
+        if (p > figures.maxPowerInKw) {
+            figures.maxPowerRpm = rpm;
+            figures.maxPowerInKw = p;
+            figures.maxPowerInHp = p * KwToHp;
         }
-        if (nNext > 0.0f && specs.stallRpm < 0.0f) {
-            specs.stallRpm = rpm;
-            specs.frictionTorqueAtStall = GetFrictionTorque(rpm) + s.stalledFrictionTorque;
+        if (nNext > 0.0f && figures.stallRpm < 0.0f) {
+            figures.stallRpm = rpm;
+            figures.frictionTorqueAtStall = GetFrictionTorque(rpm) + s.stalledFrictionTorque;
         }
     }
 
-    specs.limitRpm = s.maxRpm;
-    specs.frictionTorqueAtLimit = GetFrictionTorque(s.maxRpm);
-    if (!specs.malformedTorque && !specs.malformedRawPower) {
-        for (float rpm = s.maxRpm; rpm < kLimitScanEnd; rpm += kSpecScanStep) {
+    figures.limitRpm = s.maxRpm;
+    figures.frictionTorqueAtLimit = GetFrictionTorque(s.maxRpm);
+    if (!figures.malformedTorque && !figures.malformedRawPower) {
+        for (float rpm = s.maxRpm; rpm < kLimitScanEnd; rpm += kScanStep) {
             if (GetMaxPowerTorque(rpm) < kLimitTorqueThreshold) {
-                specs.limitRpm = rpm;
-                specs.frictionTorqueAtLimit = GetFrictionTorque(rpm);
+                figures.limitRpm = rpm;
+                figures.frictionTorqueAtLimit = GetFrictionTorque(rpm);
                 break;
             }
         }

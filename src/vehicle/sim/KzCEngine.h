@@ -117,7 +117,7 @@ public:
     /// Net full-throttle power (kW).
     float CalculatePowerInKw(float rpm) const;
     /// Scans the curves for idle, peak torque, peak power, limit and stall figures.
-    void GetEngineSpecifications(EngineSpecs& specs) const;
+    void GetEngineSpecifications(EngineSpecs& figures) const;
 
     bool CheckConnections() override;
     void PreStep(const KzSolverTime& t) override;

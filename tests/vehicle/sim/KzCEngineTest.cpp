@@ -1,4 +1,4 @@
-// The engine: torque curve and specifications, idle, stall and start, limiter, ignition, clutch.
+// The engine: torque curve and its figures, idle, stall and start, limiter, ignition, clutch.
 
 #include "PowertrainTestBlocks.h"
 
@@ -69,7 +69,7 @@ TEST(KzCEngine, NetFullThrottleTorquePassesThroughTheSetPoints)
     EXPECT_NEAR(e.CalculatePowerInKw(4200.0f), 188.0f * 4200.0f * KzComponent::RpmToW * 0.001f, 1e-2f);
 }
 
-TEST(KzCEngine, DefaultSpecificationsFindThePeaksAndAreNotMalformed)
+TEST(KzCEngine, DefaultFiguresFindThePeaksAndAreNotMalformed)
 {
     Engine e;
     Engine::EngineSpecs s;

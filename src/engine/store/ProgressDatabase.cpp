@@ -350,10 +350,54 @@ ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path&
     return db;
   };
 
+  // Copies the backup to `file` (which is not there) if the backup passes its check, and opens
+  // the copy. Null with `problem` set when that does not work out; the backup is never changed.
+  auto restoreBackup = [&](std::string& problem, Check& check) -> sqlite3* {
+    if (!std::filesystem::exists(backupFile, ec)) {
+      problem = "there is none";
+      return nullptr;
+    }
+    sqlite3* backup = nullptr;
+    std::string message;
+    if (OpenConnection(backupFile, SQLITE_OPEN_READWRITE, options.vfs, &backup, message) != SQLITE_OK) {
+      problem = message;
+    } else if (Check b = Prepare(backup, Mode::ReadOnly, options.busyTimeoutMs, nullptr); b.fault != Fault::None) {
+      problem = "it is damaged too (" + b.message + ")";
+    } else if (CopyFile(backup, file, options.vfs, message) != SQLITE_OK) {
+      problem = "copying it failed (" + message + ")";
+    }
+    sqlite3_close(backup);
+    sqlite3* db = problem.empty() ? openChecked(result.values, check) : nullptr;
+    if (problem.empty() && db == nullptr)
+      problem = "the restored file fails its check (" + check.message + ")";
+    if (db == nullptr) {
+      std::filesystem::remove(file, ec); // Only a copy of the backup can be here.
+      for (const char* suffix : {"-wal", "-shm"})
+        std::filesystem::remove(Sidecar(file, suffix), ec);
+    }
+    return db;
+  };
+
   Check check;
-  sqlite3* db = openChecked(result.values, check);
+  sqlite3* db = nullptr;
+  if (!existed && std::filesystem::exists(backupFile, ec)) {
+    // The file is gone but its backup is here: bring the save back rather than start over.
+    std::string problem;
+    db = restoreBackup(problem, check);
+    if (db != nullptr) {
+      result.outcome = Outcome::RestoredFromBackup;
+      store_log::Warning("Saved progress: " + file.string() + " is missing; restored it from the backup " +
+                         backupFile.string());
+    } else {
+      store_log::Warning("Saved progress: " + file.string() + " is missing and the backup " +
+                         backupFile.string() + " cannot replace it (" + problem + "); starting a new one");
+    }
+  }
+  if (db == nullptr)
+    db = openChecked(result.values, check);
   if (db != nullptr) {
-    result.outcome = existed ? Outcome::Opened : Outcome::Created;
+    if (result.outcome != Outcome::RestoredFromBackup)
+      result.outcome = existed ? Outcome::Opened : Outcome::Created;
   } else if (check.fault == Fault::Access) {
     store_log::Error("Saved progress: cannot open " + file.string() + ": " + check.message + unsaved);
     return result;
@@ -368,36 +412,14 @@ ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path&
     store_log::Error("Saved progress: " + file.string() + " is damaged (" + check.message +
                      "); moved it to " + result.movedAside.string());
 
-    // The backup replaces it if the backup passes the same check.
-    std::string backupProblem = "there is none";
-    if (std::filesystem::exists(backupFile, ec)) {
-      sqlite3* backup = nullptr;
-      std::string message;
-      if (OpenConnection(backupFile, SQLITE_OPEN_READWRITE, options.vfs, &backup, message) != SQLITE_OK) {
-        backupProblem = message;
-      } else if (Check b = Prepare(backup, Mode::ReadOnly, options.busyTimeoutMs, nullptr); b.fault != Fault::None) {
-        backupProblem = "it is damaged too (" + b.message + ")";
-      } else if (CopyFile(backup, file, options.vfs, message) != SQLITE_OK) {
-        backupProblem = "copying it failed (" + message + ")";
-      } else {
-        backupProblem.clear();
-      }
-      sqlite3_close(backup);
-    }
-    if (backupProblem.empty()) {
-      db = openChecked(result.values, check);
-      if (db != nullptr) {
-        result.outcome = Outcome::RestoredFromBackup;
-        store_log::Warning("Saved progress: restored " + file.string() + " from the backup " +
-                           backupFile.string());
-      } else {
-        backupProblem = "the restored file fails its check (" + check.message + ")";
-      }
-    }
-    if (db == nullptr) {
-      std::filesystem::remove(file, ec); // Only a copy of the backup can be here; the backup stays.
-      for (const char* suffix : {"-wal", "-shm"})
-        std::filesystem::remove(Sidecar(file, suffix), ec);
+    // The backup replaces it if the backup passes the same check, else a fresh file starts.
+    std::string backupProblem;
+    db = restoreBackup(backupProblem, check);
+    if (db != nullptr) {
+      result.outcome = Outcome::RestoredFromBackup;
+      store_log::Warning("Saved progress: restored " + file.string() + " from the backup " +
+                         backupFile.string());
+    } else {
       db = openChecked(result.values, check);
       if (db == nullptr) {
         store_log::Error("Saved progress: cannot start a fresh " + file.string() + ": " +
@@ -411,7 +433,9 @@ ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path&
   }
 
   result.database.reset(new ProgressDatabase(db, file, options));
-  if (options.takeBackup && result.outcome != Outcome::RestoredFromBackup) {
+  // Only a file that was there and passed its check is worth a backup: a new, fresh or restored
+  // file holds nothing the backup lacks, and copying it could wipe a backup that still matters.
+  if (options.takeBackup && result.outcome == Outcome::Opened) {
     std::string message;
     if (CopyFile(db, backupFile, options.vfs, message) != SQLITE_OK)
       store_log::Warning("Saved progress: could not write the backup " + backupFile.string() + ": " + message);
@@ -440,6 +464,10 @@ std::optional<ProgressDatabase::Values> ProgressDatabase::ReadFile(const std::fi
     return std::nullopt;
   }
   return values;
+}
+
+bool ProgressDatabase::IsDamage(int code) {
+  return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
 }
 
 ProgressDatabase::Status ProgressDatabase::Reconnect() {

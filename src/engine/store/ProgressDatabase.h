@@ -5,7 +5,8 @@
 // Opening checks the file (SQLite's quick_check, the table layout, a checksum on every row). A
 // file that fails is renamed to progress.db.corrupt-<UTC time> (never deleted); the backup
 // progress.backup.db replaces it if the backup passes the same check, else a fresh file starts.
-// Once a file has passed, it is copied to progress.backup.db with SQLite's backup API.
+// A missing file with a sound backup beside it is restored from the backup too. Once an existing
+// file has passed its check, it is copied to progress.backup.db with SQLite's backup API.
 //
 // A ProgressDatabase is used from one thread at a time (the store's commit thread).
 
@@ -44,7 +45,7 @@ public:
   enum class Outcome {
     Opened,             ///< The existing file passed its check.
     Created,            ///< There was no file; a new one was made.
-    RestoredFromBackup, ///< The file was damaged and moved aside; the backup replaced it.
+    RestoredFromBackup, ///< The file was damaged (moved aside) or missing; the backup replaced it.
     StartedFresh,       ///< The file was damaged and moved aside; no usable backup, a new file.
     Unavailable,        ///< No file can be used this run (directory or file not writable...).
   };
@@ -73,6 +74,9 @@ public:
   ~ProgressDatabase();
   ProgressDatabase(const ProgressDatabase&) = delete;
   ProgressDatabase& operator=(const ProgressDatabase&) = delete;
+
+  /// True for the result codes of a file whose contents SQLite cannot make sense of.
+  static bool IsDamage(int code);
 
   /// Applies `batch` in one transaction. On failure nothing of it is in the file.
   Status Write(const StoreBatch& batch);

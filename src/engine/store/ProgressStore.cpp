@@ -37,6 +37,12 @@ public:
   const std::filesystem::path& Path() const { return database_->Path(); }
   std::uint64_t Committed() const { return committed_.load(std::memory_order_acquire); }
 
+  /// A commit found the file damaged.
+  bool Damaged() const {
+    std::lock_guard lock(mutex_);
+    return damaged_;
+  }
+
   bool Failing() const {
     std::lock_guard lock(mutex_);
     return !failed_.Empty();
@@ -126,6 +132,7 @@ private:
       }
     } else {
       failed_ = std::move(work);
+      damaged_ = damaged_ || ProgressDatabase::IsDamage(status.code);
       if (!failing_) {
         failing_ = true;
         newError_ = std::move(status);
@@ -144,6 +151,7 @@ private:
   bool busy_ = false;
   bool stop_ = false;
   bool failing_ = false;   ///< In a run of failed commits (logged once at its start).
+  bool damaged_ = false;   ///< A commit failed because the file is damaged.
   bool recovered_ = false; ///< A run of failures just ended (logged once).
   std::optional<ProgressDatabase::Status> newError_;
   std::atomic<std::uint64_t> committed_{0};
@@ -158,6 +166,7 @@ ProgressStore::ProgressStore(std::unique_ptr<ProgressDatabase> database,
     values_.emplace(key, value);
   if (database)
     committer_ = std::make_unique<Committer>(std::move(database), mode);
+  mode_ = mode;
 }
 
 ProgressStore::~ProgressStore() {
@@ -172,9 +181,13 @@ ProgressStore::~ProgressStore() {
 std::unique_ptr<ProgressStore> ProgressStore::Open(const std::filesystem::path& directory,
                                                    ProgressDatabase::Options options,
                                                    CommitMode mode) {
+  // The commit thread may wait a little for another program's lock; the frame never does.
+  if (mode == CommitMode::Worker && options.busyTimeoutMs == 0)
+    options.busyTimeoutMs = 100;
   ProgressDatabase::OpenResult opened = ProgressDatabase::Open(directory, options);
   auto store = std::make_unique<ProgressStore>(std::move(opened.database), opened.values, mode);
   store->outcome_ = opened.outcome;
+  store->options_ = std::move(options);
   return store;
 }
 
@@ -254,6 +267,33 @@ void ProgressStore::EndFrame() {
   pending_.serial = frame_;
   committer_->Submit(std::move(pending_));
   pending_ = {};
+  committer_->Report();
+  if (committer_->Damaged() && !rebuilt_)
+    RebuildFile();
+}
+
+void ProgressStore::RebuildFile() {
+  rebuilt_ = true; // Once per run: a file that keeps going bad is retried like any failure.
+  const std::filesystem::path path = committer_->Path();
+  store_log::Error("Saved progress: " + path.string() +
+                   " was damaged during play; checking it again and saving the values in memory");
+  committer_.reset();
+  StoreOptions options = options_;
+  options.takeBackup = false; // The backup of this run's start stays as it is.
+  ProgressDatabase::OpenResult opened = ProgressDatabase::Open(path.parent_path(), options);
+  if (!opened.database) {
+    store_log::Error("Saved progress: the values of this run stay in memory only");
+    pending_ = {};
+    return;
+  }
+  committer_ = std::make_unique<Committer>(std::move(opened.database), mode_);
+  // Memory holds every value: write all of it over whatever the file now holds.
+  StoreBatch all;
+  all.DeleteAll();
+  for (const auto& [key, value] : values_)
+    all.Set(key, value);
+  all.serial = frame_;
+  committer_->Submit(std::move(all));
   committer_->Report();
 }
 

@@ -7,7 +7,9 @@
 // disk, which costs milliseconds on a phone); batches still reach the file in frame order, and
 // the destructor waits until the last one is written. A commit that fails (disk full, file locked
 // by another program, I/O error) is logged once, its changes stay in memory and in the batch,
-// and it is retried at the next frame until it succeeds: nothing is silently dropped.
+// and it is retried at the next frame until it succeeds: nothing is silently dropped. A commit
+// that finds the file damaged has the file checked again (and replaced, as at start) and every
+// value in memory written to it.
 //
 // A store without a file (memory-only) keeps its values for the life of the process: that is
 // the store of tests, of headless scenes without a data directory, and of a run whose data
@@ -44,6 +46,7 @@ public:
   ProgressStore& operator=(const ProgressStore&) = delete;
 
   /// Opens progress.db in `directory` (see ProgressDatabase::Open); memory-only if that fails.
+  /// In Worker mode a commit waits up to 100 ms for a lock unless `options` says otherwise.
   static std::unique_ptr<ProgressStore> Open(const std::filesystem::path& directory,
                                              ProgressDatabase::Options options = {},
                                              CommitMode mode = CommitMode::Worker);
@@ -87,12 +90,18 @@ private:
   class Committer;
 
   void Put(std::string_view key, StoreValue value);
+  /// A commit found the file damaged: reopen it (moved aside and replaced by the backup or a
+  /// fresh file if it fails its check) and write every value in memory to it.
+  void RebuildFile();
 
   std::unordered_map<std::string, StoreValue, StringHash, std::equal_to<>> values_;
   StoreBatch pending_; ///< This frame's changes (memory-only store: unused).
   std::uint64_t frame_ = 0;
   std::unique_ptr<Committer> committer_;
   ProgressDatabase::Outcome outcome_ = ProgressDatabase::Outcome::Unavailable;
+  StoreOptions options_;
+  CommitMode mode_ = CommitMode::Worker;
+  bool rebuilt_ = false;
 };
 
 } // namespace engine

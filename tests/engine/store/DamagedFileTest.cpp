@@ -90,6 +90,18 @@ TEST(DamagedFile, GarbageIsMovedAsideAndBackupOrFreshStoreTakesOver) {
   }
 }
 
+TEST(DamagedFile, MissingFileComesBackFromItsBackup) {
+  TempDir dir;
+  WriteSave(dir.path(), 321);
+  ProgressStore::Open(dir.path(), {}, Mode::Inline); // a start that backs up the save
+  std::filesystem::remove(dir / "progress.db");
+  LogLines log;
+  auto store = ProgressStore::Open(dir.path(), {}, Mode::Inline);
+  EXPECT_EQ(store->OpenOutcome(), Outcome::RestoredFromBackup);
+  EXPECT_EQ(store->GetInt("Coin"), 321);
+  EXPECT_TRUE(log.Has({"warning", "progress.db is missing; restored it from the backup"})) << log.Text();
+}
+
 TEST(DamagedFile, EmptyFileIsAnEmptyStore) {
   TempDir dir;
   WriteBytes(dir / "progress.db", "");

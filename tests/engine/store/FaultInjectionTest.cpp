@@ -1,7 +1,8 @@
 // Every file-system call SQLite makes during a play session fails in turn, once or from then on,
-// with an I/O error or a full disk: no crash, no damaged file, and once writing works again the
+// with an I/O error, a full disk or a report of damage: no crash, no damaged file (I/O errors
+// and a full disk never make the store move the file aside), and once writing works again the
 // file holds what the game has in memory. If the file could not even be opened, the session
-// plays from memory and the file still holds the save it had before.
+// plays from memory and the next start finds the save it had before.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace engine {
 namespace {
 
 using testing::FaultVfs;
+using testing::LogLines;
 using testing::TempDir;
 using Mode = ProgressStore::CommitMode;
 using Outcome = ProgressDatabase::Outcome;
@@ -66,19 +68,26 @@ Result Session(long failAt, bool persistent, FaultVfs::Kind kind, ::testing::Ass
   FaultVfs::Arm(failAt, persistent, kind);
   {
     auto store = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
-    result.opened = store->IsPersistent();
     Play(*store);
     result.calls = FaultVfs::Calls();
     FaultVfs::Disarm(); // writing works again
     store->EndFrame();  // the next frame retries
     if (store->CommitFailing())
       ok = ::testing::AssertionFailure() << "commit still failing after the fault ended";
+    // A store that could not open its file (or, after reported damage, could not start a new
+    // one) plays from memory, as logged; the file then keeps the save of before the session.
+    result.opened = store->IsPersistent();
     expected = result.opened ? store->Snapshot() : original;
   }
   auto reopened = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
-  if (reopened->OpenOutcome() != Outcome::Opened || !dir.Files("progress.db.corrupt-").empty())
+  if (kind == FaultVfs::Kind::Damage) {
+    // Reported damage makes the store move the file aside; the save must come back regardless.
+    if (reopened->OpenOutcome() != Outcome::Opened && reopened->OpenOutcome() != Outcome::RestoredFromBackup)
+      ok = ::testing::AssertionFailure() << "no usable file after the fault";
+  } else if (reopened->OpenOutcome() != Outcome::Opened || !dir.Files("progress.db.corrupt-").empty()) {
     ok = ::testing::AssertionFailure() << "file damaged";
-  else if (reopened->Snapshot() != expected)
+  }
+  if (ok && reopened->Snapshot() != expected)
     ok = ::testing::AssertionFailure() << "values lost";
   return result;
 }
@@ -93,12 +102,14 @@ TEST(FaultInjection, EveryCallFailsInTurnOnceAndFromThenOn) {
   ASSERT_TRUE(ok);
   ASSERT_GT(calls, 20);
   int memoryOnly = 0;
-  for (FaultVfs::Kind kind : {FaultVfs::Kind::IoError, FaultVfs::Kind::DiskFull}) {
+  for (FaultVfs::Kind kind : {FaultVfs::Kind::IoError, FaultVfs::Kind::DiskFull, FaultVfs::Kind::Damage}) {
     for (bool persistent : {false, true}) {
       for (long n = 1; n <= calls; ++n) {
         Result r = Session(n, persistent, kind, ok);
         ASSERT_TRUE(ok) << "fault at call " << n << (persistent ? " and after" : " once")
-                        << (kind == FaultVfs::Kind::DiskFull ? ", disk full" : ", I/O error")
+                        << (kind == FaultVfs::Kind::DiskFull ? ", disk full"
+                            : kind == FaultVfs::Kind::Damage ? ", damage reported"
+                                                             : ", I/O error")
                         << " (" << FaultVfs::FailedOperation() << ")";
         memoryOnly += !r.opened;
       }
@@ -107,6 +118,33 @@ TEST(FaultInjection, EveryCallFailsInTurnOnceAndFromThenOn) {
   engine::Debug::SetLevel("info");
   FaultVfs::SkipSync(false);
   std::printf("%ld calls per session; %d sessions had to play from memory\n", calls, memoryOnly);
+}
+
+// A commit that finds the file damaged: the file is checked again and every value in memory is
+// written to it, so the run's progress is not left to the start-of-run backup.
+TEST(FaultInjection, DamageFoundAtCommitRewritesEverythingFromMemory) {
+  FaultVfs::SkipSync(true);
+  TempDir dir;
+  WriteOriginal(dir.path());
+  LogLines log;
+  {
+    auto store = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
+    store->SetInt("Coin", 555);
+    store->EndFrame();
+    FaultVfs::Arm(1, false, FaultVfs::Kind::Damage);
+    store->SetInt("Oil", 7);
+    store->EndFrame();
+    FaultVfs::Disarm();
+    EXPECT_TRUE(log.Has({"error", "was damaged during play"})) << log.Text();
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_FALSE(store->CommitFailing());
+  }
+  auto reopened = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
+  EXPECT_EQ(reopened->OpenOutcome(), Outcome::Opened);
+  EXPECT_EQ(reopened->GetInt("Coin"), 555);
+  EXPECT_EQ(reopened->GetInt("Oil"), 7);
+  EXPECT_EQ(reopened->GetFloat("Sensitivity"), 300.0f);
+  FaultVfs::SkipSync(false);
 }
 
 } // namespace

@@ -29,8 +29,13 @@ bool HitAt(const char* op) {
   return hit;
 }
 
-int IoErr(int code) {
-  return static_cast<FaultVfs::Kind>(g_kind.load()) == FaultVfs::Kind::DiskFull ? SQLITE_FULL : code;
+// The code a failing call returns: `code` (an I/O error) unless the kind says otherwise.
+int Fail(int code, bool isWrite = false) {
+  switch (static_cast<FaultVfs::Kind>(g_kind.load())) {
+  case FaultVfs::Kind::DiskFull: return isWrite ? SQLITE_FULL : code;
+  case FaultVfs::Kind::Damage: return SQLITE_CORRUPT;
+  default: return code;
+  }
 }
 
 struct File {
@@ -48,34 +53,34 @@ int Close(sqlite3_file* f) {
 }
 int Read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
   if (Hit())
-    return SQLITE_IOERR_READ;
+    return Fail(SQLITE_IOERR_READ);
   return Real(f)->pMethods->xRead(Real(f), buf, n, off);
 }
 int Write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
   if (Hit())
-    return IoErr(SQLITE_IOERR_WRITE);
+    return Fail(SQLITE_IOERR_WRITE, true);
   return Real(f)->pMethods->xWrite(Real(f), buf, n, off);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) {
   if (Hit())
-    return SQLITE_IOERR_TRUNCATE;
+    return Fail(SQLITE_IOERR_TRUNCATE);
   return Real(f)->pMethods->xTruncate(Real(f), size);
 }
 int Sync(sqlite3_file* f, int flags) {
   if (Hit())
-    return SQLITE_IOERR_FSYNC;
+    return Fail(SQLITE_IOERR_FSYNC);
   if (g_skipSync.load())
     return SQLITE_OK;
   return Real(f)->pMethods->xSync(Real(f), flags);
 }
 int FileSize(sqlite3_file* f, sqlite3_int64* size) {
   if (Hit())
-    return SQLITE_IOERR_FSTAT;
+    return Fail(SQLITE_IOERR_FSTAT);
   return Real(f)->pMethods->xFileSize(Real(f), size);
 }
 int Lock(sqlite3_file* f, int level) {
   if (Hit())
-    return SQLITE_IOERR_LOCK;
+    return Fail(SQLITE_IOERR_LOCK);
   return Real(f)->pMethods->xLock(Real(f), level);
 }
 int Unlock(sqlite3_file* f, int level) {
@@ -86,7 +91,7 @@ int Unlock(sqlite3_file* f, int level) {
 }
 int CheckReservedLock(sqlite3_file* f, int* out) {
   if (Hit())
-    return SQLITE_IOERR_CHECKRESERVEDLOCK;
+    return Fail(SQLITE_IOERR_CHECKRESERVEDLOCK);
   return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
 }
 int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
@@ -94,13 +99,13 @@ int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f))
 int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
   if (Hit())
-    return SQLITE_IOERR_SHMMAP;
+    return Fail(SQLITE_IOERR_SHMMAP);
   return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
 }
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
   // Unlocking never fails (as with xUnlock); taking a lock may.
   if ((flags & SQLITE_SHM_LOCK) && Hit())
-    return SQLITE_IOERR_SHMLOCK;
+    return Fail(SQLITE_IOERR_SHMLOCK);
   return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
 }
 void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
@@ -115,7 +120,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
   File* f = reinterpret_cast<File*>(file);
   f->base.pMethods = nullptr;
   if (Hit())
-    return SQLITE_CANTOPEN;
+    return Fail(SQLITE_CANTOPEN);
   f->real = static_cast<sqlite3_file*>(sqlite3_malloc(g_base->szOsFile));
   if (f->real == nullptr)
     return SQLITE_NOMEM;
@@ -132,12 +137,12 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
 }
 int Delete(sqlite3_vfs*, const char* name, int syncDir) {
   if (Hit())
-    return SQLITE_IOERR_DELETE;
+    return Fail(SQLITE_IOERR_DELETE);
   return g_base->xDelete(g_base, name, syncDir);
 }
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
   if (Hit())
-    return SQLITE_IOERR_ACCESS;
+    return Fail(SQLITE_IOERR_ACCESS);
   return g_base->xAccess(g_base, name, flags, out);
 }
 int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return g_base->xFullPathname(g_base, name, n, out); }

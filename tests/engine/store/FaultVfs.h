@@ -9,7 +9,11 @@ namespace engine::testing {
 
 class FaultVfs {
 public:
-  enum class Kind { IoError, DiskFull };
+  enum class Kind {
+    IoError,  ///< The call fails with an I/O error.
+    DiskFull, ///< Writes fail with a full disk, other calls with an I/O error.
+    Damage,   ///< The call reports a damaged file (SQLITE_CORRUPT).
+  };
 
   static constexpr const char* kName = "fault";
 

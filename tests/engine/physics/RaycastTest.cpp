@@ -67,6 +67,13 @@ TEST_F(RaycastTest, HitsBodiesShapesAndRejectsBadRays) {
     Steps(1);
     ASSERT_TRUE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit));
     EXPECT_NEAR(hit.distance, 19.5f, 1e-5f);
+    // So does a static collider moved by its Transform (from the next step or SyncTransforms).
+    GameObject* wall = Wall("Wall", 30.0f);
+    wall->transform().SetPosition({0.0f, 0.0f, 12.0f});
+    Physics::SyncTransforms();
+    ASSERT_TRUE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit));
+    EXPECT_EQ(hit.collider->name(), "Wall");
+    EXPECT_NEAR(hit.distance, 11.5f, 1e-5f);
     // No direction, no length, or NaN: no hit rather than nonsense.
     EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, Vector3::zero(), hit));
     EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit, 0.0f));

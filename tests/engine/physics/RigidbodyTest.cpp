@@ -125,3 +125,45 @@ TEST_F(RigidbodyTest, DragAndConstraints) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// Checks in FixedUpdate that the Transform holds the physics pose while the step's code runs.
+class PoseProbe : public Component {
+public:
+    void FixedUpdate() override {
+        auto* rb = GetComponent<Rigidbody>();
+        if (transform().position() != rb->position()) ++mismatches;
+        ++steps;
+    }
+    int mismatches = 0, steps = 0;
+};
+
+TEST_F(RigidbodyTest, InterpolationShowsPosesBetweenSteps) {
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* rb = CreateBox({0.0f, 0.0f, 0.0f});
+    rb->interpolation = RigidbodyInterpolation::Interpolate;
+    auto* probe = rb->gameObject().AddComponent<PoseProbe>();
+    driver_.SetFrameTime(1.0 / 60.0);  // 3 frames per 2.5 steps: some frames have no step
+    Steps(2);
+    rb->SetVelocity({6.0f, 0.0f, 0.0f});
+    float last = rb->transform().position().x;
+    int between = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        Steps(1);
+        const float shown = rb->transform().position().x;
+        const float physics = rb->position().x;
+        EXPECT_GE(shown, last);                           // never jumps back
+        EXPECT_LE(shown, physics + 1e-5f);                // at most the latest step's pose
+        EXPECT_GE(shown, physics - 6.0f * kDt - 1e-5f);   // at most one step behind
+        if (shown < physics - 1e-4f) ++between;
+        last = shown;
+    }
+    EXPECT_GT(between, 30);
+    EXPECT_GT(probe->steps, 40);
+    EXPECT_EQ(probe->mismatches, 0);
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -10,6 +10,8 @@
 namespace engine {
 void AudioSystem::EndFrame() { AudioDevice::SetListenerGain(AudioListener::volume); }
 
+void AudioSystem::Shutdown() { AudioDevice::Close(); }
+
 void InstallAudio(Engine& engine, bool openDevice) {
   Resources::RegisterLoader<AudioClip>([](const std::string& path) -> std::shared_ptr<AudioClip> {
     const std::filesystem::path file = Resources::ContentPath(path + ".wav");

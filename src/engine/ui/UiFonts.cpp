@@ -1,19 +1,78 @@
 #include "engine/ui/UiFonts.h"
 
+#include "engine/core/Debug.h"
+#include "engine/core/Resources.h"
 #include "engine/ui/Utf8.h"
 
 #include <imgui.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <vector>
 
 namespace engine {
 namespace {
 
+constexpr const char* kGlyphFile = "UI/glyphs.txt";
+constexpr std::size_t kMaxFontFile = 64u * 1024u * 1024u;
+
+ImFont* g_uiFont = nullptr;
+
 std::set<ImWchar>& ExtraGlyphs() {
   static std::set<ImWchar> glyphs;
   return glyphs;
+}
+
+void AddGlyphsOf(std::string_view utf8, std::set<ImWchar>& into) {
+  for (char32_t c : DecodeUtf8(utf8)) {
+    if (c >= 0x20 && c <= 0xFFFF && c != U'\uFFFD') into.insert(static_cast<ImWchar>(c));
+  }
+}
+
+// The characters of the glyph file, comment lines left out.
+void AddGlyphFile(std::set<ImWchar>& into) {
+  std::string text;
+  if (!Resources::ReadText(kGlyphFile, text)) {
+    Debug::LogWarning("UI glyph list {} not found under the content directory; only ASCII and Latin-1 will show",
+                      kGlyphFile);
+    return;
+  }
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] == '#') continue;
+    AddGlyphsOf(line, into);
+  }
+}
+
+// Reads a TrueType/OpenType font or collection; empty on failure, with the reason.
+std::vector<char> ReadFontFile(const std::string& path, std::string& why) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    why = "cannot open the file";
+    return {};
+  }
+  const std::streamoff size = in.tellg();
+  if (size < 12 || static_cast<std::uintmax_t>(size) > kMaxFontFile) {
+    why = "the file size is not that of a font";
+    return {};
+  }
+  std::vector<char> data(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(data.data(), size);
+  if (!in) {
+    why = "cannot read the file";
+    return {};
+  }
+  static const char* const kMagic[] = {"ttcf", "OTTO", "true", "\x00\x01\x00\x00"};
+  for (const char* m : kMagic) {
+    if (std::memcmp(data.data(), m, 4) == 0) return data;
+  }
+  why = "not a TrueType or OpenType font";
+  return {};
 }
 
 }  // namespace
@@ -24,26 +83,58 @@ std::string UiFontPath() {
   return kDefaultUiFontPath;
 }
 
-void AddUiGlyphs(std::string_view utf8) {
-  for (char32_t c : DecodeUtf8(utf8)) {
-    if (c > 0 && c <= 0xFFFF && c != U'\uFFFD') ExtraGlyphs().insert(static_cast<ImWchar>(c));
-  }
-}
+void AddUiGlyphs(std::string_view utf8) { AddGlyphsOf(utf8, ExtraGlyphs()); }
 
 void InstallUiFonts() {
   if (ImGui::GetCurrentContext() == nullptr) return;
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  std::set<ImWchar> glyphs = ExtraGlyphs();
+  AddGlyphFile(glyphs);
   ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(atlas->GetGlyphRangesDefault());
-  for (ImWchar c : ExtraGlyphs()) builder.AddChar(c);
+  builder.AddRanges(atlas->GetGlyphRangesDefault());  // ASCII and Latin-1
+  for (ImWchar c : glyphs) builder.AddChar(c);
+  // ImGui keeps a pointer to the ranges until the atlas is rebuilt.
   static ImVector<ImWchar> ranges;
   ranges.clear();
   builder.BuildRanges(&ranges);
+
   const std::string path = UiFontPath();
-  if (atlas->AddFontFromFileTTF(path.c_str(), kUiFontAtlasSize, nullptr, ranges.Data) == nullptr) {
-    std::fprintf(stderr, "UI font \"%s\" could not be loaded; using the built-in font\n", path.c_str());
-    atlas->AddFontDefault();
+  std::string why;
+  std::vector<char> data = ReadFontFile(path, why);
+  g_uiFont = nullptr;
+  if (!data.empty()) {
+    // Each font gets its own copy, which the atlas frees.
+    auto add = [&](float size) {
+      void* copy = IM_ALLOC(data.size());
+      std::memcpy(copy, data.data(), data.size());
+      ImFontConfig config;
+      config.OversampleH = 2;
+      config.OversampleV = 1;
+      return atlas->AddFontFromMemoryTTF(copy, static_cast<int>(data.size()), size, &config, ranges.Data);
+    };
+    ImFont* overlay = add(kOverlayFontSize);
+    g_uiFont = overlay != nullptr ? add(kUiFontAtlasSize) : nullptr;
+    if (g_uiFont == nullptr) why = "ImGui could not read the font";
+    else ImGui::GetIO().FontDefault = overlay;
   }
+  if (g_uiFont == nullptr || !atlas->Build()) {
+    if (why.empty()) why = "the font atlas could not be built";
+    Debug::LogWarning("UI font {}: {}; using the built-in font (no Chinese texts)", path, why);
+    atlas->Clear();
+    ImGui::GetIO().FontDefault = nullptr;
+    g_uiFont = atlas->AddFontDefault();
+    atlas->Build();
+  }
+}
+
+ImFont* InstalledUiFont() {
+  if (g_uiFont == nullptr || ImGui::GetCurrentContext() == nullptr) return nullptr;
+  const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  // A font of another (or a destroyed) context must not be used.
+  for (ImFont* f : atlas->Fonts) {
+    if (f == g_uiFont) return g_uiFont;
+  }
+  return nullptr;
 }
 
 }  // namespace engine

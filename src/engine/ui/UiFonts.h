@@ -9,18 +9,28 @@
 #include <string>
 #include <string_view>
 
+struct ImFont;
+
 namespace engine {
 
 /// Default font file (fonts-wqy-microhei).
 inline constexpr const char* kDefaultUiFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
-/// Pixel size the atlas is rasterised at; texts of other sizes are scaled from it.
+/// Pixel size the UI font is rasterised at; texts of other sizes are scaled from it.
 inline constexpr float kUiFontAtlasSize = 48.0f;
 
+/// Pixel size of the same font for ImGui's own windows (developer overlays); it becomes the
+/// atlas's default font, so those windows keep a readable size and can show Chinese too.
+inline constexpr float kOverlayFontSize = 16.0f;
+
 /// Builds the font atlas of the current ImGui context (call after ImGui::CreateContext and before
-/// the renderer back end uploads the font texture). Without an ImGui context it does nothing. A
-/// missing font file logs one warning and falls back to ImGui's built-in font (ASCII only).
+/// the renderer back end uploads the font texture): the overlay font (the default of ImGui
+/// windows) and the UI font. Without an ImGui context it does nothing. A missing or unreadable
+/// font file logs one warning and falls back to ImGui's built-in font (ASCII only).
 void InstallUiFonts();
+
+/// The font the UI draws with, when InstallUiFonts built it into the current context's atlas.
+ImFont* InstalledUiFont();
 
 /// Adds the characters of a UTF-8 text to the glyph set of the next InstallUiFonts (for texts that
 /// are made at run time). Characters already in the set are ignored.

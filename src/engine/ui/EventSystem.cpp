@@ -1,0 +1,151 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+namespace {
+
+PointerHandler* AsHandler(Component* c) {
+  if (c == nullptr || !c->isAlive() || !c->isActiveAndEnabled()) return nullptr;
+  return dynamic_cast<PointerHandler*>(c);
+}
+
+void Send(const Ref<Component>& target, PointerEventType type, PointerEventData& data) {
+  if (PointerHandler* h = AsHandler(target.get())) {
+    data.Reset();
+    h->OnPointerEvent(type, data);
+  }
+}
+
+}  // namespace
+
+GameObject* EventSystem::Raycast(Vector2 screen, const std::vector<UiNode>& nodes) {
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    const UiNode& node = *it;
+    if (!node.blocksRaycasts) continue;
+    GameObject& go = node.transform->gameObject();
+    if (!go.activeInHierarchy() || !go.isAlive()) continue;
+    for (const auto& c : go.components()) {
+      const auto* g = dynamic_cast<const Graphic*>(c.get());
+      if (g == nullptr || !g->raycastTarget || !g->enabled || !g->isAlive()) continue;
+      if (Graphic::Contains(node, screen)) return &go;
+    }
+  }
+  return nullptr;
+}
+
+Component* EventSystem::FindHandler(GameObject* start, PointerEventType type) {
+  for (Transform* t = start != nullptr ? &start->transform() : nullptr; t != nullptr; t = t->parent()) {
+    for (const auto& c : t->gameObject().components()) {
+      const PointerHandler* h = AsHandler(c.get());
+      if (h != nullptr && h->Handles(type)) return c.get();
+    }
+  }
+  return nullptr;
+}
+
+bool EventSystem::IsPointerPressingUi(int pointerId) const {
+  for (const Pointer& p : m_pointers) {
+    if (p.id == pointerId) return p.down && (p.press || p.click || p.drag);
+  }
+  return false;
+}
+
+EventSystem::Pointer& EventSystem::PointerFor(int id) {
+  for (Pointer& p : m_pointers) {
+    if (p.id == id) return p;
+  }
+  m_pointers.emplace_back();
+  m_pointers.back().id = id;
+  m_pointers.back().data.pointerId = id;
+  return m_pointers.back();
+}
+
+void EventSystem::Process(const std::vector<PointerEvent>& events, const std::vector<UiNode>& nodes) {
+  for (const PointerEvent& e : events) {
+    Pointer& p = PointerFor(e.id);
+    switch (e.phase) {
+      case PointerPhase::Down:
+        if (p.down) Up(p, p.data.position, /*cancelled=*/true, nodes);  // a lost release
+        Down(p, e.position, nodes);
+        break;
+      case PointerPhase::Move:
+        Move(p, e.position, nodes);
+        break;
+      case PointerPhase::Up:
+      case PointerPhase::Cancel:
+        if (p.down) Up(p, e.position, e.phase == PointerPhase::Cancel, nodes);
+        else p.data.position = e.position;
+        break;
+    }
+  }
+  // Touches that ended are forgotten; the mouse pointer stays.
+  std::erase_if(m_pointers, [](const Pointer& p) { return !p.down && p.id >= 0; });
+}
+
+void EventSystem::Down(Pointer& p, Vector2 position, const std::vector<UiNode>& nodes) {
+  GameObject* hit = Raycast(position, nodes);
+  PointerEventData& d = p.data;
+  d.delta = position - d.position;
+  d.position = position;
+  d.pressPosition = position;
+  d.dragging = false;
+  d.pointerEnter = hit;
+  p.down = true;
+  p.press = FindHandler(hit, PointerEventType::PointerDown);
+  p.click = FindHandler(hit, PointerEventType::PointerClick);
+  p.drag = FindHandler(hit, PointerEventType::Drag);
+  if (!p.press) p.press = p.click;
+  d.pointerPress = p.press ? &p.press.get()->gameObject() : nullptr;
+  d.pointerDrag = p.drag ? &p.drag.get()->gameObject() : nullptr;
+  Send(p.press, PointerEventType::PointerDown, d);
+}
+
+void EventSystem::Move(Pointer& p, Vector2 position, const std::vector<UiNode>& nodes) {
+  PointerEventData& d = p.data;
+  d.delta = position - d.position;
+  d.position = position;
+  if (!p.down) {
+    d.pointerEnter = Raycast(position, nodes);
+    return;
+  }
+  PointerHandler* dragHandler = AsHandler(p.drag.get());
+  if (dragHandler == nullptr) return;
+  if (!d.dragging) {
+    const float moved = (position - d.pressPosition).magnitude();
+    if (dragHandler->UsesDragThreshold() && moved < dragThreshold) return;
+    d.dragging = true;
+    Send(p.drag, PointerEventType::BeginDrag, d);
+    if (p.press && p.press.get() != p.drag.get()) {
+      // Another object took the drag: the press is over and will not click.
+      Send(p.press, PointerEventType::PointerUp, d);
+      p.press.reset();
+      p.click.reset();
+      d.pointerPress = nullptr;
+    }
+  }
+  Send(p.drag, PointerEventType::Drag, d);
+}
+
+void EventSystem::Up(Pointer& p, Vector2 position, bool cancelled, const std::vector<UiNode>& nodes) {
+  PointerEventData& d = p.data;
+  d.delta = position - d.position;
+  d.position = position;
+  GameObject* hit = Raycast(position, nodes);
+  d.pointerEnter = hit;
+  Send(p.press, PointerEventType::PointerUp, d);
+  if (!cancelled && p.click && FindHandler(hit, PointerEventType::PointerClick) == p.click.get()) {
+    Send(p.click, PointerEventType::PointerClick, d);
+  }
+  if (d.dragging) Send(p.drag, PointerEventType::EndDrag, d);
+  d.dragging = false;
+  p.down = false;
+  p.press.reset();
+  p.click.reset();
+  p.drag.reset();
+  d.pointerPress = nullptr;
+  d.pointerDrag = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "engine/ui/UiLayout.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace engine {
+namespace {
+
+// Angle (degrees) of the element's rotation in the screen plane: where its x axis points.
+float PlaneAngle(const Quaternion& q) {
+  const Vector3 x = q * Vector3(1.0f, 0.0f, 0.0f);
+  if (std::fabs(x.x) < 1e-9f && std::fabs(x.y) < 1e-9f) return 0.0f;
+  return std::atan2(x.y, x.x) * Mathf::Rad2Deg;
+}
+
+void CanvasFrame(Canvas& canvas, Vector2 screen, Rect& rect, UiAffine& map) {
+  canvas.ApplyScreen(screen);
+  const float s = canvas.scaleFactor();
+  const Vector2 size = canvas.size();
+  rect = Rect(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
+  map = UiAffine::Translate(screen * 0.5f) * UiAffine::Scale(Vector2(s, s));
+}
+
+struct Walker {
+  std::vector<UiNode>& nodes;
+  Canvas* canvas;
+
+  void Visit(Transform& t, const Rect& rect, const UiAffine& map, float alpha, bool interactable, bool blocks) {
+    if (const CanvasGroup* g = t.gameObject().GetComponent<CanvasGroup>(); g != nullptr && g->enabled) {
+      if (g->ignoreParentGroups) {
+        alpha = 1.0f;
+        interactable = true;
+        blocks = true;
+      }
+      alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+      interactable = interactable && g->interactable;
+      blocks = blocks && g->blocksRaycasts;
+    }
+    nodes.push_back(UiNode{&t, canvas, map, rect, alpha, interactable, blocks});
+    for (Transform* child : t.children()) {
+      if (!child->gameObject().activeSelf()) continue;
+      Rect childRect;
+      Vector2 pivot;
+      UiLayout::ChildRect(rect, std::as_const(*child).rect(), childRect, pivot);
+      child->SetLocalPosition(Vector3(pivot.x, pivot.y, child->localPosition().z));
+      Visit(*child, childRect, map * UiLayout::LocalMap(*child, pivot), alpha, interactable, blocks);
+    }
+  }
+};
+
+bool BelowAnotherCanvas(const Canvas& c) {
+  for (const Transform* p = c.transform().parent(); p != nullptr; p = p->parent()) {
+    if (const Canvas* above = p->gameObject().GetComponent<Canvas>(); above != nullptr && above->enabled) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void UiLayout::ChildRect(const Rect& parent, const RectData& d, Rect& rect, Vector2& pivotInParent) {
+  const Vector2 pmin = parent.min();
+  const Vector2 psize = parent.size();
+  const Vector2 aMin = pmin + Vector2::Scale(d.anchorMin, psize);
+  const Vector2 aMax = pmin + Vector2::Scale(d.anchorMax, psize);
+  const Vector2 offMin = d.anchoredPosition - Vector2::Scale(d.sizeDelta, d.pivot);
+  const Vector2 offMax = d.anchoredPosition + Vector2::Scale(d.sizeDelta, Vector2::one() - d.pivot);
+  const Vector2 rmin = aMin + offMin;
+  const Vector2 size = (aMax + offMax) - rmin;
+  pivotInParent = rmin + Vector2::Scale(d.pivot, size);
+  rect = Rect(-d.pivot.x * size.x, -d.pivot.y * size.y, size.x, size.y);
+}
+
+UiAffine UiLayout::LocalMap(const Transform& t, Vector2 pivotInParent) {
+  const Vector3 s = t.localScale();
+  return UiAffine::Translate(pivotInParent) * UiAffine::Rotate(PlaneAngle(t.localRotation())) *
+         UiAffine::Scale(Vector2(s.x, s.y));
+}
+
+void UiLayout::Build(Vector2 screen, std::vector<UiNode>& nodes) {
+  nodes.clear();
+  std::vector<Canvas*> canvases;
+  canvases.reserve(Canvas::enabledCanvases().size());
+  for (Canvas* c : Canvas::enabledCanvases()) {
+    if (c->isActiveAndEnabled() && !BelowAnotherCanvas(*c)) canvases.push_back(c);
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : canvases) {
+    Rect rect;
+    UiAffine map;
+    CanvasFrame(*c, screen, rect, map);
+    Transform& t = c->transform();
+    t.SetLocalPosition(Vector3(screen.x * 0.5f, screen.y * 0.5f, 0.0f));
+    t.SetLocalScale(Vector3(c->scaleFactor(), c->scaleFactor(), 1.0f));
+    Walker{nodes, c}.Visit(t, rect, map, 1.0f, true, true);
+  }
+}
+
+bool UiLayout::Locate(const Transform& t, Vector2 screen, Rect& rect, UiAffine& toScreen) {
+  // Path from the element up to the canvas root.
+  const Transform* chain[64];
+  int n = 0;
+  Canvas* canvas = nullptr;
+  for (const Transform* p = &t; p != nullptr && n < 64; p = p->parent()) {
+    chain[n++] = p;
+    if (Canvas* c = p->gameObject().GetComponent<Canvas>(); c != nullptr && c->enabled && !BelowAnotherCanvas(*c)) {
+      canvas = c;
+      break;
+    }
+  }
+  if (canvas == nullptr) return false;
+  CanvasFrame(*canvas, screen, rect, toScreen);
+  for (int i = n - 2; i >= 0; --i) {
+    Rect childRect;
+    Vector2 pivot;
+    ChildRect(rect, chain[i]->rect(), childRect, pivot);
+    toScreen = toScreen * LocalMap(*chain[i], pivot);
+    rect = childRect;
+  }
+  return true;
+}
+
+}  // namespace engine

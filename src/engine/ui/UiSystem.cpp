@@ -1,0 +1,79 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/UiDrawList.h"
+#include "engine/ui/UiFont.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+
+namespace engine {
+namespace {
+
+bool ImGuiFrameOpen() {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  return ctx != nullptr && ctx->WithinFrameScope;
+}
+
+}  // namespace
+
+UiSystem* UiSystem::Install() {
+  Engine* engine = Engine::CurrentOrNull();
+  if (engine == nullptr) return nullptr;
+  if (UiSystem* existing = engine->FindSystem<UiSystem>()) return existing;
+  UiSystem& system = engine->EmplaceSystem<UiSystem>(kRenderOrder);
+  Sprite::RegisterLoader();
+  return &system;
+}
+
+UiSystem* UiSystem::Get() {
+  Engine* engine = Engine::CurrentOrNull();
+  return engine != nullptr ? engine->FindSystem<UiSystem>() : nullptr;
+}
+
+void InstallUi(Engine& /*engine*/) { UiSystem::Install(); }
+
+Vector2 UiSystem::ScreenSize() {
+  if (ImGui::GetCurrentContext() != nullptr) {
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    if (size.x > 0.0f && size.y > 0.0f) return Vector2(size.x, size.y);
+  }
+  return Vector2(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
+}
+
+void UiSystem::LayoutNow() { UiLayout::Build(ScreenSize(), m_nodes); }
+
+void UiSystem::BeforeUpdate() {
+  LayoutNow();
+  m_events.Process(Input::pointerEvents(), m_nodes);
+}
+
+void UiSystem::Render() {
+  m_drawn = 0;
+  if (!ImGuiFrameOpen()) return;
+  LayoutNow();
+  const Vector2 screen = ScreenSize();
+  UiDrawList list(ImGui::GetBackgroundDrawList(), screen.y, UiFont::Current());
+  for (const UiNode& node : m_nodes) {
+    GameObject& go = node.transform->gameObject();
+    if (!go.activeInHierarchy()) continue;
+    for (const auto& c : go.components()) {
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (g == nullptr || !g->enabled || !g->isAlive()) continue;
+      g->Draw(list, node);
+      ++m_drawn;
+    }
+  }
+}
+
+void UiSystem::OnSceneUnloaded() {
+  m_events.Reset();
+  m_nodes.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// The UI's place in the frame. Installed on the current engine by the first enabled Canvas (or
+// by InstallUi). In step 4, before every Update, it lays out every canvas and hands the frame's
+// pointer events to the event system, so clicks and drags reach their handlers in the update
+// phase, before the components' Update of the same frame. In
+// step 6 at order 100 (after the 3-D pass, before the OnGUI overlays) it lays out again and draws
+// every canvas into Dear ImGui's background draw list. Without an ImGui frame (headless runs)
+// nothing is drawn, but layout and events work the same, so tests can press buttons headless.
+
+#include "engine/core/EngineSystem.h"
+#include "engine/math/Vector2.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiLayout.h"
+
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+class UiSystem final : public EngineSystem {
+ public:
+  static constexpr int kRenderOrder = 100;
+
+  /// Adds the UI system to the current engine unless it has one; returns it (null without an engine).
+  static UiSystem* Install();
+  /// The current engine's UI system, or null.
+  static UiSystem* Get();
+  /// Screen size in pixels the UI lays out for: ImGui's display size in a window, else the input
+  /// state's screen size.
+  static Vector2 ScreenSize();
+
+  EventSystem& eventSystem() { return m_events; }
+  /// The layout of the last pass, in draw order.
+  const std::vector<UiNode>& nodes() const { return m_nodes; }
+  /// Lays out every canvas now (tests, or code that needs fresh positions mid-frame).
+  void LayoutNow();
+  /// Number of UI graphics drawn in the last Render.
+  int drawnGraphics() const { return m_drawn; }
+
+  void BeforeUpdate() override;
+  void Render() override;
+  void OnSceneUnloaded() override;
+
+ private:
+  std::vector<UiNode> m_nodes;
+  EventSystem m_events;
+  int m_drawn = 0;
+};
+
+/// Same as UiSystem::Install() for the app's system set-up.
+void InstallUi(Engine& engine);
+
+}  // namespace engine

@@ -30,7 +30,7 @@ TEST(PowertrainRoad, FullThrottleFromRestClimbsThroughTheGears)
         car.throttle = 1.0f;
         std::vector<int32_t> gears;
         float maxRpm = 0.0f;
-        float lastSample = 0.0f;
+        float lastSpeed = 0.0f;
         float worstDrop = 0.0f;
         for (int i = 0; i < 1000; ++i) {  // 20 s
             road.Step(car.Driver());
@@ -38,15 +38,13 @@ TEST(PowertrainRoad, FullThrottleFromRestClimbsThroughTheGears)
             if (g != 0 && (gears.empty() || gears.back() != g))
                 gears.push_back(g);
             maxRpm = std::fmax(maxRpm, car.engine.sensorRpm());
-            if (i % 25 == 24) {  // every half second
-                worstDrop = std::fmax(worstDrop, lastSample - road.speed());
-                lastSample = road.speed();
-            }
+            worstDrop = std::fmax(worstDrop, lastSpeed - road.speed());
+            lastSpeed = road.speed();
         }
         EXPECT_EQ(gears, (std::vector<int32_t>{1, 2, 3, 4, 5})) << in.name;
-        // The car gains speed every half second; a gear change's neutral costs a little to air
-        // drag, and Euler sub-steps leave a step-to-step ripple of about 0.14 m/s in the tires.
-        EXPECT_LT(worstDrop, 0.15f) << in.name;
+        // The car gains speed in every step; only the neutral of a gear change costs a little
+        // to air drag (about 0.005 m/s per step near 100 km/h), never an engine-braking jolt.
+        EXPECT_LT(worstDrop, 0.02f) << in.name;
         EXPECT_GT(road.speed(), 28.0f) << in.name;  // past 100 km/h
         EXPECT_LT(maxRpm, 6000.0f) << in.name;     // it shifts up near 3500 rpm
         // The driven wheels roll with the car, within the tires' slip.

@@ -2,6 +2,7 @@
 #include "Scenes.h"
 
 #include "engine/core/SceneManager.h"
+#include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 
 namespace app {
@@ -10,6 +11,7 @@ void RegisterScenes() {
     // A scene with nothing in it, for smoke runs.
     engine::SceneManager::RegisterScene("Empty", [] {});
     game::RegisterShowcaseScenes();
+    game::RegisterProvingScenes();
 }
 
 }  // namespace app

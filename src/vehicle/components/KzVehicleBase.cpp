@@ -215,6 +215,7 @@ void KzVehicleBase::CalculateLocalFrame(WheelState& ws, float dt)
         ws.surfaceForce = Vector3::zero();
         ws.localSurfaceForce = Vector2::zero();
         ws.externalTireForce = Vector2::zero();
+        ws.holdOffset = Vector2::zero();
         return;
     }
     const Vector3 n = ws.hit.normal;
@@ -259,6 +260,20 @@ void KzVehicleBase::CalculateLocalFrame(WheelState& ws, float dt)
     const float wheelMass =
         Mathf::Clamp((N + ws.externalDownForce) / m_gravityRef, 0.0f, rigidbody->mass / static_cast<float>(wheelCount()));
     ws.externalTireForce = ws.localWheelVelocity * (-(wheelMass * 0.5f) / dt) + ws.localSurfaceForce;
+
+    // Static hold: at the speeds where the slope-holding force acts, the contact point's travel
+    // since it slowed down is pulled back too (a spring to an anchor beside the damper above).
+    // Without it, a steady force that some wheels cannot take (the slope's share of unbraked
+    // wheels) is balanced only by a steady sliding speed.
+    if (staticHold && k > 0.0f && staticHoldTime > 0.0f) {
+        ws.holdOffset = (ws.holdOffset + ws.localWheelVelocity * dt) * k;
+        const float limit = 0.25f;
+        if (ws.holdOffset.sqrMagnitude() > limit * limit)
+            ws.holdOffset = ws.holdOffset.normalized() * limit;
+        ws.externalTireForce = ws.externalTireForce + ws.holdOffset * (-(wheelMass * 0.5f) / (dt * staticHoldTime));
+    } else {
+        ws.holdOffset = Vector2::zero();
+    }
 }
 
 void KzVehicleBase::ApplyTireForce(WheelState& ws, float dt)

@@ -1,0 +1,112 @@
+// KzVehicleController and KzWheelCollider on a standing test car: what the bus reports, a car
+// without powertrain, settings that act from the next step, and the visual wheel placement.
+
+#include "VehicleFixture.h"
+
+#include "engine/physics/WheelCollider.h"
+#include "vehicle/components/KzVehicleController.h"
+#include "vehicle/components/KzWheelCollider.h"
+
+#include <gtest/gtest.h>
+
+namespace vehicle {
+namespace {
+
+using engine::Vector3;
+using testing::VehicleWorld;
+
+TEST(KzVehicleController, StandingCarPublishesIdleEngineInNeutral)
+{
+    VehicleWorld world;
+    world.CreateFloor();
+    auto* vehicle = world.CreateCar()->GetComponent<KzVehicleController>();
+    world.Simulate(2.0);
+    const auto state = vehicle->data.Get(KzDChannel::Vehicle);
+    EXPECT_EQ(state[KzDVehicle::EngineWorking], 1);
+    EXPECT_EQ(state[KzDVehicle::EngineStalled], 0);
+    EXPECT_NEAR(KzDataBus::DecodeState(state[KzDVehicle::EngineRpm]), 1000.0f, 100.0f);
+    EXPECT_EQ(state[KzDVehicle::GearboxGear], 0);
+    EXPECT_EQ(state[KzDVehicle::GearboxMode], 0);  // M
+    EXPECT_NEAR(KzDataBus::DecodeState(state[KzDVehicle::Speed]), 0.0f, 0.01f);
+}
+
+TEST(KzVehicleController, WithoutDrivenAxlesTheCarHasNoPowertrain)
+{
+    VehicleWorld world;
+    world.CreateFloor();
+    game::TestCar::Options options;
+    options.keyboardInput = false;
+    auto* vehicle = world.CreateCar(options)->GetComponent<KzVehicleController>();
+    vehicle->enabled = false;
+    vehicle->transmission->drivenAxles = KzTransmission::DrivenAxles::None;
+    vehicle->enabled = true;
+    ASSERT_TRUE(vehicle->enabled);
+    EXPECT_EQ(vehicle->engineBlock(), nullptr);
+    EXPECT_EQ(vehicle->gearboxBlock(), nullptr);
+
+    vehicle->data.Set(KzDChannel::StdInput, KzDStdInput::Throttle, 10000);
+    vehicle->data.Set(KzDChannel::StdInput, KzDStdInput::Steer, 10000);
+    world.Simulate(1.0);
+    const auto state = vehicle->data.Get(KzDChannel::Vehicle);
+    for (int slot = KzDVehicle::EngineRpm; slot <= KzDVehicle::GearboxMode; ++slot)
+        EXPECT_EQ(state[slot], 0) << "slot " << slot;
+    EXPECT_NEAR(KzDataBus::DecodeState(state[KzDVehicle::Speed]), 0.0f, 0.01f);  // throttle moves nothing
+    EXPECT_FLOAT_EQ(vehicle->wheelsState()[0].steerAngle, 35.0f);               // steering still works
+    EXPECT_FLOAT_EQ(vehicle->wheelsState()[2].steerAngle, 0.0f);
+}
+
+TEST(KzWheelCollider, ChangedSuspensionActsFromTheNextStep)
+{
+    VehicleWorld world;
+    world.CreateFloor();
+    auto* vehicle = world.CreateCar()->GetComponent<KzVehicleController>();
+    world.Simulate(1.0);
+    KzWheelCollider* wheel = vehicle->axles[0].leftWheel;
+    auto* platform = wheel->gameObject().GetComponent<engine::WheelCollider>();
+    ASSERT_NE(platform, nullptr);
+    EXPECT_FLOAT_EQ(platform->forwardFriction.stiffness, 0.0f);  // the platform wheel makes no tyre force
+    EXPECT_FLOAT_EQ(platform->suspensionDistance, 0.25f);
+
+    wheel->suspensionDistance = 0.35f;  // the suspension upgrade
+    wheel->springRate = 40000.0f;
+    world.driver().RunFrame();
+    EXPECT_FLOAT_EQ(platform->suspensionDistance, 0.35f);
+    EXPECT_FLOAT_EQ(platform->suspensionSpring.spring, 40000.0f);
+    EXPECT_FLOAT_EQ(platform->center.y, 0.35f * 0.5f);
+}
+
+TEST(KzWheelCollider, VisualWheelFollowsContactSteersAndSpins)
+{
+    VehicleWorld world;
+    world.CreateFloor();
+    game::TestCar::Options options;
+    options.keyboardInput = false;
+    engine::GameObject* car = world.CreateCar(options);
+    auto* vehicle = car->GetComponent<KzVehicleController>();
+    KzWheelCollider* wheel = vehicle->axles[0].rightWheel;
+    // A caliper with the wheel mesh as its child: the caliper steers, the wheel only spins.
+    engine::GameObject* caliper = engine::GameObject::Create("Caliper", &car->transform());
+    engine::GameObject* mesh = engine::GameObject::Create("Wheel", &caliper->transform());
+    wheel->enabled = false;
+    wheel->caliperTransform = &caliper->transform();
+    wheel->wheelTransform = &mesh->transform();
+    wheel->enabled = true;
+
+    world.Simulate(1.0);
+    // The caliper is drawn at the wheel centre: one radius above the ground, sunk by 2 cm.
+    EXPECT_NEAR(caliper->transform().position().y, 0.3f - 0.02f, 0.02f);
+    EXPECT_NEAR(caliper->transform().position().x, 0.78f, 0.01f);
+
+    vehicle->data.Set(KzDChannel::StdInput, KzDStdInput::Steer, 5000);
+    vehicle->data.Set(KzDChannel::StdInput, KzDStdInput::Throttle, 5000);
+    world.Simulate(1.0);
+    const Vector3 caliperAngles = caliper->transform().localEulerAngles();
+    EXPECT_NEAR(caliperAngles.y, 17.5f, 0.1f);
+    // Spinning about x leaves the wheel's own x axis alone; steering would turn it.
+    const Vector3 axle = mesh->transform().localRotation() * Vector3::right();
+    EXPECT_NEAR(axle.x, 1.0f, 1e-4f);
+    EXPECT_NE(wheel->angularPosition(), 0.0f);
+}
+
+}  // namespace
+}  // namespace vehicle

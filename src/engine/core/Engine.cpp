@@ -81,6 +81,10 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 
 // --- systems ---
 
+EngineSystem::~EngineSystem() {
+    if (Engine* e = Engine::CurrentOrNull()) e->RemoveSystem(*this);
+}
+
 void Engine::AddSystem(EngineSystem& system, int order) {
     for (const auto& s : systems_)
         if (s.system == &system) {

@@ -7,7 +7,8 @@ namespace engine {
 
 class EngineSystem {
 public:
-    virtual ~EngineSystem() = default;
+    /// Leaves the current engine's list, so a system may end before the engine does.
+    virtual ~EngineSystem();
     /// Step 1, after input was read.
     virtual void BeginFrame() {}
     /// Step 3, after every FixedUpdate of one fixed step: step the world by dt and deliver the

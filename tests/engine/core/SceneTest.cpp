@@ -154,5 +154,5 @@ TEST_F(Scenes, SystemsHearTheUnloadBetweenScenes) {
     driver.RunFrame();
     EXPECT_EQ(calls.front(), "a.OnDisable");
     EXPECT_NE(std::find(calls.begin(), calls.end(), "unloaded, a object gone, b object gone"), calls.end());
-    engine.RemoveSystem(listener);
+    // The listener ends before the engine and leaves it on its own.
 }

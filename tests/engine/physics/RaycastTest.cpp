@@ -80,5 +80,18 @@ TEST_F(RaycastTest, HitsBodiesShapesAndRejectsBadRays) {
     EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit, std::nanf("")));
 }
 
+// Short rays (wheels) against one huge ground box far from its centre land exactly on its face.
+TEST_F(RaycastTest, ShortRaysOnAHugeBoxAreExact) {
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform().SetPosition({0.0f, -1.0f, 2000.0f});
+    ground->AddComponent<BoxCollider>()->size = {1000.0f, 2.0f, 5000.0f};
+    for (float z : {0.0f, 13.7f, -401.3f, 2499.0f}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({3.3f, 0.45f, z}, Vector3::down(), hit, 0.55f)) << z;
+        EXPECT_NEAR(hit.point.y, 0.0f, 1e-4f) << z;
+        EXPECT_NEAR(hit.distance, 0.45f, 1e-4f) << z;
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing

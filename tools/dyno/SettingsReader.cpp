@@ -114,7 +114,7 @@ void SettingsReader::ReadEngine(const json& object, KzCEngine::Settings& s)
         {"starterMotorBias", f(s.starterMotorBias)},
     };
     Apply(object, fields, "engine");
-    s.ApplyConstraints();
+    s.OnAfterDeserialize();
 }
 
 bool SettingsReader::TireTypeFromName(const std::string& name, KzTireFriction::Type& type)

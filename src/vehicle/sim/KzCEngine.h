@@ -50,6 +50,10 @@ public:
         /// Clamps the loaded values: idle ≥ 10, peak ≥ idle + 10, max ≥ peak + 10, torques ≥ 0,
         /// inertia ≥ 0.1, friction terms ≥ 0 (in that order).
         void ApplyConstraints();
+        /// Hook run after the object was loaded from serialised data: applies the constraints.
+        void OnAfterDeserialize() { ApplyConstraints(); }
+        /// Hook run before serialisation: nothing to do.
+        void OnBeforeSerialize() {}
     };
 
     /// Clutch model settings.

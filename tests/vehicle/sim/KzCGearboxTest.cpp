@@ -107,6 +107,27 @@ TEST(KzCGearbox, ManualShiftPassesThroughTheShiftTimeOfNeutral)
     EXPECT_EQ(rig.box.manualGearInput, 5);
 }
 
+TEST(KzCGearbox, ZeroRatioGearActsAsNeutral)
+{
+    // A zero ratio cannot be reflected to the input (it would divide by zero): the gear engages
+    // but the box behaves as in neutral, and every value stays finite.
+    BoxRig rig;
+    rig.box.settings->forwardGearRatios = {3.0f, 0.0f};
+    rig.box.manualGearInput = 2;
+    rig.StepFor(0.3f);
+    ASSERT_EQ(rig.box.GetEngagedGear(), 2);
+    rig.load.Report(20.0f, 8.0f, 4.0f);
+    rig.source.torque = 100.0f;
+    const KzSolverTime t{rig.time, 0.02f};
+    rig.box.ComputeStateUpstream(t);
+    rig.source.EvaluateTorqueDownstream(t);
+    rig.box.EvaluateTorqueDownstream(t);
+    const KzComponent::Connection& in = *rig.box.inputs()[0];
+    EXPECT_EQ(in.I, rig.box.I);
+    EXPECT_EQ(rig.load.in().outTd, 0.0f);
+    EXPECT_EQ(rig.box.T, 100.0f);
+}
+
 TEST(KzCGearbox, ManualGearCoupledThroughTheRatio)
 {
     BoxRig rig;

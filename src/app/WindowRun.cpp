@@ -1,12 +1,80 @@
+// The windowed run: the SDL2 window driver with the OpenGL renderer, until the window closes, the
+// game quits or --frames N frames ran (then --screenshot PATH holds frame N). With --report json
+// it prints the run's frame times and draw calls as one JSON object, for the frame-time bench.
 #include "WindowRun.h"
 
+#include "engine/core/Engine.h"
+#include "engine/platform/WindowDriver.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
 
 namespace app {
 
-int RunWindowed(const AppOptions& /*options*/) {
-    std::fprintf(stderr, "ridgeback: this build has no window driver yet; run with --headless\n");
-    return 1;
+namespace {
+
+// The value below which a fraction q of the sorted samples lie (nearest rank).
+template <typename T>
+double Percentile(std::vector<T> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const auto rank = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return static_cast<double>(v[std::min(rank, v.size() - 1)]);
+}
+
+}  // namespace
+
+int RunWindowed(const AppOptions& options) {
+    engine::Engine& engine = engine::Engine::Current();
+    engine::WindowDriver::Options w;
+    w.width = options.windowWidth;
+    w.height = options.windowHeight;
+    w.fullscreen = options.fullscreen;
+    w.frames = options.frames;
+    w.screenshotPath = options.screenshot;
+    w.devOverlay = options.dev;
+    // Benchmarks measure the frame's own cost, without waiting for the display.
+    w.uncapped = std::getenv("RIDGEBACK_UNCAPPED") != nullptr;
+    if (!options.screenshot.empty() && options.frames <= 0) {
+        std::fprintf(stderr, "ridgeback: --screenshot needs --frames N (the frame to save)\n");
+        return 2;
+    }
+    engine::WindowDriver driver(engine, w);
+    if (!driver.Open()) {
+        std::fprintf(stderr, "ridgeback: cannot open a window (no display? try --headless)\n");
+        return 1;
+    }
+    const auto wallStart = std::chrono::steady_clock::now();
+    const int code = driver.Run();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+    if (options.report == "json") {
+        // Frame 1 builds the scene and uploads meshes: the figures leave it out when there are more.
+        std::vector<float> ms = driver.frameTimes();
+        std::vector<int> calls = driver.drawCalls();
+        if (ms.size() > 1) {
+            ms.erase(ms.begin());
+            calls.erase(calls.begin());
+        }
+        nlohmann::json j;
+        j["frames"] = engine.frames();
+        j["gameTime"] = engine.time().time;
+        j["wallTime"] = wall;
+        j["scene"] = engine.activeScene().name;
+        j["frameMsMedian"] = Percentile(ms, 0.5);
+        j["frameMsP95"] = Percentile(ms, 0.95);
+        j["frameMsMax"] = Percentile(ms, 1.0);
+        j["drawCallsMedian"] = Percentile(calls, 0.5);
+        j["frameMs"] = ms;
+        std::cout << j.dump() << std::endl;
+    }
+    return code;
 }
 
 }  // namespace app

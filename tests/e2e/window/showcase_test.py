@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""The Showcase in a real window under Xvfb: lit terrain under a sky gradient, a live picture,
+the --screenshot option, F11 fullscreen and window resizing.
+
+    showcase_test.py --ridgeback build/ridgeback CASE      (CASE: see CASES below)
+"""
+
+import argparse
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xwindow import Game, XServer, difference, luminance, mean, read_png, spread  # noqa: E402
+
+# Where to look, as fractions of the picture (the view is 16:9). The UI canvas covers parts of
+# the edges and its layout may change, so each check runs on narrow columns across the whole
+# width and most of them must pass.
+COLUMNS = [0.04 + 0.04 * i for i in range(24)]
+SKY_TOP = (0.015, 0.05)
+SKY_LOW = (0.25, 0.29)
+TERRAIN = (0.68, 0.80)
+WORLD = (0.20, 0.38, 0.63, 0.64)  # props, spinning wheel, dust
+
+
+def box(img, rel):
+    return (int(rel[0] * img.width), int(rel[1] * img.height), int(rel[2] * img.width), int(rel[3] * img.height))
+
+
+def column(img, x, rows, step=3):
+    return img.region(int((x - 0.015) * img.width), int(rows[0] * img.height),
+                      int((x + 0.015) * img.width), int(rows[1] * img.height), step=step)
+
+
+def sky_problem(img, x):
+    top, low = mean(column(img, x, SKY_TOP)), mean(column(img, x, SKY_LOW))
+    if not top[2] > top[0] + 15 or not low[2] > low[0] + 15:
+        return "not blue"
+    if not luminance(top) + 8 < luminance(low):
+        return "no gradient"
+    return None
+
+
+def terrain_problem(img, x):
+    ground = column(img, x, TERRAIN)
+    g = mean(ground)
+    if luminance(g) < 70:
+        return "dark"
+    if not g[0] > g[2] + 10:
+        return "not earth-coloured"
+    if spread(ground) < 2:
+        return "flat"
+    return None
+
+
+def check_lit_scene(img, what):
+    """The sky is a blue gradient (darker overhead) and the terrain is lit and textured, in at least
+    two thirds of the columns."""
+    report = []
+    for name, test in (("sky", sky_problem), ("terrain", terrain_problem)):
+        problems = [(x, test(img, x)) for x in COLUMNS]
+        bad = [(round(x, 2), p) for x, p in problems if p]
+        if len(bad) > len(COLUMNS) // 3:
+            report.append("%s fails in %d of %d columns: %s" % (name, len(bad), len(COLUMNS), bad))
+    if report:
+        raise AssertionError("%s: %s" % (what, "; ".join(report)))
+
+
+def wait_for(predicate, timeout=10, what="condition"):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if predicate():
+            return
+        time.sleep(0.2)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def case_lit(ridgeback):
+    with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase"]) as game:
+        check_lit_scene(game.window_shot(), "live window")
+
+
+def case_animates(ridgeback):
+    # The wheel spins and the dust drifts: the 3-D picture changes from frame to frame.
+    with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase"]) as game:
+        a = game.window_shot()
+        time.sleep(0.8)
+        b = game.window_shot()
+        d = difference(a, b, box(a, WORLD))
+        if d < 0.3:
+            raise AssertionError("the picture did not change in 0.8 s (mean difference %.2f)" % d)
+        still = difference(a, b, box(a, (0.3, 0.015, 0.6, 0.05)))
+        if still > 2.0:
+            raise AssertionError("the sky flickers (mean difference %.2f)" % still)
+
+
+def case_screenshot_option(ridgeback):
+    out = os.path.join(tempfile.mkdtemp(prefix="rb-shot-"), "shot.png")
+    with XServer() as x:
+        game = Game(x, ridgeback, ["--scene", "Showcase", "--frames", "30", "--screenshot", out], wait=False)
+        code = game.proc.wait(timeout=120)
+        if code != 0:
+            raise AssertionError("exit code %d:\n%s" % (code, game.output()))
+        img = read_png(out)
+        if (img.width, img.height) != (1280, 720):
+            raise AssertionError("screenshot is %dx%d, not 1280x720" % (img.width, img.height))
+        check_lit_scene(img, "--screenshot picture")
+        # The UI is in the picture too: the canvas draws over the 3-D scene in the corners.
+        if spread(img.region(0, 0, 420, 220, step=4)) < 10:
+            raise AssertionError("no UI in the top-left corner of the screenshot")
+
+
+def case_fullscreen(ridgeback):
+    with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase", "--window", "960x540"]) as game:
+        if game.geometry()[2:] != (960, 540):
+            raise AssertionError("--window 960x540 opened %s" % (game.geometry()[2:],))
+        game.key("F11")
+        wait_for(lambda: game.geometry()[2:] == (1280, 720), what="F11 to fill the 1280x720 screen")
+        time.sleep(0.5)
+        check_lit_scene(game.window_shot(), "fullscreen")
+        game.key("F11")
+        wait_for(lambda: game.geometry()[2:] == (960, 540), what="F11 to bring the window back")
+    with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase", "--window", "800x450", "--fullscreen"]) as game:
+        wait_for(lambda: game.geometry()[2:] == (1280, 720), what="--fullscreen to fill the screen")
+
+
+def case_resize(ridgeback):
+    with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase"]) as game:
+        x.xdotool("windowsize", game.window, 800, 450)
+        wait_for(lambda: game.geometry()[2:] == (800, 450), what="the window to take 800x450")
+        time.sleep(0.8)
+        check_lit_scene(game.window_shot(), "after resizing to 800x450")
+
+
+CASES = {
+    "lit": case_lit,
+    "animates": case_animates,
+    "screenshot_option": case_screenshot_option,
+    "fullscreen": case_fullscreen,
+    "resize": case_resize,
+}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--ridgeback", required=True)
+    ap.add_argument("case", choices=sorted(CASES))
+    a = ap.parse_args()
+    CASES[a.case](a.ridgeback)
+    print("ok:", a.case)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,9 +1,10 @@
 #include "SettingsReader.h"
 
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
-#include <sstream>
 
 namespace vehicle::dyno {
 
@@ -21,7 +22,10 @@ void ReadFloat(const json& v, const std::string& name, float& out)
 {
     if (!v.is_number())
         throw SettingsError("field '" + name + "': expected a number, got " + TypeName(v));
-    out = v.get<float>();
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        throw SettingsError("field '" + name + "': the number is too large for a setting");
+    out = static_cast<float>(d);
 }
 
 void ReadBool(const json& v, const std::string& name, bool& out)
@@ -34,12 +38,14 @@ void ReadBool(const json& v, const std::string& name, bool& out)
 void ReadPoint(const json& v, const std::string& name, engine::Vector2& out)
 {
     if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
-        out = {v[0].get<float>(), v[1].get<float>()};
+        ReadFloat(v[0], name + "[0]", out.x);
+        ReadFloat(v[1], name + "[1]", out.y);
         return;
     }
     if (v.is_object() && v.size() == 2 && v.contains("x") && v.contains("y") && v["x"].is_number() &&
         v["y"].is_number()) {
-        out = {v["x"].get<float>(), v["y"].get<float>()};
+        ReadFloat(v["x"], name + ".x", out.x);
+        ReadFloat(v["y"], name + ".y", out.y);
         return;
     }
     throw SettingsError("field '" + name + "': expected [slip, coefficient] or {\"x\": slip, \"y\": coefficient}, got " +
@@ -62,13 +68,17 @@ void Apply(const json& object, const std::map<std::string, Field>& fields, const
 
 json SettingsReader::LoadFile(const std::string& path)
 {
-    std::ifstream in(path);
+    constexpr std::streamsize kMaxBytes = 1 << 20;  // a settings file is a few hundred bytes
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         throw SettingsError("cannot open settings file '" + path + "'");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text(static_cast<size_t>(kMaxBytes) + 1, '\0');
+    in.read(text.data(), kMaxBytes + 1);
+    if (in.gcount() > kMaxBytes)
+        throw SettingsError("settings file '" + path + "' is larger than 1 MiB");
+    text.resize(static_cast<size_t>(in.gcount()));
     try {
-        return json::parse(text.str());
+        return json::parse(text);
     } catch (const json::parse_error& e) {
         throw SettingsError("settings file '" + path + "' is not valid JSON: " + e.what());
     }

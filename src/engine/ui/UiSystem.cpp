@@ -22,8 +22,8 @@ bool ImGuiFrameOpen() {
 
 }  // namespace
 
-UiSystem* UiSystem::Install() {
-  Engine* engine = Engine::CurrentOrNull();
+UiSystem* UiSystem::Install(Engine* engine) {
+  if (engine == nullptr) engine = Engine::CurrentOrNull();
   if (engine == nullptr) return nullptr;
   if (UiSystem* existing = engine->FindSystem<UiSystem>()) return existing;
   UiSystem& system = engine->EmplaceSystem<UiSystem>(kRenderOrder);
@@ -36,7 +36,7 @@ UiSystem* UiSystem::Get() {
   return engine != nullptr ? engine->FindSystem<UiSystem>() : nullptr;
 }
 
-void InstallUi(Engine& /*engine*/) { UiSystem::Install(); }
+void InstallUi(Engine& engine) { UiSystem::Install(&engine); }
 
 Vector2 UiSystem::ScreenSize() {
   if (ImGui::GetCurrentContext() != nullptr) {

@@ -22,8 +22,9 @@ class UiSystem final : public EngineSystem {
  public:
   static constexpr int kRenderOrder = 100;
 
-  /// Adds the UI system to the current engine unless it has one; returns it (null without an engine).
-  static UiSystem* Install();
+  /// Adds the UI system to `engine` (null: the current engine) unless it has one, and registers the
+  /// sprite loader; returns the system (null without an engine).
+  static UiSystem* Install(Engine* engine = nullptr);
   /// The current engine's UI system, or null.
   static UiSystem* Get();
   /// Screen size in pixels the UI lays out for: ImGui's display size in a window, else the input
@@ -48,7 +49,7 @@ class UiSystem final : public EngineSystem {
   int m_drawn = 0;
 };
 
-/// Same as UiSystem::Install() for the app's system set-up.
+/// UiSystem::Install for the app's system set-up (so sprites load before the first canvas).
 void InstallUi(Engine& engine);
 
 }  // namespace engine

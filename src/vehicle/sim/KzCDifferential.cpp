@@ -22,6 +22,9 @@ bool KzCDifferential::CheckConnections()
 
 float KzCDifferential::ComputeLockingTorque(float T1, float T2, float dt) const
 {
+    // Both outputs end the sub-step at one speed when, with c added to side 1 and taken from 2,
+    //   (L1 + dt·(T1 + c + k·Tr1)) / I1 = (L2 + dt·(T2 − c + k·Tr2)) / I2,
+    // that is c·dt·(I1 + I2) = I1·(L2 + dt·(T2 + k·Tr2)) − I2·(L1 + dt·(T1 + k·Tr1)).
     const Connection& a = *m_output1;
     const Connection& b = *m_output2;
     return (a.I * (b.L + dt * (T2 + b.Tr * damping)) - b.I * (a.L + dt * (T1 + a.Tr * damping))) /

@@ -216,7 +216,9 @@ void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
         Tfr = std::max(Tfr, -Tf);
     m_sensorFlywheelTorque = Tc + Tfr;
 
-    // 9. Torque that makes both sides of the clutch turn together at the end of the sub-step.
+    // 9. Torque that makes both sides of the clutch turn together at the end of the sub-step:
+    //   (L + dt·(Tc + Tfr − Tlock)) / I = (Lout + dt·(Tlock + damping·TrOut)) / Iout
+    // solved for Tlock.
     const float Lout = m_output ? m_output->L : 0.0f;
     const float Iout = m_output ? m_output->I : 0.0f;
     const float TrOut = m_output ? m_output->Tr : 0.0f;

@@ -382,6 +382,8 @@ KzCGearbox::Upstream KzCGearbox::GearUpstream(float ratio) const
 
 float KzCGearbox::TrackingTorque(const KzSolverTime& t) const
 {
+    // The torque that brings the own shaft to the speed the drivetrain below imposes on the input
+    // (L_in / I_in) within the sub-step: L + dt·T = I · L_in / I_in.
     const float Iin = m_input->I;
     return Iin > 0.0f ? (I * m_input->L / Iin - L) / t.deltaTime : 0.0f;
 }

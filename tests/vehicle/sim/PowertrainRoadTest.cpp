@@ -110,6 +110,29 @@ TEST(PowertrainRoad, AutomaticBoxPullsAwayInDrive)
     EXPECT_TRUE(road.AllFinite());
 }
 
+TEST(PowertrainRoad, TransmissionOverrideFreesOrLocksTheCoupledAxle)
+{
+    // The default layout drives axle 1 directly and axle 0 through the splitter (stiffness 0.5).
+    for (KzTransmission::Override o : {KzTransmission::Override::ForceUnlocked, KzTransmission::Override::ForceLocked}) {
+        PowertrainCar car;
+        car.transmission.transmissionOverride(o);
+        RollingRoad road(1200.0f, car.Wheels());
+        car.throttle = 1.0f;
+        float frontDrive = 0.0f, rearDrive = 0.0f;
+        for (int i = 0; i < 150; ++i) {
+            road.Step(car.Driver());
+            frontDrive = std::fmax(frontDrive, std::fabs(car.wheel[0].driveTorque()));
+            rearDrive = std::fmax(rearDrive, std::fabs(car.wheel[2].driveTorque()));
+        }
+        EXPECT_GT(road.speed(), 5.0f);
+        EXPECT_GT(rearDrive, 100.0f);
+        if (o == KzTransmission::Override::ForceUnlocked)
+            EXPECT_EQ(frontDrive, 0.0f);  // stiffness 0, no preload: the front axle only rolls
+        else
+            EXPECT_GT(frontDrive, 50.0f);
+    }
+}
+
 TEST(PowertrainRoad, LongRandomInputsStayFinite)
 {
     for (const Integrator& in : kIntegrators) {

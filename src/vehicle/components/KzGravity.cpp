@@ -14,14 +14,15 @@ bool KzGravity::s_awakeInvoked = false;
 namespace {
 // The world whose gravity the first KzGravity switched off. In the game one world lives as long
 // as the process, so this is the class-wide "once per process" flag; a program that makes a new
-// world (the tests, the benchmarks) gets the switch once more for it.
+// world (the tests, the benchmarks) gets the switch once more for it. A new world may reuse the
+// old one's address, so a world that has its gravity back counts as new too.
 const engine::PhysicsWorld* s_switchedWorld = nullptr;
 }  // namespace
 
 void KzGravity::Awake()
 {
     const engine::PhysicsWorld* world = engine::Physics::world();
-    if (s_awakeInvoked && world == s_switchedWorld)
+    if (s_awakeInvoked && world == s_switchedWorld && engine::Physics::gravity() == engine::Vector3::zero())
         return;
     if (!enabled)
         return;

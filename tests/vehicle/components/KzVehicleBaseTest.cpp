@@ -5,6 +5,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Template.h"
+#include "game/proving/ProvingGround.h"
+#include "vehicle/components/KzGravity.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/components/KzWheelCollider.h"
 #include "vehicle/sim/KzCGearbox.h"
@@ -150,6 +152,36 @@ TEST(KzVehicleBase, UnconnectedDrivetrainRollsOnFreeWheelsWithTheWarning)
     EXPECT_GT(v, 4.5f);
     EXPECT_LT(v, 5.01f);
     EXPECT_GT(vehicle->wheelsState()[0].angularVelocity, 4.5f / 0.3f);
+}
+
+TEST(KzVehicleBase, StaticHoldKeepsAHandbrakedCarFromCreepingDownhill)
+{
+    // Rear-wheel handbrake on the 30 % slope. The free front wheels cannot take their share of
+    // the slope; without the static hold the braked rear wheels balance it only by sliding.
+    struct Case {
+        bool staticHold;
+        float minSlide, maxSlide;  // metres in 10 s
+    };
+    const Case cases[] = {{true, 0.0f, 0.02f}, {false, 0.3f, 5.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.staticHold);
+        VehicleWorld world;
+        game::ProvingGround::BuildSite();
+        const game::ProvingGround::Pose pose = game::ProvingGround::OnSlope(0.3f, 15.0f);
+        game::TestCar::Options options;
+        options.keyboardInput = false;
+        engine::GameObject* car = game::TestCar::Spawn(options, pose.position, pose.rotation);
+        KzGravity::ConfigureRigidbodies();
+        auto* vehicle = car->GetComponent<KzVehicleController>();
+        vehicle->staticHold = c.staticHold;
+        vehicle->data.Set(KzDChannel::StdInput, KzDStdInput::Handbrake, 10000);
+        world.Simulate(1.0);
+        const engine::Vector3 start = car->GetComponent<engine::Rigidbody>()->position();
+        world.Simulate(10.0);
+        const float slide = engine::Vector3::Distance(car->GetComponent<engine::Rigidbody>()->position(), start);
+        EXPECT_GE(slide, c.minSlide);
+        EXPECT_LT(slide, c.maxSlide);
+    }
 }
 
 TEST(KzVehicleBase, StandingCarLoadsSumToItsWeight)

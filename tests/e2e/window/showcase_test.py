@@ -133,7 +133,34 @@ def case_resize(ridgeback):
         check_lit_scene(game.window_shot(), "after resizing to 800x450")
 
 
+def cpu_seconds(pid):
+    """User + system CPU time the process has used (s)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def case_hidden_sleeps(ridgeback):
+    # A window manager unmaps a minimised window; the game must then sleep in the event queue
+    # rather than render frames nobody sees, and carry on when it is shown again.
+    with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase"]) as game:
+        x.xdotool("windowunmap", "--sync", game.window)
+        time.sleep(0.5)
+        before = cpu_seconds(game.proc.pid)
+        time.sleep(2.0)
+        used = cpu_seconds(game.proc.pid) - before
+        if used > 0.3:
+            raise AssertionError("the hidden game used %.2f s of CPU in 2 s (a busy loop?)" % used)
+        x.xdotool("windowmap", "--sync", game.window)
+        game.wait_for_picture()
+        a = game.window_shot()
+        time.sleep(0.8)
+        if difference(a, game.window_shot(), box(a, WORLD)) < 0.3:
+            raise AssertionError("the picture did not move again after the window came back")
+
+
 CASES = {
+    "hidden_sleeps": case_hidden_sleeps,
     "lit": case_lit,
     "animates": case_animates,
     "screenshot_option": case_screenshot_option,

@@ -198,7 +198,8 @@ class Game:
 
     def __init__(self, x, program, args, title="Ridgeback", env=None, wait=True):
         self.x = x
-        run_env = dict(x.env, ALSOFT_DRIVERS="null")
+        # Software GL (llvmpipe) would start a thread per core; two keep parallel tests fair.
+        run_env = dict(x.env, ALSOFT_DRIVERS="null", LP_NUM_THREADS=os.environ.get("LP_NUM_THREADS", "2"))
         run_env.setdefault("XDG_DATA_HOME", tempfile.mkdtemp(prefix="rb-data-"))
         if env:
             run_env.update(env)

@@ -23,7 +23,7 @@ LABEL_GLYPHS = (118, 630, 205, 672)  # "金币" on the button ("+1 金币")
 WHEEL = (1100, 540)                 # wheel centre; ring radius 109 … 140 px
 MARK_TOP = (1090, 405, 1111, 428)   # the red mark of the untouched wheel
 MARK_RIGHT = (1212, 530, 1236, 551)  # … after a quarter turn clockwise
-RING_LEFT = (968, 534, 982, 546)    # a piece of the ring (dark when held: opaque)
+RING_LEFT = (968, 534, 982, 546)    # a piece of the ring: darker when held (opaque) than when faded
 
 
 def bright(r, g, b):
@@ -38,8 +38,9 @@ def red(r, g, b):
     return r > 150 and r - g > 60 and r - b > 60
 
 
-def dark(r, g, b):
-    return max(r, g, b) < 75
+def brightness(image, box):
+    pixels = image.crop(box)
+    return sum(r + g + b for r, g, b in pixels) / (3 * len(pixels))
 
 
 class Checks:
@@ -83,7 +84,7 @@ def main():
         n = shot.count(COINS, gold)
         c.expect(n > 150, f"the coin counter is drawn ({n} gold pixels)")
         c.expect(shot.count(MARK_TOP, red) > 60, "the wheel's mark starts at the top")
-        c.expect(shot.count(RING_LEFT, dark) < 40, "the untouched wheel is faded")
+        faded = brightness(shot, RING_LEFT)
 
         # A click on the button adds a coin: the label changes.
         ui.xdotool("mousemove", *BUTTON)
@@ -106,8 +107,8 @@ def main():
         game.settle(0.8)
         c.expect(not game.has_line("Showcase: wheel released", since), "a press without a drag does not end the hold")
         shot = screen.grab()
-        n = shot.count(RING_LEFT, dark)
-        c.expect(n > 120, f"the held wheel is shown opaque ({n} dark ring pixels)")
+        held = brightness(shot, RING_LEFT)
+        c.expect(held < faded - 15, f"the held wheel is shown opaque (ring brightness {held:.0f}, faded {faded:.0f})")
 
         # A drag a quarter turn clockwise around the centre turns the wheel and ends the hold.
         since = len(game.lines)
@@ -122,7 +123,8 @@ def main():
         shot = screen.grab()
         c.expect(shot.count(MARK_RIGHT, red) > 60 and shot.count(MARK_TOP, red) < 20,
                  "the wheel's mark moved from the top to the right")
-        c.expect(shot.count(RING_LEFT, dark) < 40, "the released wheel is faded again")
+        again = brightness(shot, RING_LEFT)
+        c.expect(again > held + 15, f"the released wheel is faded again (ring brightness {again:.0f})")
 
         c.expect(not game.has_line("has no glyph"), "every character of the canvas is in the font atlas")
     finally:

@@ -466,7 +466,10 @@ struct PhysicsWorld::Impl {
             AddBodyToWorld(b);
         }
         if (b.mass != b.builtMass_) ApplyMass(b);
-        if (b.useGravity != b.builtGravity_) ApplyGravity(b);
+        if (b.useGravity != b.builtGravity_) {
+            ApplyGravity(b);
+            if (!b.isKinematic) body.activate(true);
+        }
         if (b.drag != b.builtDrag_ || b.angularDrag != b.builtAngularDrag_ || dt != b.builtStep_) {
             body.setDamping(BulletDamping(b.drag, dt), BulletDamping(b.angularDrag, dt));
             b.builtDrag_ = b.drag;
@@ -607,12 +610,20 @@ struct PhysicsWorld::Impl {
         w.hitNormal_ = hit.normal;
         w.hitCollider_ = hit.collider;
         w.hasPreviousCompression_ = true;
-        if (force > 0.0f && !rb->isKinematic) {
+        if (force <= 0.0f) return;
+        if (!rb->isKinematic) {
             // The base of the fully extended wheel, moved up by forceAppPointDistance.
             const Vector3 at = origin - up * (travel + radius - w.forceAppPointDistance);
             btRigidBody& body = *rb->body_;
             body.applyForce(ToBt(up * force), ToBt(at) - body.getCenterOfMassPosition());
             body.activate();
+        }
+        // What the wheel stands on is pushed down as hard (a car on a crate presses it).
+        Rigidbody* ground = hit.collider->attachedRigidbody();
+        if (ground && ground != rb && !ground->isKinematic && ground->body_) {
+            btRigidBody& other = *ground->body_;
+            other.applyForce(ToBt(-up * force), ToBt(hit.point) - other.getCenterOfMassPosition());
+            other.activate();
         }
     }
 
@@ -621,6 +632,11 @@ struct PhysicsWorld::Impl {
     void WriteBack() {
         for (Rigidbody* b : bodies) {
             btRigidBody& body = *b->body_;
+            if (!Finite(FromBt(body.getLinearVelocity())) || !Finite(FromBt(body.getAngularVelocity())) ||
+                !Finite(FromBt(body.getWorldTransform().getOrigin()))) {
+                Recover(*b);  // Bullet may also have taken it out of the simulation
+                continue;
+            }
             if (!b->isKinematic && !body.isActive()) continue;
             if (!b->isKinematic) {
                 const btVector3 w = body.getAngularVelocity();
@@ -630,6 +646,10 @@ struct PhysicsWorld::Impl {
             const btTransform& xf = body.getWorldTransform();
             const Quaternion rot = FromBt(xf.getRotation());
             const Vector3 pos = FromBt(xf.getOrigin()) - rot * b->com_;
+            if (!Finite(pos) || !Finite(rot)) {
+                Recover(*b);
+                continue;
+            }
             if (pos == b->currentPosition_ && rot == b->currentRotation_) continue;
             b->previousPosition_ = b->currentPosition_;
             b->previousRotation_ = b->currentRotation_;
@@ -637,6 +657,27 @@ struct PhysicsWorld::Impl {
             b->currentRotation_ = rot;
             WriteTransform(*b, pos, rot);
         }
+    }
+
+    static bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+    static bool Finite(const Quaternion& q) {
+        return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+    }
+
+    /// A body whose state stopped being finite (forces of infinite size, a degenerate shape) goes
+    /// back to its last finite pose, at rest, rather than spreading NaN through the scene.
+    void Recover(Rigidbody& b) {
+        if (!b.reportedNonFinite_) {
+            Debug::LogError("Rigidbody \"{}\": its motion stopped being finite; it is put back at its last pose, at rest",
+                            b.name());
+            b.reportedNonFinite_ = true;
+        }
+        btRigidBody& body = *b.body_;
+        body.clearForces();
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        if (!b.isKinematic) body.forceActivationState(ACTIVE_TAG);
+        Teleport(b, b.currentPosition_, b.currentRotation_);
     }
 
     bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
@@ -746,7 +787,10 @@ Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
 void PhysicsWorld::SetGravity(const Vector3& g) {
     impl_->gravity = g;
     impl_->world.setGravity(ToBt(g));
-    for (Rigidbody* b : impl_->bodies) impl_->ApplyGravity(*b);
+    for (Rigidbody* b : impl_->bodies) {
+        impl_->ApplyGravity(*b);
+        if (!b->isKinematic) b->body_->activate(true);  // sleepers feel the new pull too
+    }
 }
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,

@@ -1,5 +1,8 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <cmath>
+
+#include "engine/core/Debug.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Physics.h"
@@ -9,6 +12,19 @@ namespace engine {
 
 using bullet::FromBt;
 using bullet::ToBt;
+
+bool Rigidbody::CheckFinite(const Vector3& v, const char* operation) {
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
+    if (!reportedNonFinite_) {
+        Debug::LogError("Rigidbody \"{}\": {} was given a value that is not a finite number; ignored", name(), operation);
+        reportedNonFinite_ = true;
+    }
+    return false;
+}
+
+bool Rigidbody::CheckFinite(const Quaternion& q, const char* operation) {
+    return CheckFinite(Vector3{q.x, q.y, q.z}, operation) && CheckFinite(Vector3{q.w, 0.0f, 0.0f}, operation);
+}
 
 Rigidbody::~Rigidbody() {
     if (world_) world_->Unregister(*this);
@@ -25,6 +41,7 @@ void Rigidbody::OnDisable() {
 Vector3 Rigidbody::velocity() const { return body_ ? FromBt(body_->getLinearVelocity()) : pendingVelocity_; }
 
 void Rigidbody::SetVelocity(const Vector3& v) {
+    if (!CheckFinite(v, "SetVelocity")) return;
     if (!body_) {
         pendingVelocity_ = v;
         return;
@@ -38,6 +55,7 @@ Vector3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
+    if (!CheckFinite(w, "SetAngularVelocity")) return;
     if (!body_) {
         pendingAngularVelocity_ = w;
         return;
@@ -51,6 +69,7 @@ Vector3 Rigidbody::position() const { return body_ ? currentPosition_ : transfor
 Quaternion Rigidbody::rotation() const { return body_ ? currentRotation_ : transform().rotation(); }
 
 void Rigidbody::SetPosition(const Vector3& p) {
+    if (!CheckFinite(p, "SetPosition")) return;
     Transform& t = transform();
     t.SetPosition(p);
     if (!body_) return;
@@ -64,6 +83,7 @@ void Rigidbody::SetPosition(const Vector3& p) {
 }
 
 void Rigidbody::SetRotation(const Quaternion& q) {
+    if (!CheckFinite(q, "SetRotation")) return;
     Transform& t = transform();
     t.SetRotation(q);
     if (!body_) return;
@@ -75,11 +95,13 @@ void Rigidbody::SetRotation(const Quaternion& q) {
 }
 
 void Rigidbody::MovePosition(const Vector3& p) {
+    if (!CheckFinite(p, "MovePosition")) return;
     hasMoveTarget_ = true;
     movePosition_ = p;
 }
 
 void Rigidbody::MoveRotation(const Quaternion& q) {
+    if (!CheckFinite(q, "MoveRotation")) return;
     hasMoveRotation_ = true;
     moveRotation_ = q;
 }
@@ -87,6 +109,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
 Vector3 Rigidbody::centerOfMass() const { return com_; }
 
 void Rigidbody::SetCenterOfMass(const Vector3& localPoint) {
+    if (!CheckFinite(localPoint, "SetCenterOfMass")) return;
     comFixed_ = true;
     com_ = localPoint;
     if (world_) world_->RebuildShape(*this);
@@ -105,6 +128,7 @@ Vector3 Rigidbody::worldCenterOfMass() const {
 Vector3 Rigidbody::inertiaTensor() const { return inertiaPerKg_ * (mass > 1e-4f ? mass : 1e-4f); }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
+    if (!CheckFinite(force, "AddForce")) return;
     if (!body_ || isKinematic) return;
     const float m = 1.0f / (body_->getInvMass() > 0.0f ? body_->getInvMass() : 1.0f);
     switch (mode) {
@@ -121,6 +145,7 @@ void Rigidbody::AddRelativeForce(const Vector3& localForce, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
+    if (!CheckFinite(torque, "AddTorque")) return;
     if (!body_ || isKinematic) return;
     switch (mode) {
         case ForceMode::Force: body_->applyTorque(ToBt(torque)); break;
@@ -142,6 +167,7 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode) {
+    if (!CheckFinite(force, "AddForceAtPosition") || !CheckFinite(worldPoint, "AddForceAtPosition")) return;
     if (!body_ || isKinematic) return;
     const btVector3 arm = ToBt(worldPoint) - body_->getCenterOfMassPosition();
     const float m = 1.0f / (body_->getInvMass() > 0.0f ? body_->getInvMass() : 1.0f);

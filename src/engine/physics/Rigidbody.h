@@ -133,6 +133,10 @@ private:
     Vector3 stepVelocity_, stepAngularVelocity_;  ///< at the start of the step, for impact speeds
     // Before the world exists (or while disabled), velocities are kept here.
     Vector3 pendingVelocity_, pendingAngularVelocity_;
+    bool reportedNonFinite_ = false;  ///< a non-finite input or state was logged once
+    /// False (and one error logged per body) when v has a NaN or infinite component.
+    bool CheckFinite(const Vector3& v, const char* operation);
+    bool CheckFinite(const Quaternion& q, const char* operation);
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
+#include "engine/core/Debug.h"
 #include "engine/physics/SphereCollider.h"
 
 namespace engine::testing {
@@ -163,6 +164,33 @@ TEST_F(RigidbodyTest, InterpolationShowsPosesBetweenSteps) {
     EXPECT_GT(between, 30);
     EXPECT_GT(probe->steps, 40);
     EXPECT_EQ(probe->mismatches, 0);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST_F(RigidbodyTest, NonFiniteInputsAreRefusedAndRunawayBodiesRecover) {
+    LogCapture log;
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* rb = CreateBox({1.0f, 2.0f, 3.0f});
+    Steps(1);
+    const float nan = std::nanf("");
+    rb->AddForce({nan, 0.0f, 0.0f});
+    rb->SetVelocity({0.0f, Mathf::Infinity, 0.0f});
+    rb->MovePosition({nan, nan, nan});
+    Steps(1);
+    EXPECT_EQ(rb->transform().position(), Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(log.Count(LogLevel::Error, "Rigidbody \"Box\": AddForce was given a value that is not a finite number; ignored"), 1u);
+
+    // Finite but absurd: the step overflows; the body comes back to its last pose, at rest.
+    rb->SetVelocity({3e38f, 0.0f, 0.0f});
+    rb->AddForce({3e38f, 0.0f, 0.0f}, ForceMode::VelocityChange);
+    Steps(2);
+    EXPECT_EQ(rb->transform().position(), Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(rb->velocity(), Vector3::zero());
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ public:
         co_await WaitForSeconds{0.1f};
         trace.push_back("inner ends");
     }
+    static Coroutine Counting(int* n) {
+        for (;;) {
+            ++*n;
+            co_await NextFrame{};
+        }
+    }
     Coroutine Throws() {
         co_await NextFrame{};
         throw std::runtime_error("boom");
@@ -111,11 +117,11 @@ TEST_F(Coroutines, StopWithTheirObjectOnDestroyAndDeactivation) {
     driver.RunFrames(2);
     EXPECT_EQ(r->frames.size(), 3u);  // deactivation ended it for good
 
-    r->frames.clear();
-    r->StartCoroutine(r->Frames(100));
+    int steps = 0;  // outside the component, which is gone after the frame
+    r->StartCoroutine(Runner::Counting(&steps));
     Destroy(&r->gameObject());
     driver.RunFrames(3);
-    EXPECT_EQ(r->frames.size(), 1u);
+    EXPECT_EQ(steps, 1);
 }
 
 TEST_F(Coroutines, StopCoroutineAndStopAll) {

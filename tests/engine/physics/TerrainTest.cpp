@@ -2,6 +2,9 @@
 
 #include "PhysicsFixture.h"
 #include "engine/core/Debug.h"
+#include <functional>
+
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/HeightFieldCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/SphereCollider.h"
@@ -78,6 +81,59 @@ TEST_F(TerrainTest, BadShapesAreRefusedOrMadeConvex) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "indices out of range or incomplete were dropped"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "collides as the convex hull of its vertices"));
     EXPECT_EQ(rb->colliders().size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// Each collider kind, dropped on the ground, comes to rest with its lowest point on it: the shape
+// has the size (and object scale) it was given.
+TEST_F(TerrainTest, EveryShapeRestsOnItsLowestPoint) {
+    CreateFloor(0.0f);
+    struct Case {
+        const char* what;
+        float restHeight;  // of the object's origin
+        std::function<void(GameObject&)> build;
+    };
+    const std::vector<Vector3> cube{{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f},
+                                    {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {0.5f, 0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f}};
+    std::vector<Case> cases = {
+        {"box 1 m", 0.5f, [](GameObject& g) { g.AddComponent<BoxCollider>(); }},
+        {"box, object scaled 2", 1.0f, [](GameObject& g) {
+             g.transform().SetLocalScale({2.0f, 2.0f, 2.0f});
+             g.AddComponent<BoxCollider>();
+         }},
+        {"box with centre offset", 0.3f, [](GameObject& g) {
+             auto* b = g.AddComponent<BoxCollider>();
+             b->size = {1.0f, 0.4f, 1.0f};
+             b->center = {0.0f, -0.1f, 0.0f};
+         }},
+        {"sphere r 0.4", 0.4f, [](GameObject& g) { g.AddComponent<SphereCollider>()->radius = 0.4f; }},
+        {"capsule upright", 1.0f, [](GameObject& g) { g.AddComponent<CapsuleCollider>(); }},  // height 2
+        {"capsule along x", 0.5f, [](GameObject& g) { g.AddComponent<CapsuleCollider>()->direction = 0; }},
+        {"convex hull of a cube", 0.51f, [&](GameObject& g) {  // the hull keeps a 1 cm margin
+             auto* m = g.AddComponent<MeshCollider>();
+             m->convex = true;
+             m->SetMesh(cube, {});
+         }},
+    };
+    float x = 0.0f;
+    std::vector<Rigidbody*> bodies;
+    for (const Case& c : cases) {
+        GameObject* g = GameObject::Create(c.what);
+        g->transform().SetPosition({x, 3.0f, 0.0f});
+        c.build(*g);
+        auto* rb = g->AddComponent<Rigidbody>();
+        rb->constraints = RigidbodyConstraints::FreezeRotation;  // a capsule on its side would roll away
+        bodies.push_back(rb);
+        x += 4.0f;
+    }
+    Simulate(3.0f);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_NEAR(bodies[i]->transform().position().y, cases[i].restHeight, 0.01f) << cases[i].what;
 }
 
 }  // namespace

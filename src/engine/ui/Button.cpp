@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -12,11 +13,18 @@ void Button::Awake() {
 
 bool Button::IsInteractable() const { return interactable && CanvasGroup::InteractableAt(transform()); }
 
+bool Button::isHighlighted() const {
+  const UiSystem* ui = UiSystem::Get();
+  const GameObject* over = ui != nullptr ? ui->eventSystem().ObjectUnder(-1) : nullptr;
+  return over != nullptr && over->transform().IsChildOf(transform());
+}
+
 void Button::ApplyTint() {
   Graphic* g = targetGraphic.get();
   if (g == nullptr) return;
   if (!IsInteractable()) g->tint = disabledColor;
   else if (m_pressed) g->tint = pressedColor;
+  else if (isHighlighted()) g->tint = highlightedColor;
   else g->tint = normalColor;
 }
 

@@ -19,12 +19,15 @@ class Button final : public Component, public PointerHandler {
   Ref<Graphic> targetGraphic;     ///< Tinted by state; the object's own graphic when unset
 
   Color normalColor = Color::white();                 ///< Tint at rest
+  Color highlightedColor{0.9f, 0.9f, 0.9f, 1.0f};     ///< Tint while the mouse is over it
   Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};      ///< Tint while held
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};     ///< Tint when not interactable
 
   /// Interactable and not forbidden by a canvas group.
   bool IsInteractable() const;
   bool isPressed() const { return m_pressed; }
+  /// The mouse pointer is over the button (or one of its children).
+  bool isHighlighted() const;
 
   void Awake() override;
   void Update() override;

@@ -52,6 +52,13 @@ bool EventSystem::IsPointerPressingUi(int pointerId) const {
   return false;
 }
 
+GameObject* EventSystem::ObjectUnder(int pointerId) const {
+  for (const Pointer& p : m_pointers) {
+    if (p.id == pointerId) return p.data.pointerEnter.get();
+  }
+  return nullptr;
+}
+
 EventSystem::Pointer& EventSystem::PointerFor(int id) {
   for (Pointer& p : m_pointers) {
     if (p.id == id) return p;

@@ -36,6 +36,8 @@ class EventSystem {
   static Component* FindHandler(GameObject* start, PointerEventType type);
   /// True while the pointer is down on a UI object.
   bool IsPointerPressingUi(int pointerId) const;
+  /// The top-most raycast target under the pointer at its last event (the mouse hovers), or null.
+  GameObject* ObjectUnder(int pointerId) const;
   /// Forgets every pointer (scene loads).
   void Reset() { m_pointers.clear(); }
 

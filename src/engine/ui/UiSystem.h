@@ -32,6 +32,7 @@ class UiSystem final : public EngineSystem {
   static Vector2 ScreenSize();
 
   EventSystem& eventSystem() { return m_events; }
+  const EventSystem& eventSystem() const { return m_events; }
   /// The layout of the last pass, in draw order.
   const std::vector<UiNode>& nodes() const { return m_nodes; }
   /// Lays out every canvas now (tests, or code that needs fresh positions mid-frame).

@@ -78,6 +78,20 @@ TEST_F(EventSystemTest, APressedButtonIsTintedUntilReleased) {
   EXPECT_EQ(go->GetComponent<Image>()->tint, button->normalColor);
 }
 
+TEST_F(EventSystemTest, TheMouseOverAButtonHighlightsIt) {
+  GameObject* go = Target("Button", {0, 0}, {200, 100});
+  auto* button = go->AddComponent<Button>();
+  Target("Icon", {0, 0}, {50, 50}, &go->transform());  // a child graphic on top still counts
+  Move({960, 540});
+  Frame();
+  EXPECT_TRUE(button->isHighlighted());
+  EXPECT_EQ(go->GetComponent<Image>()->tint, button->highlightedColor);
+  Move({100, 100});
+  Frame();
+  EXPECT_FALSE(button->isHighlighted());
+  EXPECT_EQ(go->GetComponent<Image>()->tint, button->normalColor);
+}
+
 TEST_F(EventSystemTest, DragsBeginPastTheThresholdAndEndOnlyAfterTheyBegan) {
   struct Case {
     const char* what;

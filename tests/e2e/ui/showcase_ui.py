@@ -1,46 +1,77 @@
 #!/usr/bin/env python3
-"""Real-window test of the Showcase canvas under Xvfb, with real pointer events (xdotool):
-the Chinese texts are drawn, a click on the button changes the coin label, a press on the wheel
-without a drag keeps it held, and a drag turns it (and lets it go).
+"""Real-window test of the Showcase canvas, with real pointer events (xdotool) in a private Xvfb
+(the shared harness of tests/e2e/window): the Chinese texts are drawn, a click on the button
+changes the coin label, a press on the wheel without a drag keeps it held, and a drag turns it
+(and lets it go). The game runs with --dev, so it logs each state change of the canvas.
 
-Run under: xvfb-run -a -s "-screen 0 1280x720x24 -fbdir DIR" showcase_ui.py --ridgeback BIN --fbdir DIR
-Screen geometry below is the canvas layout (1920 x 1080 reference) at 1280 x 720 (scale 2/3)."""
+Window geometry below is the canvas layout (1920 x 1080 reference) at 1280 x 720 (scale 2/3),
+in window pixels from the top-left corner."""
 
 import argparse
 import math
+import os
 import re
 import sys
-import tempfile
 import time
 
-import uiharness as ui
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from xwindow import Game, XServer  # noqa: E402
 
-BUTTON = (146, 650)                 # centre of "AddCoin"
+BUTTON = (146, 650)                  # centre of "AddCoin"
 TITLE_GLYPHS = [(902, 45, 962, 108), (966, 45, 1026, 108)]  # "任" and "务" of "任务 1"
-TITLE_EMPTY = (1150, 45, 1230, 108)  # panel right of the title: no text
-COINS = (973, 120, 1140, 180)       # "金币 N"
+TITLE_EMPTY = (1150, 45, 1230, 108)  # the panel right of the title: no text
+COINS = (973, 120, 1140, 180)        # "金币 N"
 LABEL_GLYPHS = (118, 630, 205, 672)  # "金币" on the button ("+1 金币")
-WHEEL = (1100, 540)                 # wheel centre; ring radius 109 … 140 px
-MARK_TOP = (1090, 405, 1111, 428)   # the red mark of the untouched wheel
+WHEEL = (1100, 540)                  # wheel centre; its ring lies 109 … 140 px out
+MARK_TOP = (1090, 405, 1111, 428)    # the red mark of the untouched wheel
 MARK_RIGHT = (1212, 530, 1236, 551)  # … after a quarter turn clockwise
-RING_LEFT = (968, 534, 982, 546)    # a piece of the ring: darker when held (opaque) than when faded
+RING_LEFT = (968, 534, 982, 546)     # a piece of the ring: darker when held (opaque) than faded
 
 
-def bright(r, g, b):
-    return r > 200 and g > 200 and b > 200
+def bright(p):
+    return p[0] > 200 and p[1] > 200 and p[2] > 200
 
 
-def gold(r, g, b):
-    return r > 190 and g > 140 and b < 120
+def gold(p):
+    return p[0] > 190 and p[1] > 140 and p[2] < 120
 
 
-def red(r, g, b):
-    return r > 150 and r - g > 60 and r - b > 60
+def red(p):
+    return p[0] > 150 and p[0] - p[1] > 60 and p[0] - p[2] > 60
 
 
-def brightness(image, box):
-    pixels = image.crop(box)
-    return sum(r + g + b for r, g, b in pixels) / (3 * len(pixels))
+def count(shot, box, predicate):
+    return sum(1 for p in shot.region(*box) if predicate(p))
+
+
+def brightness(shot, box):
+    pixels = shot.region(*box)
+    return sum(sum(p) for p in pixels) / (3 * len(pixels))
+
+
+class Log:
+    """The game's output, read as it grows."""
+
+    def __init__(self, game):
+        self.game = game
+
+    def lines(self):
+        return self.game.output().splitlines()
+
+    def wait_for(self, fragment, since=0, timeout=15.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            lines = self.lines()
+            for i in range(since, len(lines)):
+                if fragment in lines[i]:
+                    return i, lines[i]
+            if self.game.proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise AssertionError("no log line with %r; output:\n%s" % (fragment, "\n".join(self.lines()[-25:])))
+
+    def has(self, fragment, since=0):
+        return any(fragment in line for line in self.lines()[since:])
 
 
 class Checks:
@@ -53,86 +84,77 @@ class Checks:
             self.failures.append(what)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--ridgeback", required=True)
-    parser.add_argument("--fbdir", required=True)
-    args = parser.parse_args()
-
-    screen = ui.Screen(args.fbdir)
-    data = tempfile.mkdtemp(prefix="rb-e2e-ui-")
-    game = ui.Game(args.ridgeback, ["--scene", "Showcase", "--dev", "--window", "1280x720"],
-                   {"ALSOFT_DRIVERS": "null", "XDG_DATA_HOME": data})
+def run(ridgeback):
     c = Checks()
-    try:
-        game.wait_for("Window:", timeout=60)
-        game.settle(2.5)
-        shot = screen.grab()
-        c.expect(shot.width == 1280 and shot.height == 720, f"screen is 1280 x 720 ({shot.width} x {shot.height})")
-        orange = shot.rgb(*BUTTON)
-        c.expect(orange[0] > 180 and orange[2] < 90, f"the button is where the layout puts it (colour {orange})")
+    with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase", "--dev", "--window", "1280x720"]) as game:
+        log = Log(game)
+        time.sleep(1.0)
+        shot = game.window_shot()
+        c.expect((shot.width, shot.height) == (1280, 720), "window is 1280 x 720 (%d x %d)" % (shot.width, shot.height))
+        orange = shot.pixel(*BUTTON)
+        c.expect(orange[0] > 180 and orange[2] < 90, "the button is where the layout puts it (colour %s)" % (orange,))
 
-        # Chinese texts: the glyph cells hold text-coloured pixels, the empty panel does not.
+        # Chinese texts: their glyph cells hold text-coloured pixels, the empty panel does not.
         for box, name in zip(TITLE_GLYPHS, ["任", "务"]):
-            n = shot.count(box, bright)
-            c.expect(n > 120, f"title glyph {name} is drawn ({n} text pixels)")
-        n = shot.count(TITLE_EMPTY, bright)
-        c.expect(n < 15, f"no text pixels beside the title ({n})")
-        n = shot.count(LABEL_GLYPHS, bright)
-        c.expect(n > 200, f"the button label 金币 is drawn ({n} text pixels)")
-        coins_before = shot.crop(COINS)
-        n = shot.count(COINS, gold)
-        c.expect(n > 150, f"the coin counter is drawn ({n} gold pixels)")
-        c.expect(shot.count(MARK_TOP, red) > 60, "the wheel's mark starts at the top")
+            n = count(shot, box, bright)
+            c.expect(n > 120, "title glyph %s is drawn (%d text pixels)" % (name, n))
+        n = count(shot, TITLE_EMPTY, bright)
+        c.expect(n < 15, "no text pixels beside the title (%d)" % n)
+        n = count(shot, LABEL_GLYPHS, bright)
+        c.expect(n > 200, "the button label 金币 is drawn (%d text pixels)" % n)
+        n = count(shot, COINS, gold)
+        c.expect(n > 150, "the coin counter is drawn (%d gold pixels)" % n)
+        coins_before = shot.region(*COINS)
+        c.expect(count(shot, MARK_TOP, red) > 60, "the wheel's mark starts at the top")
         faded = brightness(shot, RING_LEFT)
 
         # A click on the button adds a coin: the label changes.
-        ui.xdotool("mousemove", *BUTTON)
-        time.sleep(0.1)
-        ui.xdotool("click", 1)
-        game.wait_for("Showcase: coins 1", timeout=10)
-        game.settle(0.5)
-        shot = screen.grab()
-        changed = sum(1 for a, b in zip(coins_before, shot.crop(COINS)) if a != b)
-        c.expect(changed > 50, f"the coin label changed after the click ({changed} pixels)")
+        game.click(*BUTTON)
+        log.wait_for("Showcase: coins 1")
+        time.sleep(0.5)
+        shot = game.window_shot()
+        changed = sum(1 for a, b in zip(coins_before, shot.region(*COINS)) if a != b)
+        c.expect(changed > 50, "the coin label changed after the click (%d pixels)" % changed)
 
         # A press on the wheel without a drag holds it, and nothing lets it go.
-        since = len(game.lines)
-        ui.xdotool("mousemove", WHEEL[0], WHEEL[1] - 100)
-        time.sleep(0.1)
-        ui.xdotool("mousedown", 1)
+        since = len(log.lines())
+        game.press(WHEEL[0], WHEEL[1] - 100)
         time.sleep(0.3)
-        ui.xdotool("mouseup", 1)
-        game.wait_for("Showcase: wheel held", timeout=10, since=since)
-        game.settle(0.8)
-        c.expect(not game.has_line("Showcase: wheel released", since), "a press without a drag does not end the hold")
-        shot = screen.grab()
-        held = brightness(shot, RING_LEFT)
-        c.expect(held < faded - 15, f"the held wheel is shown opaque (ring brightness {held:.0f}, faded {faded:.0f})")
+        game.release()
+        log.wait_for("Showcase: wheel held", since)
+        time.sleep(0.8)
+        c.expect(not log.has("Showcase: wheel released", since), "a press without a drag does not end the hold")
+        held = brightness(game.window_shot(), RING_LEFT)
+        c.expect(held < faded - 15, "the held wheel is shown opaque (ring brightness %.0f, faded %.0f)" % (held, faded))
 
         # A drag a quarter turn clockwise around the centre turns the wheel and ends the hold.
-        since = len(game.lines)
-        points = [(round(WHEEL[0] + 100 * math.cos(math.radians(a))), round(WHEEL[1] - 100 * math.sin(math.radians(a))))
-                  for a in range(90, -1, -6)]
-        ui.drag(points)
-        game.wait_for("Showcase: wheel released", timeout=10, since=since)
-        i = game.wait_for("Showcase: wheel angle", timeout=10, since=since)
-        angle = int(re.search(r"wheel angle (-?\d+)", game.lines[i]).group(1))
-        c.expect(80 <= angle <= 100, f"the wheel turned a quarter turn clockwise ({angle} degrees)")
-        game.settle(0.5)
-        shot = screen.grab()
-        c.expect(shot.count(MARK_RIGHT, red) > 60 and shot.count(MARK_TOP, red) < 20,
+        since = len(log.lines())
+        game.press(WHEEL[0], WHEEL[1] - 100)
+        for a in range(84, -1, -6):
+            time.sleep(0.03)
+            game.move(round(WHEEL[0] + 100 * math.cos(math.radians(a))), round(WHEEL[1] - 100 * math.sin(math.radians(a))))
+        time.sleep(0.1)
+        game.release()
+        log.wait_for("Showcase: wheel released", since)
+        _, line = log.wait_for("Showcase: wheel angle", since)
+        angle = int(re.search(r"wheel angle (-?\d+)", line).group(1))
+        c.expect(80 <= angle <= 100, "the wheel turned a quarter turn clockwise (%d degrees)" % angle)
+        time.sleep(0.5)
+        shot = game.window_shot()
+        c.expect(count(shot, MARK_RIGHT, red) > 60 and count(shot, MARK_TOP, red) < 20,
                  "the wheel's mark moved from the top to the right")
         again = brightness(shot, RING_LEFT)
-        c.expect(again > held + 15, f"the released wheel is faded again (ring brightness {again:.0f})")
+        c.expect(again > held + 15, "the released wheel is faded again (ring brightness %.0f)" % again)
+        c.expect(not log.has("has no glyph"), "every character of the canvas is in the font atlas")
+        if c.failures:
+            print("\nfailed:\n" + "\n".join(c.failures) + "\n\noutput:\n" + "\n".join(log.lines()[-25:]))
+    return 1 if c.failures else 0
 
-        c.expect(not game.has_line("has no glyph"), "every character of the canvas is in the font atlas")
-    finally:
-        game.stop()
-    if c.failures:
-        print("\n".join(["", "failed:"] + c.failures + ["", "log tail:"] + game.lines[-25:]))
-        return 1
-    return 0
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--ridgeback", required=True)
+    return run(parser.parse_args().ridgeback)
 
 
 if __name__ == "__main__":

@@ -7,12 +7,20 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/HeightFieldCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/proving/ChaseCamera.h"
 #include "game/proving/ScenarioRunner.h"
 #include "game/proving/TestCar.h"
 #include "vehicle/components/KzGravity.h"
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace game {
@@ -24,6 +32,33 @@ using engine::Vector3;
 
 namespace {
 
+std::shared_ptr<engine::Material> Paint(float r, float g, float b)
+{
+    auto m = std::make_shared<engine::Material>();
+    m->color = engine::Color(r, g, b, 1.0f);
+    return m;
+}
+
+// The site's colours, shared by every piece of one kind.
+struct Paints {
+    std::shared_ptr<engine::Material> ground = Paint(0.42f, 0.50f, 0.33f);
+    std::shared_ptr<engine::Material> concrete = Paint(0.62f, 0.60f, 0.56f);
+    std::shared_ptr<engine::Material> bumps = Paint(0.85f, 0.70f, 0.20f);
+    std::shared_ptr<engine::Material> wall = Paint(0.70f, 0.25f, 0.20f);
+    std::shared_ptr<engine::Material> ramp = Paint(0.85f, 0.45f, 0.15f);
+    std::shared_ptr<engine::Material> hill = Paint(0.55f, 0.47f, 0.33f);
+};
+
+const Paints& SitePaints()
+{
+    static const Paints paints;
+    return paints;
+}
+
+void Show(GameObject* go, std::shared_ptr<engine::Mesh> mesh, const std::shared_ptr<engine::Material>& paint)
+{
+    go->AddComponent<engine::MeshRenderer>(std::move(mesh), paint);
+}
 
 struct SlopeSite {
     float grade;    ///< rise / run
@@ -46,22 +81,24 @@ const SlopeSite& SlopeFor(float grade)
 
 // An inclined box whose top face starts at `foot` (the low edge for an up face, the high edge for
 // a down face) and runs `length` metres along `dir`.
-void AddInclinedBox(const char* name, const Vector3& foot, const Vector3& dir, const Vector3& normal,
-                    float length, float width, float thickness, engine::Transform* parent = nullptr)
+GameObject* AddInclinedBox(const char* name, const Vector3& foot, const Vector3& dir, const Vector3& normal,
+                           float length, float width, float thickness, engine::Transform* parent = nullptr)
 {
     GameObject* go = GameObject::Create(name, parent);
     go->transform().SetPositionAndRotation(foot + dir * (length * 0.5f) - normal * (thickness * 0.5f),
                                            Quaternion::LookRotation(dir, normal));
     auto* box = go->AddComponent<engine::BoxCollider>();
     box->size = Vector3(width, thickness, length);
+    return go;
 }
 
-void AddBox(const char* name, const Vector3& center, const Vector3& size, engine::Transform* parent = nullptr)
+GameObject* AddBox(const char* name, const Vector3& center, const Vector3& size, engine::Transform* parent = nullptr)
 {
     GameObject* go = GameObject::Create(name, parent);
     go->transform().SetPosition(center);
     auto* box = go->AddComponent<engine::BoxCollider>();
     box->size = size;
+    return go;
 }
 
 void BuildSlope(const SlopeSite& s, const char* name)
@@ -77,9 +114,13 @@ void BuildSlope(const SlopeSite& s, const char* name)
 
     // The group sits at the origin, so its children's world poses are their local ones.
     engine::Transform* root = &GameObject::Create(name)->transform();
-    AddInclinedBox("Up", foot, up, upNormal, s.length, s.width, thickness, root);
-    AddBox("Top", Vector3(s.x, h * 0.5f, top.z + s.plateau * 0.5f), Vector3(s.width, h, s.plateau), root);
-    AddInclinedBox("Down", Vector3(s.x, h, top.z + s.plateau), down, downNormal, s.length, s.width, thickness, root);
+    const auto& paint = SitePaints().concrete;
+    Show(AddInclinedBox("Up", foot, up, upNormal, s.length, s.width, thickness, root),
+         engine::MeshBuilder::Box(Vector3(s.width, thickness, s.length)), paint);
+    Show(AddBox("Top", Vector3(s.x, h * 0.5f, top.z + s.plateau * 0.5f), Vector3(s.width, h, s.plateau), root),
+         engine::MeshBuilder::Box(Vector3(s.width, h, s.plateau)), paint);
+    Show(AddInclinedBox("Down", Vector3(s.x, h, top.z + s.plateau), down, downNormal, s.length, s.width, thickness, root),
+         engine::MeshBuilder::Box(Vector3(s.width, thickness, s.length)), paint);
 }
 
 // Low triangular ridges across the lane, laid out by a fixed sequence so every run meets the
@@ -109,6 +150,12 @@ void BuildBumps()
             triangles.push_back(base + t);
     }
     GameObject* go = GameObject::Create("Bumps");
+    auto visual = std::make_shared<engine::Mesh>();
+    visual->vertices = vertices;
+    visual->SetTriangles(triangles);
+    visual->RecalculateNormals();
+    visual->RecalculateBounds();
+    Show(go, visual, SitePaints().bumps);
     auto* mesh = go->AddComponent<engine::MeshCollider>();
     mesh->SetMesh(std::move(vertices), std::move(triangles));
 }
@@ -134,6 +181,13 @@ void BuildHill()
     go->transform().SetPosition(Vector3(-460.0f, 0.0f, 150.0f));
     auto* field = go->AddComponent<engine::HeightFieldCollider>();
     field->SetHeights(count, count, spacing, spacing, std::move(heights));
+    // The visible terrain samples the collider, so that what is seen is what is driven on.
+    GameObject* view = GameObject::Create("HillView", &go->transform());
+    view->transform().SetLocalPosition(Vector3(half, 0.0f, half));
+    Show(view,
+         engine::MeshBuilder::Terrain(2.0f * half, 2.0f * half, count - 1, count - 1,
+                                      [field](float x, float z) { return field->SampleHeight(x + half, z + half); }),
+         SitePaints().hill);
 }
 
 }  // namespace
@@ -152,15 +206,20 @@ void ProvingGround::BuildSite()
     for (float x = MinX; x < MaxX; x += tile)
         for (float z = MinZ; z < MaxZ; z += tile)
             AddBox("Tile", Vector3(x + tile * 0.5f, -1.0f, z + tile * 0.5f), Vector3(tile, 2.0f, tile), ground);
+    GameObject* groundView = GameObject::Create("GroundView", ground);
+    groundView->transform().SetPosition(Vector3((MinX + MaxX) * 0.5f, 0.0f, (MinZ + MaxZ) * 0.5f));
+    Show(groundView, engine::MeshBuilder::Plane(MaxX - MinX, MaxZ - MinZ, 10, 50), SitePaints().ground);
     BuildSlope(kSlopes[0], "Slope10");
     BuildSlope(kSlopes[1], "Slope30");
     BuildBumps();
-    AddBox("Wall", Vector3(220.0f, 1.25f, 240.0f), Vector3(30.0f, 2.5f, 1.0f));
+    Show(AddBox("Wall", Vector3(220.0f, 1.25f, 240.0f), Vector3(30.0f, 2.5f, 1.0f)),
+         engine::MeshBuilder::Box(Vector3(30.0f, 2.5f, 1.0f)), SitePaints().wall);
     {
         const float theta = RampAngle * Mathf::Deg2Rad;
         const Vector3 dir(0.0f, std::sin(theta), std::cos(theta));
         const Vector3 normal(0.0f, std::cos(theta), -std::sin(theta));
-        AddInclinedBox("Ramp", Vector3(RampX, 0.0f, RampFootZ), dir, normal, RampLength, 6.0f, 0.4f);
+        Show(AddInclinedBox("Ramp", Vector3(RampX, 0.0f, RampFootZ), dir, normal, RampLength, 6.0f, 0.4f),
+             engine::MeshBuilder::Box(Vector3(6.0f, 0.4f, RampLength)), SitePaints().ramp);
     }
     BuildHill();
     GameObject* gravity = GameObject::Create("KzGravity");
@@ -170,14 +229,26 @@ void ProvingGround::BuildSite()
 void ProvingGround::Build()
 {
     BuildSite();
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform().SetRotation(Quaternion::Euler(50.0f, 30.0f, 0.0f));
+    sun->AddComponent<engine::Light>()->intensity = 1.1f;
+
+    GameObject* car = nullptr;
     const std::string& scenario = engine::CommandLine::scenario();
     if (!scenario.empty()) {
-        ScenarioRunner::Attach(scenario);
-        return;
+        ScenarioRunner* runner = ScenarioRunner::Attach(scenario);
+        car = runner ? runner->car() : nullptr;
+    } else {
+        const Pose start = LaneStart();
+        car = TestCar::Spawn(TestCar::Options{}, start.position, start.rotation);
+        vehicle::KzGravity::ConfigureRigidbodies();
     }
-    const Pose start = LaneStart();
-    TestCar::Spawn(TestCar::Options{}, start.position, start.rotation);
-    vehicle::KzGravity::ConfigureRigidbodies();
+    GameObject* camera = GameObject::Create("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->transform().SetPosition(Vector3(0.0f, 3.0f, -8.0f));
+    camera->AddComponent<engine::Camera>()->farClipPlane = 2000.0f;
+    if (car)
+        camera->AddComponent<ChaseCamera>()->target = &car->transform();
 }
 
 ProvingGround::Pose ProvingGround::LaneStart()

@@ -5,12 +5,18 @@
 #include "engine/core/Template.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
 #include "vehicle/components/KzAeroSurface.h"
 #include "vehicle/components/KzStandardInput.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/components/KzWheelCollider.h"
 
 #include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace game {
 
@@ -34,6 +40,23 @@ constexpr std::array<WheelSpot, 4> kWheels{{
     {"WheelRR", {0.78f, 0.2f, -1.3f}},
 }};
 
+std::shared_ptr<engine::Material> Paint(float r, float g, float b)
+{
+    auto m = std::make_shared<engine::Material>();
+    m->color = engine::Color(r, g, b, 1.0f);
+    m->specular = 0.3f;
+    return m;
+}
+
+void AddView(const char* name, engine::Transform& parent, const Vector3& position, std::shared_ptr<engine::Mesh> mesh,
+             std::vector<std::shared_ptr<engine::Material>> paints)
+{
+    GameObject* view = GameObject::Create(name, &parent);
+    view->transform().SetLocalPosition(position);
+    auto* renderer = view->AddComponent<engine::MeshRenderer>(std::move(mesh));
+    renderer->SetMaterials(std::move(paints));
+}
+
 }  // namespace
 
 void TestCar::Register()
@@ -54,13 +77,20 @@ GameObject* TestCar::Build(const Options& options)
 
     GameObject* body = GameObject::Create("Body", &car->transform());
     auto* chassis = body->AddComponent<engine::BoxCollider>();
-    chassis->size = Vector3(1.7f, 0.65f, 4.0f);
+    chassis->size = Vector3(1.45f, 0.65f, 4.0f);
     chassis->center = Vector3(0.0f, 0.575f, 0.0f);
     chassis->friction = 0.4f;
     auto* cabin = body->AddComponent<engine::BoxCollider>();
-    cabin->size = Vector3(1.5f, 0.45f, 2.0f);
+    cabin->size = Vector3(1.3f, 0.45f, 2.0f);
     cabin->center = Vector3(0.0f, 1.125f, -0.2f);
     cabin->friction = 0.4f;
+
+    static const auto bodyPaint = Paint(0.15f, 0.35f, 0.75f);
+    static const auto glassPaint = Paint(0.12f, 0.14f, 0.18f);
+    static const auto tyrePaint = Paint(0.08f, 0.08f, 0.08f);
+    static const auto rimPaint = Paint(0.70f, 0.70f, 0.72f);
+    AddView("BodyView", body->transform(), chassis->center, engine::MeshBuilder::Box(chassis->size), {bodyPaint});
+    AddView("CabinView", body->transform(), cabin->center, engine::MeshBuilder::Box(cabin->size), {glassPaint});
 
     GameObject* com = GameObject::Create("CenterOfMass", &car->transform());
     com->transform().SetLocalPosition(Vector3(0.0f, 0.45f, 0.0f));
@@ -85,6 +115,12 @@ GameObject* TestCar::Build(const Options& options)
         col->springRate = 30000.0f;
         col->damperRate = 2500.0f;
         wheels[i] = col;
+        // The visible wheel: a child of the car, placed, steered and spun by the collider.
+        GameObject* mesh = GameObject::Create(std::string(kWheels[i].name) + "Mesh", &car->transform());
+        mesh->transform().SetLocalPosition(kWheels[i].position);
+        mesh->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Cylinder(col->radius, 0.22f))
+            ->SetMaterials({tyrePaint, rimPaint});
+        col->wheelTransform = &mesh->transform();
     }
     if (options.missingWheelCollider >= 0 && options.missingWheelCollider < 4)
         wheels[static_cast<size_t>(options.missingWheelCollider)] = nullptr;

@@ -11,6 +11,9 @@ namespace engine {
 
 namespace {
 
+Engine* g_cachedEngine = nullptr;
+PhysicsWorld* g_cachedWorld = nullptr;
+
 // Physics steps after the FixedUpdate of every component and before other systems' FixedStep.
 constexpr int kSystemOrder = -100;
 
@@ -33,8 +36,24 @@ PhysicsWorld& Physics::Install(Engine& engine) {
 }
 
 PhysicsWorld* Physics::world() {
+    // Ray casts ask for the world often; remember the last answer (a world forgets itself here
+    // when it is destroyed, see ForgetWorld).
     Engine* engine = Engine::CurrentOrNull();
-    return engine ? engine->FindSystem<PhysicsWorld>() : nullptr;
+    if (!engine) return nullptr;
+    if (engine == g_cachedEngine && g_cachedWorld) return g_cachedWorld;
+    PhysicsWorld* w = engine->FindSystem<PhysicsWorld>();
+    if (w) {
+        g_cachedEngine = engine;
+        g_cachedWorld = w;
+    }
+    return w;
+}
+
+void Physics::ForgetWorld(const PhysicsWorld& w) {
+    if (g_cachedWorld == &w) {
+        g_cachedEngine = nullptr;
+        g_cachedWorld = nullptr;
+    }
 }
 
 Vector3 Physics::gravity() {

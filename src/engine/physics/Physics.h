@@ -35,6 +35,10 @@ public:
                         int layerMask = DefaultRaycastLayers);
     /// Brings the physics world up to date with Transforms and collider settings now.
     static void SyncTransforms();
+
+private:
+    friend class PhysicsWorld;
+    static void ForgetWorld(const PhysicsWorld& w);
 };
 
 }  // namespace engine

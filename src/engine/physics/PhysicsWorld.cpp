@@ -776,6 +776,7 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
 
 PhysicsWorld::~PhysicsWorld() {
+    Physics::ForgetWorld(*this);
     Impl& m = *impl_;
     while (!m.wheels.empty()) Unregister(*m.wheels.back());
     while (!m.colliders.empty()) Unregister(*m.colliders.back());
@@ -891,7 +892,7 @@ void PhysicsWorld::Register(Rigidbody& b) {
     // Colliders below this body (down to the next body) now move with it.
     for (std::size_t i = 0; i < m.colliders.size(); ++i) {
         Collider& c = *m.colliders[i];
-        if (m.FindBody(c.transform()) != c.attached_) m.Rehome(c);
+        if (c.transform().IsChildOf(t) && m.FindBody(c.transform()) != c.attached_) m.Rehome(c);
     }
     m.wheelsDirty = true;
     m.needsSync = true;

@@ -3,6 +3,7 @@
 
 #include "VehicleFixture.h"
 
+#include "engine/core/Debug.h"
 #include "engine/physics/WheelCollider.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/components/KzWheelCollider.h"
@@ -53,6 +54,32 @@ TEST(KzVehicleController, WithoutDrivenAxlesTheCarHasNoPowertrain)
     EXPECT_NEAR(KzDataBus::DecodeState(state[KzDVehicle::Speed]), 0.0f, 0.01f);  // throttle moves nothing
     EXPECT_FLOAT_EQ(vehicle->wheelsState()[0].steerAngle, 35.0f);               // steering still works
     EXPECT_FLOAT_EQ(vehicle->wheelsState()[2].steerAngle, 0.0f);
+}
+
+TEST(KzVehicleController, DrivetrainMessagesReachTheEngineLogAndTheCarRollsFree)
+{
+    // An axle index the car does not have: the transmission reports it through the simulation's
+    // log, which the vehicle components route to the engine's log; no drivetrain reaches the
+    // wheels, so the car rolls on free wheels.
+    VehicleWorld world;
+    world.CreateFloor();
+    game::TestCar::Options options;
+    options.keyboardInput = false;
+    auto* vehicle = world.CreateCar(options)->GetComponent<KzVehicleController>();
+    vehicle->enabled = false;
+    vehicle->transmission->drivenAxles = KzTransmission::DrivenAxles::SingleAxle;
+    vehicle->transmission->firstDrivenAxle = 5;
+    engine::LogCapture log;
+    vehicle->enabled = true;
+    EXPECT_EQ(log.Count(engine::LogLevel::Error,
+                        "Invalid driven axle. Configure Transmission > Axle to a valid axle value."),
+              1u);
+    EXPECT_TRUE(vehicle->enabled);
+    EXPECT_EQ(vehicle->solver().components().size(), 4u);  // the wheels alone
+
+    vehicle->data.Set(KzDChannel::StdInput, KzDStdInput::Throttle, 10000);
+    world.Simulate(2.0);
+    EXPECT_NEAR(KzDataBus::DecodeState(vehicle->data.Get(KzDChannel::Vehicle, KzDVehicle::Speed)), 0.0f, 0.01f);
 }
 
 TEST(KzWheelCollider, ChangedSuspensionActsFromTheNextStep)

@@ -44,7 +44,6 @@ std::shared_ptr<engine::Material> Paint(float r, float g, float b)
 {
     auto m = std::make_shared<engine::Material>();
     m->color = engine::Color(r, g, b, 1.0f);
-    m->specular = 0.3f;
     return m;
 }
 

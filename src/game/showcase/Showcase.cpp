@@ -1,5 +1,6 @@
 #include "game/showcase/Showcase.h"
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/math/Math.h"
@@ -139,6 +140,8 @@ GameObject* Showcase::BuildWorld() {
     rs.ambientSkyColor = {0.42f, 0.48f, 0.58f};
     rs.ambientGroundColor = {0.30f, 0.26f, 0.20f};
     rs.shadowDistance = 45.0f;
+    // The frame-time bench measures the shadow map's cost with this scenario.
+    if (engine::CommandLine::scenario() == "showcase-no-shadows") rs.shadows = false;
 
     GameObject* root = GameObject::Create("Showcase");
     engine::Transform* rt = &root->transform();

@@ -3,7 +3,8 @@
 // shadowed terrain patch under a sky gradient with fog; a few crates, rocks and a buggy; a big
 // wheel spinning on its stand (tyre and rim are two material slots of one mesh); a lamp with a
 // glow; desert dust drifting in the wind; and the UI canvas (an image, Chinese texts, a button, a
-// slider and a drag-to-turn wheel) on top.
+// slider and a drag-to-turn wheel) on top. The scenario "showcase-no-shadows" (--scenario) turns
+// the shadows off, for measuring what they cost.
 
 namespace engine {
 class GameObject;

@@ -89,7 +89,7 @@ TEST_F(RigidbodyTest, LowCentreOfMassRightsATiltedBox) {
     EXPECT_GT(run(false), 60.0f);  // centred mass: a tall thin box at 30° falls over
 }
 
-TEST_F(RigidbodyTest, TransformMovesTeleportKinematicMovesCarry) {
+TEST_F(RigidbodyTest, TransformMovesTeleportKinematicMovesHaveVelocity) {
     Physics::SetGravity(Vector3::zero());
     Rigidbody* rb = CreateBox({0.0f, 0.0f, 0.0f});
     rb->SetVelocity({1.0f, 0.0f, 0.0f});
@@ -108,6 +108,20 @@ TEST_F(RigidbodyTest, TransformMovesTeleportKinematicMovesCarry) {
     EXPECT_NEAR(platform->transform().position().x, 0.5f, 1e-6f);
     Steps(1);
     EXPECT_NEAR(platform->transform().position().x, 0.5f, 1e-6f);  // no drift after the move
+}
+
+TEST_F(RigidbodyTest, KinematicPlatformCarriesWhatStandsOnIt) {
+    Rigidbody* platform = CreateBox({0.0f, 0.0f, 0.0f}, {6.0f, 0.2f, 6.0f}, 1.0f, "Platform");
+    platform->isKinematic = true;
+    Rigidbody* crate = CreateBox({0.0f, 0.6f, 0.0f}, Vector3::one(), 10.0f, "Crate");
+    Simulate(1.0f);  // settles on the platform
+    for (int i = 1; i <= 100; ++i) {  // 1 m/s along x for 2 s
+        platform->MovePosition({0.02f * static_cast<float>(i), 0.0f, 0.0f});
+        Steps(1);
+    }
+    // It slips while friction (0.6 × 0.6) brings it up to speed: v² / (2 μ g) behind.
+    EXPECT_NEAR(crate->transform().position().x, 2.0f - 1.0f / (2.0f * 0.36f * 9.81f), 0.03f);
+    EXPECT_NEAR(crate->velocity().x, 1.0f, 0.05f);
 }
 
 TEST_F(RigidbodyTest, DragAndConstraints) {

@@ -84,7 +84,7 @@ TEST_F(WheelColliderTest, SteerAndSlopeShapeTheContactFrame) {
     EXPECT_NEAR(hit.sidewaysDir.x, 1.0f, 1e-5f);
 }
 
-TEST_F(WheelColliderTest, ForcePointAndOwnBodyIgnored) {
+TEST_F(WheelColliderTest, RaysPassThroughTheirOwnBody) {
     // The wheel's ray starts inside the body's own collider: it must pass through it.
     CreateFloor(0.0f);
     Car car = CreateCar({0.0f, 0.6f, 0.0f});

@@ -37,6 +37,11 @@ void Canvas::OnEnable() {
   Registry().push_back(this);
 }
 
+void Canvas::Start() {
+  // Components created after the canvas start after it and read laid-out positions.
+  if (UiSystem* ui = UiSystem::Get()) ui->LayoutNow();
+}
+
 void Canvas::OnDisable() {
   auto& r = Registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());

@@ -31,6 +31,7 @@ class Canvas final : public Component {
   static const std::vector<Canvas*>& enabledCanvases();
 
   void OnEnable() override;
+  void Start() override;
   void OnDisable() override;
 
  private:

@@ -28,6 +28,11 @@ UiSystem* UiSystem::Install(Engine* engine) {
   if (UiSystem* existing = engine->FindSystem<UiSystem>()) return existing;
   UiSystem& system = engine->EmplaceSystem<UiSystem>(kRenderOrder);
   Sprite::RegisterLoader();
+  // A loaded scene is laid out before any of its components starts, so Start reads the screen
+  // positions of UI objects (the steering wheel's centre) as they will be drawn.
+  SceneManager::AddSceneLoadedListener([engine](const Scene&) {
+    if (UiSystem* ui = engine->FindSystem<UiSystem>()) ui->LayoutNow();
+  });
   return &system;
 }
 
@@ -55,8 +60,9 @@ void UiSystem::BeforeUpdate() {
 
 void UiSystem::Render() {
   m_drawn = 0;
-  if (!ImGuiFrameOpen()) return;
+  // Laid out even headless, so what Update and LateUpdate changed holds for the next frame's Start.
   LayoutNow();
+  if (!ImGuiFrameOpen()) return;
   const Vector2 screen = ScreenSize();
   UiDrawList list(ImGui::GetBackgroundDrawList(), screen.y, UiFont::Current());
   for (const UiNode& node : m_nodes) {

@@ -2,9 +2,10 @@
 // The UI's place in the frame. Installed on the current engine by the first enabled Canvas (or
 // by InstallUi). In step 4, before every Update, it lays out every canvas and hands the frame's
 // pointer events to the event system, so clicks and drags reach their handlers in the update
-// phase, before the components' Update of the same frame. In
-// step 6 at order 100 (after the 3-D pass, before the OnGUI overlays) it lays out again and draws
-// every canvas into Dear ImGui's background draw list. Without an ImGui frame (headless runs)
+// phase, before the components' Update of the same frame. In step 6 at order 100 (after the 3-D
+// pass, before the OnGUI overlays) it lays out again and draws every canvas into Dear ImGui's
+// background draw list. A scene is also laid out right after it is built, and a canvas when it
+// starts, so components read UI positions in Start already. Without an ImGui frame (headless runs)
 // nothing is drawn, but layout and events work the same, so tests can press buttons headless.
 
 #include "engine/core/EngineSystem.h"

@@ -1,6 +1,7 @@
 // Canvas scaling and rectangle layout: where elements land on screens of other sizes.
 #include "UiFixture.h"
 
+#include "engine/core/SceneManager.h"
 #include "engine/ui/UiLayout.h"
 
 namespace engine::testing {
@@ -95,6 +96,44 @@ TEST_F(LayoutTest, ARotatedParentTurnsItsChildrenAroundItsPivot) {
   ASSERT_TRUE(UiLayout::Locate(mark->transform(), UiSystem::ScreenSize(), rect, map));
   EXPECT_NEAR(map.Apply({0, 0}).x, 960 + 150, 1e-2f);
   EXPECT_FALSE(UiLayout::Locate(GameObject::Create("Loose")->transform(), UiSystem::ScreenSize(), rect, map));
+}
+
+// Reads a UI object's screen position in Start, as the steering wheel's set-up does.
+class PositionProbe final : public Component {
+ public:
+  std::string path;
+  Vector3 seen{-1, -1, -1};
+  void Start() override {
+    if (GameObject* g = GameObject::Find(path)) seen = g->transform().position();
+  }
+};
+
+TEST_F(LayoutTest, ComponentsReadLaidOutPositionsInStart) {
+  // Objects made outside a scene load, after their canvas, in the same frame.
+  Element("Button", nullptr, {100, -50}, {10, 10});
+  auto* reader = GameObject::Create("Reader")->AddComponent<PositionProbe>();
+  reader->path = "Canvas/Button";
+  Frame();
+  EXPECT_NEAR(reader->seen.x, 1060, 1e-3f);
+  EXPECT_NEAR(reader->seen.y, 490, 1e-3f);
+
+  // In a loaded scene, even when the reader is built before the canvas.
+  SceneManager::RegisterScene("UiStartProbe", [] {
+    auto* probe = GameObject::Create("Probe")->AddComponent<PositionProbe>();
+    probe->path = "Hud/Wheel";
+    GameObject* hud = GameObject::Create("Hud");
+    hud->AddComponent<Canvas>();
+    GameObject* wheel = GameObject::Create("Wheel", &hud->transform());
+    wheel->transform().rect().anchorMin = wheel->transform().rect().anchorMax = Vector2(1, 0);
+    wheel->transform().rect().anchoredPosition = Vector2(-300, 300);
+  });
+  SceneManager::LoadScene("UiStartProbe");  // the fixture's canvas goes with the old scene
+  canvasObject = nullptr;
+  canvas = nullptr;
+  Frame(2);
+  const auto* probe = GameObject::Find("Probe")->GetComponent<PositionProbe>();
+  EXPECT_NEAR(probe->seen.x, 1620, 1e-3f);
+  EXPECT_NEAR(probe->seen.y, 300, 1e-3f);
 }
 
 TEST_F(LayoutTest, InactiveSubtreesAreLeftOut) {

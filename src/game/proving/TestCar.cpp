@@ -73,6 +73,7 @@ GameObject* TestCar::Build(const Options& options)
     auto* rb = car->AddComponent<engine::Rigidbody>();
     rb->mass = Mass;
     rb->angularDrag = 0.05f;
+    rb->interpolation = engine::RigidbodyInterpolation::Interpolate;  // smooth on screens faster than the physics
 
     GameObject* body = GameObject::Create("Body", &car->transform());
     auto* chassis = body->AddComponent<engine::BoxCollider>();

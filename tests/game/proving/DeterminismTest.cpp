@@ -1,5 +1,8 @@
 // The same scenario run twice in separate processes of the built program ends in the same state
-// bit for bit (its stateHash); an unknown scenario fails the program.
+// bit for bit (its stateHash), and so does the same run in this test process, whatever ran here
+// before; an unknown scenario fails the program.
+
+#include "ProvingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,30 @@ TEST(ProvingDeterminism, SameScenarioInTwoProcessesEndsInTheSameState)
         const std::string hash = StateHashOf(first.out);
         ASSERT_FALSE(hash.empty()) << first.out;
         EXPECT_EQ(StateHashOf(second.out), hash);
+    }
+}
+
+TEST(ProvingDeterminism, RunInThisProcessMatchesTheProgram)
+{
+    const std::string program = std::string(RB_BINARY_DIR) + "/ridgeback";
+    if (!std::filesystem::exists(program))
+        GTEST_SKIP() << "build the ridgeback program first (" << program << ")";
+    const std::string dataDir = (std::filesystem::temp_directory_path() / "ridgeback-determinism").string();
+    // Steering is applied once per frame, so only scenarios that do not steer are frame-rate free;
+    // the physics itself does not depend on the frame length.
+    for (const char* scenario : {"accel", "ramp"}) {
+        SCOPED_TRACE(scenario);
+        const ProgramRun run = RunProgram({program, "--headless", "--scene", "ProvingGround", "--scenario", scenario,
+                                           "--report", "json", "--data-dir", dataDir});
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        testing::ProvingWorld world(0.1);
+        ScenarioRunner* here = world.RunScenario(scenario);
+        ASSERT_NE(here, nullptr);
+        std::string hash;
+        for (const auto& [key, value] : here->figures())
+            if (key == "stateHash")
+                hash = std::get<std::string>(value);
+        EXPECT_EQ(hash, StateHashOf(run.out));
     }
 }
 

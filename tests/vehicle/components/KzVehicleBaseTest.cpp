@@ -5,6 +5,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Template.h"
+#include "engine/physics/Collider.h"
 #include "game/proving/ProvingGround.h"
 #include "vehicle/components/KzGravity.h"
 #include "vehicle/components/KzVehicleController.h"
@@ -182,6 +183,29 @@ TEST(KzVehicleBase, StaticHoldKeepsAHandbrakedCarFromCreepingDownhill)
         EXPECT_GE(slide, c.minSlide);
         EXPECT_LT(slide, c.maxSlide);
     }
+}
+
+TEST(KzVehicleBase, WheelsInTheAirCarryAndApplyNothing)
+{
+    VehicleWorld world;
+    world.CreateFloor();
+    engine::GameObject* car = world.CreateCar({}, engine::Vector3(0.0f, 20.0f, 0.0f));
+    auto* vehicle = car->GetComponent<KzVehicleController>();
+    world.Simulate(0.5);
+    for (const auto& ws : vehicle->wheelsState()) {
+        EXPECT_FALSE(ws.grounded);
+        EXPECT_EQ(ws.downForce, 0.0f);
+        EXPECT_EQ(ws.externalTireForce, engine::Vector2::zero());
+        EXPECT_EQ(ws.lastTireForce, engine::Vector2::zero());
+    }
+    // Falling freely: no tyre force slows or turns the body.
+    auto* rb = car->GetComponent<engine::Rigidbody>();
+    EXPECT_NEAR(rb->velocity().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(rb->velocity().z, 0.0f, 1e-4f);
+    // The interpolating body's colliders are moved out of the ray casts only while the visual
+    // wheels cast their rays, and are back on their own layer afterwards.
+    for (auto* c : car->GetComponentsInChildren<engine::Collider>(true))
+        EXPECT_EQ(c->layer(), 0);
 }
 
 TEST(KzVehicleBase, StandingCarLoadsSumToItsWeight)

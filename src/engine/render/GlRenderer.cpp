@@ -48,9 +48,10 @@ void NormalMatrix(const Matrix4x4& model, float out[9]) {
 
 }  // namespace
 
-GlRenderer::GlRenderer(GlShader::Dialect dialect) : m_dialect(dialect) {}
+GlRenderer::GlRenderer(GlShader::Dialect dialect) : m_dialect(dialect) { GpuReleaseQueue::SetCollecting(true); }
 
 GlRenderer::~GlRenderer() {
+    GpuReleaseQueue::SetCollecting(false);
     for (auto& [id, m] : m_meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);

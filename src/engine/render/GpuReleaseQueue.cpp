@@ -4,6 +4,7 @@ namespace engine {
 
 namespace {
 std::uint64_t g_nextId = 0;
+bool g_collecting = false;
 std::vector<std::uint64_t>& Released() {
     static std::vector<std::uint64_t> ids;
     return ids;
@@ -13,7 +14,12 @@ std::vector<std::uint64_t>& Released() {
 std::uint64_t GpuReleaseQueue::NextId() { return ++g_nextId; }
 
 void GpuReleaseQueue::Release(std::uint64_t id) {
-    if (id != 0) Released().push_back(id);
+    if (id != 0 && g_collecting) Released().push_back(id);
+}
+
+void GpuReleaseQueue::SetCollecting(bool collecting) {
+    g_collecting = collecting;
+    if (!collecting) Released().clear();
 }
 
 std::vector<std::uint64_t> GpuReleaseQueue::TakeReleased() {

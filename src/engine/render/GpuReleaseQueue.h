@@ -13,8 +13,11 @@ class GpuReleaseQueue {
  public:
     /// A new id for a mesh or texture (1, 2, 3 …; 0 means none).
     static std::uint64_t NextId();
-    /// Records that the resource with this id is gone.
+    /// Records that the resource with this id is gone (only while a back end collects them, so
+    /// runs without a GPU keep no list).
     static void Release(std::uint64_t id);
+    /// Switched on by a GPU back end while it holds copies, off when it ends.
+    static void SetCollecting(bool collecting);
     /// Hands out (and forgets) the ids released since the last call.
     static std::vector<std::uint64_t> TakeReleased();
 };

@@ -26,7 +26,7 @@ public:
         auto& list = engine_.components_;
         for (std::size_t i = 0; i < list.size(); ++i) {
             Component* c = list[i];
-            if (c->isAlive() && c->started_ && c->isActiveAndEnabled()) c->OnGUI();
+            if (c->isAlive() && c->started_ && c->isActiveAndEnabled()) Guarded(*c, "OnGUI", [c] { c->OnGUI(); });
         }
     }
 
@@ -79,6 +79,21 @@ Engine& Engine::Current() {
 
 Engine* Engine::CurrentOrNull() { return g_current; }
 
+void Engine::ReportHookException(const Component& c, const char* hook) noexcept {
+    try {
+        std::string where = c.gameObject_ ? c.gameObject_->name() : std::string("?");
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            Debug::LogError("Exception in {}.{} of '{}': {}", c.ClassName(), hook, where, e.what());
+        } catch (...) {
+            Debug::LogError("Exception in {}.{} of '{}' (not a std::exception)", c.ClassName(), hook, where);
+        }
+    } catch (...) {
+        // Logging itself failed; nothing more to do.
+    }
+}
+
 // --- systems ---
 
 EngineSystem::~EngineSystem() {
@@ -124,12 +139,12 @@ void Engine::ActivateComponent(Component& c) {
     }
     if (!c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        Guarded(c, "Awake", [&c] { c.Awake(); });
         if (!c.isAlive() || !c.gameObject_->activeInHierarchy()) return;
     }
     if (c.enabled.value_ && !c.enabledCalled_) {
         c.enabledCalled_ = true;
-        c.OnEnable();
+        Guarded(c, "OnEnable", [&c] { c.OnEnable(); });
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
             pendingStart_.push_back(&c);
@@ -140,7 +155,7 @@ void Engine::ActivateComponent(Component& c) {
 void Engine::DeactivateComponent(Component& c) {
     if (c.enabledCalled_) {
         c.enabledCalled_ = false;
-        c.OnDisable();
+        Guarded(c, "OnDisable", [&c] { c.OnDisable(); });
     }
 }
 
@@ -165,7 +180,7 @@ void Engine::RunPendingStarts() {
             continue;
         }
         c->started_ = true;
-        c->Start();
+        Guarded(*c, "Start", [c] { c->Start(); });
     }
     pendingStart_.clear();
 }
@@ -191,11 +206,11 @@ void Engine::RequestDestroy(Component& c) {
 void Engine::DestroyComponentNow(Component& c) {
     if (c.enabledCalled_) {
         c.enabledCalled_ = false;
-        c.OnDisable();
+        Guarded(c, "OnDisable", [&c] { c.OnDisable(); });
     }
     if (c.awoken_ && !c.isTransform_) {
         c.awoken_ = false;
-        c.OnDestroy();
+        Guarded(c, "OnDestroy", [&c] { c.OnDestroy(); });
     }
     c.MarkDead();
 }
@@ -282,7 +297,8 @@ void Engine::RunFixedSteps() {
         std::size_t n = components_.size();
         for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
             Component* c = components_[i];
-            if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled()) c->FixedUpdate();
+            if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
+                Guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
         }
         float dt = static_cast<float>(t.fixedDeltaTime);
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(dt);
@@ -299,7 +315,8 @@ void Engine::RunUpdate() {
     std::size_t n = components_.size();
     for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled()) c->Update();
+        if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
+            Guarded(*c, "Update", [c] { c->Update(); });
     }
 }
 
@@ -312,7 +329,8 @@ void Engine::RunLateUpdate() {
     std::size_t n = components_.size();
     for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled()) c->LateUpdate();
+        if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
+            Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
     }
 }
 
@@ -383,7 +401,7 @@ void Engine::RunDueInvokes() {
         }
         std::string op = runningInvokes_[k].operation;  // the call may touch runningInvokes_
         runningInvokes_[k].target.reset();
-        target->Operations().Call(*target, op);
+        Guarded(*target, op.c_str(), [&] { target->Operations().Call(*target, op); });
     }
     runningInvokes_.clear();
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const PendingInvoke& i) { return !i.target; }),

@@ -90,6 +90,18 @@ public:
     /// Step 7: destroyed objects are removed, then systems' EndFrame.
     void RunEndFrame();
 
+    /// Runs a hook of a component. An exception it throws is logged as an error naming the class,
+    /// the hook and the object, and the frame goes on (systems delivering hooks use this too).
+    template <typename F>
+    static void Guarded(const Component& c, const char* hook, F&& f) noexcept {
+        try {
+            f();
+        } catch (...) {
+            ReportHookException(c, hook);
+        }
+    }
+    static void ReportHookException(const Component& c, const char* hook) noexcept;
+
     /// Destroys every object now (persistent ones too), e.g. before shutting down.
     void DestroyAllObjects();
 

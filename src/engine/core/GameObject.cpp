@@ -77,7 +77,9 @@ void GameObject::SendMessage(std::string_view operation, bool requireReceiver) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         if (!c.isAlive()) continue;
-        if (c.Operations().Call(c, operation)) any = true;
+        bool called = false;
+        Engine::Guarded(c, "SendMessage", [&] { called = c.Operations().Call(c, operation); });
+        if (called) any = true;
     }
     if (!any && requireReceiver) Debug::LogError("SendMessage {} has no receiver!", operation);
 }
@@ -87,7 +89,9 @@ void GameObject::SendMessage(std::string_view operation, const std::string& arg,
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
         if (!c.isAlive()) continue;
-        if (c.Operations().Call(c, operation, arg)) any = true;
+        bool called = false;
+        Engine::Guarded(c, "SendMessage", [&] { called = c.Operations().Call(c, operation, arg); });
+        if (called) any = true;
     }
     if (!any && requireReceiver) Debug::LogError("SendMessage {} has no receiver!", operation);
 }
@@ -102,7 +106,10 @@ void GameObject::BroadcastMessage(std::string_view operation, bool requireReceiv
     for (GameObject* g : tree) {
         for (std::size_t i = 0; i < g->components_.size(); ++i) {
             Component& c = *g->components_[i];
-            if (c.isAlive() && c.Operations().Call(c, operation)) any = true;
+            if (!c.isAlive()) continue;
+            bool called = false;
+            Engine::Guarded(c, "BroadcastMessage", [&] { called = c.Operations().Call(c, operation); });
+            if (called) any = true;
         }
     }
     if (!any && requireReceiver) Debug::LogError("BroadcastMessage {} has no receiver!", operation);

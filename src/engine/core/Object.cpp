@@ -1,6 +1,10 @@
 #include "engine/core/Object.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <typeinfo>
 
 namespace engine {
 
@@ -11,5 +15,14 @@ std::atomic<std::uint64_t> g_nextId{1};
 Object::Object() : id_(g_nextId++), life_(std::make_shared<Object*>(this)) {}
 
 Object::~Object() { *life_ = nullptr; }
+
+std::string Object::ClassName() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = (status == 0 && d) ? d : mangled;
+    std::free(d);
+    return out;
+}
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -18,6 +19,8 @@ public:
     std::uint64_t GetInstanceID() const { return id_; }
     /// False once Destroy has been called (the object itself goes at the end of the frame).
     bool isAlive() const { return !destroyRequested_ && *life_ != nullptr; }
+    /// The C++ class name of this object ("game::GameManager"), for messages.
+    std::string ClassName() const;
 
 protected:
     friend class Engine;

@@ -41,7 +41,7 @@ protected:
 inline std::vector<std::string> Only(const std::vector<std::string>& all, const std::string& hook) {
     std::vector<std::string> out;
     for (const auto& s : all)
-        if (s.size() > hook.size() && s.compare(s.size() - hook.size(), hook.size(), hook) == 0) out.push_back(s);
+        if (s.size() >= hook.size() && s.compare(s.size() - hook.size(), hook.size(), hook) == 0) out.push_back(s);
     return out;
 }
 

@@ -1,6 +1,8 @@
 // Component lifecycle: activation, enabling, Start timing, destruction, weak references.
 #include "CoreFixture.h"
 
+#include <stdexcept>
+
 using namespace engine;
 using coretest::Recorder;
 using Strings = std::vector<std::string>;
@@ -27,7 +29,23 @@ private:
     bool spawned_ = false;
 };
 
+/// A faulty component: its Update throws.
+class Faulty : public Component {
+public:
+    void Update() override { throw std::runtime_error("index 7 out of range"); }
+};
+
 }  // namespace
+
+TEST_F(Lifecycle, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
+    GameObject* g = GameObject::Create("bad");
+    g->AddComponent<Faulty>();
+    Add(GameObject::Create("good"), "good");
+    driver.RunFrames(2);
+    EXPECT_EQ(coretest::Only(calls, "good.Update").size(), 2u);  // the others still run
+    EXPECT_EQ(log.Count(LogLevel::Error, "Exception in (anonymous namespace)::Faulty.Update of 'bad': index 7 out of range"),
+              2u);
+}
 
 TEST_F(Lifecycle, InactiveObjectsAwakeWhenFirstActivated) {
     GameObject* g = GameObject::Create("g");

@@ -5,7 +5,11 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
+#include "engine/core/Debug.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <cmath>
 
@@ -126,6 +130,45 @@ Vector3 KzWheelCollider::origin() const
 }
 
 Vector3 KzWheelCollider::direction() const { return -transform().up(); }
+
+namespace {
+// To 3 decimals, halves to even (the default rounding mode).
+float Round3(float v) { return std::nearbyint(v * 1000.0f) / 1000.0f; }
+}  // namespace
+
+void KzWheelCollider::AdjustToWheelMesh()
+{
+    if (!wheelTransform) {
+        engine::Debug::LogError("A Wheel transform is required");
+        return;
+    }
+    const Vector3 p = wheelTransform->position();
+    transform().SetPositionAndRotation(Vector3(Round3(p.x), Round3(p.y), Round3(p.z)), wheelTransform->rotation());
+
+    bool found = false;
+    engine::Bounds bounds;
+    for (engine::MeshRenderer* r : wheelTransform->gameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+        if (!r->mesh)
+            continue;
+        const engine::Bounds& b = r->mesh->bounds();
+        if (!found) {
+            bounds = b;
+            found = true;
+        } else {
+            bounds.Encapsulate(b.min());
+            bounds.Encapsulate(b.max());
+        }
+    }
+    if (!found) {
+        engine::Debug::LogWarning("Couldn't calculate radius. There are no meshes in the Wheel transform or its children");
+        return;
+    }
+    if (std::fabs(bounds.extents.y - bounds.extents.z) > 0.05f)
+        engine::Debug::LogWarning("The Wheel mesh might not be correct. The calculated radius is different along z and y axis.");
+    radius = std::floor(bounds.extents.y * 100.0f) / 100.0f;
+    const float side = transform().localPosition().x > 0.0f ? 0.85f : -0.85f;
+    center.x = Round3(bounds.center.x + bounds.extents.x * side);
+}
 
 void KzWheelCollider::OnUpdate()
 {

@@ -57,6 +57,9 @@ public:
     engine::WheelCollider* SetupWheelCollider();
     engine::WheelCollider* GetWheelCollider();
     void UpdateWheelColliderValues(engine::WheelCollider& wheelCol) const;
+    /// Authoring aid: moves this component onto the wheel transform and takes the radius and
+    /// the centre's sideways offset from the meshes under it (errors and warnings when it cannot).
+    void AdjustToWheelMesh();
 
     float steerAngle() const;               ///< Steering angle of the suspension collider (degrees)
     void SetSteerAngle(float degrees);

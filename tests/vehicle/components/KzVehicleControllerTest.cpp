@@ -5,6 +5,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/components/KzWheelCollider.h"
 
@@ -133,6 +135,36 @@ TEST(KzWheelCollider, VisualWheelFollowsContactSteersAndSpins)
     const Vector3 axle = mesh->transform().localRotation() * Vector3::right();
     EXPECT_NEAR(axle.x, 1.0f, 1e-4f);
     EXPECT_NE(wheel->angularPosition(), 0.0f);
+}
+
+TEST(KzWheelCollider, AdjustToWheelMeshTakesRadiusAndOffsetFromTheMesh)
+{
+    VehicleWorld world;
+    engine::LogCapture log;
+    engine::GameObject* car = engine::GameObject::Create("Car");
+    engine::GameObject* holder = engine::GameObject::Create("WheelFR", &car->transform());
+    holder->transform().SetLocalPosition(Vector3(0.5f, 0.0f, 0.0f));
+    auto* wheel = holder->AddComponent<KzWheelCollider>();
+
+    wheel->AdjustToWheelMesh();  // no wheel transform yet
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "A Wheel transform is required"), 1u);
+
+    engine::GameObject* mesh = engine::GameObject::Create("Wheel", &car->transform());
+    mesh->transform().SetPosition(Vector3(0.8125f, 0.3f, 1.2996f));
+    wheel->wheelTransform = &mesh->transform();
+    wheel->AdjustToWheelMesh();  // no meshes under it
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning,
+                        "Couldn't calculate radius. There are no meshes in the Wheel transform or its children"),
+              1u);
+    // Moved onto the wheel, rounded to millimetres with halves to even.
+    EXPECT_FLOAT_EQ(holder->transform().position().x, 0.812f);
+    EXPECT_FLOAT_EQ(holder->transform().position().z, 1.3f);
+
+    mesh->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Cylinder(0.347f, 0.2f));
+    wheel->AdjustToWheelMesh();
+    EXPECT_FLOAT_EQ(wheel->radius, 0.34f);               // rounded down to centimetres
+    EXPECT_NEAR(wheel->center.x, 0.1f * 0.85f, 1e-3f);   // towards the outside of a right wheel
+    EXPECT_EQ(log.CountAt(engine::LogLevel::Warning), 1u);  // round along y and z: no mesh warning
 }
 
 }  // namespace

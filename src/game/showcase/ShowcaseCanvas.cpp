@@ -185,7 +185,7 @@ GameObject* BuildShowcaseCanvas() {
   GameObject* panel = Element("Panel", canvas, Vector2(1, 1), Vector2(1, 1), Vector2(1, 1), Vector2(-40, -40),
                               Vector2(560, 260));
   auto* panelImage = panel->AddComponent<engine::Image>();
-  panelImage->color = Color(0.06f, 0.08f, 0.12f, 0.72f);
+  panelImage->color = Color(0.06f, 0.08f, 0.12f, 0.9f);  // nearly opaque: the outline copies lie behind it
   auto* outline = panel->AddComponent<engine::Outline>();
   outline->effectColor = Color(1.0f, 0.8f, 0.25f, 0.8f);
   outline->effectDistance = Vector2(3, -3);

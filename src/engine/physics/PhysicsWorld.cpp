@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BulletConvert.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/ContactTracker.h"
@@ -773,7 +774,7 @@ struct PhysicsWorld::Impl {
     }
 };
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::PhysicsWorld() : impl_((BulletMemory::Install(), std::make_unique<Impl>(*this))) {}
 
 PhysicsWorld::~PhysicsWorld() {
     Physics::ForgetWorld(*this);

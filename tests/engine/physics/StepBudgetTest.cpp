@@ -1,11 +1,10 @@
 // What a physics step may not do: allocate memory, or give different results for the same inputs.
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "PhysicsFixture.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/HeightFieldCollider.h"
 
@@ -13,18 +12,6 @@ namespace {
 
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
-
-void* CountedMalloc(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    return std::malloc(size);
-}
-void CountedFree(void* p) { std::free(p); }
-
-// Bullet's allocations go through its own hook; set it before Bullet allocates anything.
-const bool g_bulletHooked = [] {
-    btAlignedAllocSetCustom(CountedMalloc, CountedFree);
-    return true;
-}();
 
 }  // namespace
 
@@ -84,20 +71,19 @@ protected:
     Rigidbody* boxes_[6]{};
 };
 
-// Bullet allocates when a new pair of bodies starts to touch (its collision algorithm for the
-// pair) and when a body comes to rest or moves again (a node of its broad-phase tree);
-// everything else — contacts that go on, the wheels' rays, the solver, events — runs in memory
-// set aside before.
-TEST_F(StepBudgetTest, StepsAllocateNothingOnceContactsAreEstablished) {
+// Counted: operator new, and every call Bullet's allocator makes to the system. The counted steps
+// see boxes land on the ground and on each other, bodies fall asleep, the car cross a trigger.
+TEST_F(StepBudgetTest, StepsAllocateNothingOnceTheSceneIsBuilt) {
     Build();
-    Drive(300);  // the boxes land and settle, the car crosses the trigger: every pair has met
-    const int triggersBefore = hits_->triggers;
+    Drive(5);  // the first contacts of the car and the ground
     g_allocations = 0;
-    Drive(100, /*count=*/true);
+    const std::uint64_t bulletBefore = BulletMemory::systemAllocations();
+    Drive(300, /*count=*/true);
     EXPECT_EQ(g_allocations.load(), 0);
-    EXPECT_GE(triggersBefore, 1);
+    EXPECT_EQ(BulletMemory::systemAllocations(), bulletBefore);
+    EXPECT_GE(hits_->triggers, 1);
     EXPECT_GE(world_.stats().contactPairs, 6);
-    for (WheelCollider* w : car_.wheels) EXPECT_TRUE(w->isGrounded());
+    for (Rigidbody* box : boxes_) EXPECT_LT(box->velocity().magnitude(), 0.05f);  // all landed
 }
 
 TEST_F(StepBudgetTest, SameInputsGiveBitIdenticalResults) {

@@ -98,9 +98,7 @@ bool WindowDriver::Open() {
         Debug::LogError("Window: cannot start the video system: {}", SDL_GetError());
         return false;
     }
-    m.sdlStarted = true;
-    // Game controllers and sensors are opened by the input source as they appear.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+    m.sdlStarted = true;  // game controllers and sensors: the input source starts those
 
     // Opened as a window; --fullscreen switches once it exists (see SetFullscreen).
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 
@@ -11,10 +12,25 @@ PointerHandler* AsHandler(Component* c) {
   return dynamic_cast<PointerHandler*>(c);
 }
 
+const char* HookName(PointerEventType type) {
+  switch (type) {
+    case PointerEventType::PointerDown: return "OnPointerDown";
+    case PointerEventType::PointerUp: return "OnPointerUp";
+    case PointerEventType::PointerClick: return "OnPointerClick";
+    case PointerEventType::BeginDrag: return "OnBeginDrag";
+    case PointerEventType::Drag: return "OnDrag";
+    case PointerEventType::EndDrag: return "OnEndDrag";
+  }
+  return "OnPointerEvent";
+}
+
+// A handler (or a listener it calls) that throws is logged like any component hook; the pointer
+// goes on to its next events.
 void Send(const Ref<Component>& target, PointerEventType type, PointerEventData& data) {
-  if (PointerHandler* h = AsHandler(target.get())) {
+  Component* c = target.get();
+  if (PointerHandler* h = AsHandler(c)) {
     data.Reset();
-    h->OnPointerEvent(type, data);
+    Engine::Guarded(*c, HookName(type), [&] { h->OnPointerEvent(type, data); });
   }
 }
 

@@ -7,6 +7,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Slider.h"
 
+#include <stdexcept>
+
 namespace engine::testing {
 namespace {
 
@@ -270,6 +272,21 @@ TEST_F(EventSystemTest, TouchesAreIndependentPointers) {
   Up({360, 540}, 1);
   Frame();
   EXPECT_EQ(brakeLog.events, (Events{"down", "up", "click"}));
+}
+
+TEST_F(EventSystemTest, AListenerThatThrowsIsLoggedAndTheNextClickStillArrives) {
+  GameObject* go = Target("Button", {0, 0}, {200, 100});
+  auto* button = go->AddComponent<Button>();
+  int clicks = 0;
+  button->onClick.AddListener([&] {
+    if (++clicks == 1) throw std::runtime_error("listener failed");
+  });
+  LogCapture log;
+  Click({960, 540});
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "OnPointerClick")) << "the exception is reported";
+  EXPECT_FALSE(button->isPressed());
+  Click({960, 540});
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(EventSystemTest, AnObjectDestroyedWhilePressedGetsNoMoreEvents) {

@@ -94,13 +94,19 @@ void EventSystem::Process(const std::vector<PointerEvent>& events, const std::ve
         Down(p, e.position, nodes);
         break;
       case PointerPhase::Move:
-        Move(p, e.position, nodes);
+        Move(p, e.position);
         break;
       case PointerPhase::Up:
       case PointerPhase::Cancel:
         if (p.down) Up(p, e.position, e.phase == PointerPhase::Cancel, nodes);
         else p.data.position = e.position;
         break;
+    }
+  }
+  for (Pointer& p : m_pointers) {
+    if (p.hoverStale) {
+      p.data.pointerEnter = Raycast(p.data.position, nodes);
+      p.hoverStale = false;
     }
   }
   // Touches that ended are forgotten; the mouse pointer stays.
@@ -115,6 +121,7 @@ void EventSystem::Down(Pointer& p, Vector2 position, const std::vector<UiNode>& 
   d.pressPosition = position;
   d.dragging = false;
   d.pointerEnter = hit;
+  p.hoverStale = false;
   p.down = true;
   p.press = FindHandler(hit, PointerEventType::PointerDown);
   p.click = FindHandler(hit, PointerEventType::PointerClick);
@@ -125,12 +132,12 @@ void EventSystem::Down(Pointer& p, Vector2 position, const std::vector<UiNode>& 
   Send(p.press, PointerEventType::PointerDown, d);
 }
 
-void EventSystem::Move(Pointer& p, Vector2 position, const std::vector<UiNode>& nodes) {
+void EventSystem::Move(Pointer& p, Vector2 position) {
   PointerEventData& d = p.data;
   d.delta = position - d.position;
   d.position = position;
   if (!p.down) {
-    d.pointerEnter = Raycast(position, nodes);
+    p.hoverStale = true;  // many moves may come in one frame; only the last position matters
     return;
   }
   PointerHandler* dragHandler = AsHandler(p.drag.get());

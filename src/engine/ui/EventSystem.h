@@ -49,10 +49,11 @@ class EventSystem {
     Ref<Component> press;  // took PointerDown (gets PointerUp)
     Ref<Component> click;  // click handler under the press
     Ref<Component> drag;   // drag handler under the press
+    bool hoverStale = false;  // moved while up: pointerEnter is found once, after the frame's events
   };
   Pointer& PointerFor(int id);
   void Down(Pointer& p, Vector2 position, const std::vector<UiNode>& nodes);
-  void Move(Pointer& p, Vector2 position, const std::vector<UiNode>& nodes);
+  void Move(Pointer& p, Vector2 position);
   void Up(Pointer& p, Vector2 position, bool cancelled, const std::vector<UiNode>& nodes);
 
   std::vector<Pointer> m_pointers;

@@ -258,9 +258,12 @@ void Engine::RemoveDeadObjects() {
 }
 
 void Engine::DestroyAllObjects() {
-    for (const auto& g : objects_)
-        if (!g->transform().parent()) RequestDestroy(*g);
-    RemoveDeadObjects();
+    // OnDestroy may create objects; those go too (a few rounds at most in practice).
+    for (int round = 0; round < 16 && !objects_.empty(); ++round) {
+        for (const auto& g : objects_)
+            if (!g->transform().parent()) RequestDestroy(*g);
+        RemoveDeadObjects();
+    }
 }
 
 // --- the frame ---

@@ -2,8 +2,8 @@
 // WheelCollider: raycast suspension for a wheel of a rigid body. It sits on a child object of
 // the body; `center` (local) is the wheel centre at the top of the suspension travel. Each
 // physics step it casts a ray from there along the object's −up for suspensionDistance + radius,
-// ignoring the colliders of its own rigid body and all triggers, and applies the spring and
-// damper force to the body:
+// hitting colliders on every layer except those of its own rigid body and triggers, and applies
+// the spring and damper force to the body (and the opposite force to a dynamic body it stands on):
 //
 //   compression x = suspensionDistance − (hit distance − radius), clamped to 0..suspensionDistance
 //   F = max(0, spring × (x − targetPosition × suspensionDistance) + damper × dx/dt)

@@ -84,6 +84,25 @@ TEST_F(WheelColliderTest, SteerAndSlopeShapeTheContactFrame) {
     EXPECT_NEAR(hit.sidewaysDir.x, 1.0f, 1e-5f);
 }
 
+TEST_F(WheelColliderTest, PushesDownTheBodyItStandsOn) {
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* rig = CreateBox({0.0f, 2.0f, 0.0f}, {0.5f, 0.1f, 0.5f}, 100.0f, "Rig");
+    rig->isKinematic = true;
+    auto* wheel = GameObject::Create("Wheel", &rig->transform())->AddComponent<WheelCollider>();
+    wheel->radius = 0.3f;
+    wheel->suspensionDistance = 0.5f;
+    wheel->suspensionSpring = {20000.0f, 0.0f, 0.0f};
+    Rigidbody* crate = CreateBox({0.0f, 0.75f, 0.0f}, Vector3::one(), 50.0f, "Crate");  // top at 1.25
+    Steps(1);
+    WheelHit hit;
+    ASSERT_TRUE(wheel->GetGroundHit(hit));
+    EXPECT_EQ(hit.collider->attachedRigidbody(), crate);
+    // Wheel centre at 2, crate top at 1.25: x = 0.5 − (0.75 − 0.3) = 0.05 m, so 1000 N; the crate
+    // gets the same force downward.
+    EXPECT_NEAR(hit.force, 1000.0f, 0.5f);
+    EXPECT_NEAR(crate->velocity().y, -1000.0f / 50.0f * kDt, 1e-3f);
+}
+
 TEST_F(WheelColliderTest, RaysPassThroughTheirOwnBody) {
     // The wheel's ray starts inside the body's own collider: it must pass through it.
     CreateFloor(0.0f);

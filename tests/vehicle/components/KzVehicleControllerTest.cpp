@@ -4,6 +4,8 @@
 #include "VehicleFixture.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
@@ -31,6 +33,26 @@ TEST(KzVehicleController, StandingCarPublishesIdleEngineInNeutral)
     EXPECT_EQ(state[KzDVehicle::GearboxGear], 0);
     EXPECT_EQ(state[KzDVehicle::GearboxMode], 0);  // M
     EXPECT_NEAR(KzDataBus::DecodeState(state[KzDVehicle::Speed]), 0.0f, 0.01f);
+}
+
+TEST(KzVehicleController, TestCarTemplateLoadsByPath)
+{
+    VehicleWorld world;
+    world.CreateFloor();
+    game::TestCar::Register();
+    const auto templ = engine::Resources::Load<engine::Template>("Proving/TestCar");
+    ASSERT_NE(templ, nullptr);
+    engine::GameObject* car =
+        engine::Instantiate(templ, Vector3(0.0f, game::TestCar::RestHeight, 0.0f), engine::Quaternion::identity());
+    ASSERT_NE(car, nullptr);
+    auto* vehicle = car->GetComponent<KzVehicleController>();
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_TRUE(vehicle->enabled);
+    EXPECT_EQ(vehicle->wheelCount(), 4);
+    EXPECT_FLOAT_EQ(car->GetComponent<engine::Rigidbody>()->mass, 1200.0f);
+    // The centre of mass sits low in the body: below the body box's middle.
+    EXPECT_LT(car->GetComponent<engine::Rigidbody>()->centerOfMass().y, 0.5f);
+    ASSERT_NE(car->transform().Find("WheelColliders/WheelRR"), nullptr);
 }
 
 TEST(KzVehicleController, WithoutDrivenAxlesTheCarHasNoPowertrain)

@@ -19,7 +19,6 @@
 #include "engine/core/Debug.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace engine {
 
@@ -78,20 +77,6 @@ WindowDriver::WindowDriver(Engine& engine, Options options)
 
 WindowDriver::~WindowDriver() = default;
 
-bool WindowDriver::ParseSize(const std::string& text, int& width, int& height) {
-    const auto x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    int w = 0, h = 0;
-    const char* b = text.data();
-    auto r1 = std::from_chars(b, b + x, w);
-    auto r2 = std::from_chars(b + x + 1, b + text.size(), h);
-    if (r1.ec != std::errc() || r1.ptr != b + x || r2.ec != std::errc() || r2.ptr != b + text.size()) return false;
-    if (w < 160 || h < 120 || w > 16384 || h > 16384) return false;
-    width = w;
-    height = h;
-    return true;
-}
-
 bool WindowDriver::Open() {
     Impl& m = *m_impl;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -127,10 +112,16 @@ bool WindowDriver::Open() {
         return false;
     }
     SDL_GL_MakeCurrent(m.window, m.context);
-    m.haveVsync = m.options.vsync && !m.options.uncapped && SDL_GL_SetSwapInterval(1) == 0;
+    // Without a display SDL falls back to drawing off screen, where a swap never waits.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const bool offscreen = driver == "offscreen" || driver == "dummy";
+    if (offscreen)
+        Debug::LogWarning("Window: no display found; drawing off screen (--headless runs without any picture)");
+    m.haveVsync = m.options.vsync && !m.options.uncapped && !offscreen && SDL_GL_SetSwapInterval(1) == 0;
     if (!m.haveVsync) SDL_GL_SetSwapInterval(0);
     m.glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    Debug::Log("Window: {} ({}), vsync {}", m.glName, reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+    Debug::Log("Window: {} ({}, video driver {}), vsync {}", m.glName,
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)), driver,
                  m.haveVsync ? "on" : (m.options.uncapped ? "off (uncapped)" : "unavailable, capped at 60 Hz"));
 
     m.renderer = std::make_unique<GlRenderer>(m.gles ? GlShader::Dialect::GlslEs300 : GlShader::Dialect::Glsl330);

@@ -58,9 +58,6 @@ class WindowDriver {
     /// Draw calls of each frame of the run.
     const std::vector<int>& drawCalls() const { return m_drawCalls; }
 
-    /// Parses "1280x720" (also "1280X720"); false for anything else or sizes out of range.
-    static bool ParseSize(const std::string& text, int& width, int& height);
-
  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

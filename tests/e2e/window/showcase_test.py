@@ -111,6 +111,21 @@ def case_screenshot_option(ridgeback):
             raise AssertionError("no UI in the top-left corner of the screenshot")
 
 
+def case_screenshot_errors(ridgeback):
+    # A picture that cannot be written fails the run with the path in the message; a screenshot
+    # without the frame to take it at is refused before a window opens.
+    with XServer() as x:
+        bad = "/nonexistent-dir/shot.png"
+        game = Game(x, ridgeback, ["--scene", "Showcase", "--frames", "5", "--screenshot", bad], wait=False)
+        code = game.proc.wait(timeout=120)
+        if code == 0 or bad not in game.output():
+            raise AssertionError("unwritable screenshot: exit %d, output:\n%s" % (code, game.output()))
+        game = Game(x, ridgeback, ["--scene", "Showcase", "--screenshot", "shot.png"], wait=False)
+        code = game.proc.wait(timeout=60)
+        if code == 0 or "--frames" not in game.output():
+            raise AssertionError("--screenshot without --frames: exit %d, output:\n%s" % (code, game.output()))
+
+
 def case_fullscreen(ridgeback):
     with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase", "--window", "960x540"]) as game:
         if game.geometry()[2:] != (960, 540):
@@ -164,6 +179,7 @@ CASES = {
     "lit": case_lit,
     "animates": case_animates,
     "screenshot_option": case_screenshot_option,
+    "screenshot_errors": case_screenshot_errors,
     "fullscreen": case_fullscreen,
     "resize": case_resize,
 }

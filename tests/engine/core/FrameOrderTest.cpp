@@ -39,6 +39,8 @@ public:
     void BeginFrame() override { g_log.push_back(id_ + ".BeginFrame"); }
     void FixedStep(float) override { g_log.push_back(id_ + ".FixedStep"); }
     void AfterFixedStep() override { g_log.push_back(id_ + ".AfterFixedStep"); }
+    void AfterFixedSteps() override { g_log.push_back(id_ + ".AfterFixedSteps"); }
+    void BeforeUpdate() override { g_log.push_back(id_ + ".BeforeUpdate"); }
     void Render() override { g_log.push_back(id_ + ".Render"); }
     void EndFrame() override { g_log.push_back(id_ + ".EndFrame"); }
 
@@ -56,8 +58,7 @@ struct FrameOrder : ::testing::Test {
 }  // namespace
 
 TEST_F(FrameOrder, HooksRunInTheDocumentedOrder) {
-    ProbeSystem render("render"), ui("ui"), overlay("overlay");
-    engine.AddSystem(ui, 100);
+    ProbeSystem render("render"), overlay("overlay");
     engine.AddSystem(overlay, 250);
     engine.AddSystem(render, 0);
     GameObject::Create("probe")->AddComponent<Probe>();
@@ -65,23 +66,40 @@ TEST_F(FrameOrder, HooksRunInTheDocumentedOrder) {
     g_log.clear();
     driver.RunFrame();
     std::vector<std::string> first = {
-        "render.BeginFrame", "ui.BeginFrame", "overlay.BeginFrame",  // 1
-        "p.Start",                                                   // 2
-        "p.FixedUpdate", "render.FixedStep", "ui.FixedStep", "overlay.FixedStep",
-        "render.AfterFixedStep", "ui.AfterFixedStep", "overlay.AfterFixedStep",  // 3
-        "p.Update",                                                              // 4
-        "p.LateUpdate",                                                          // 5
-        "render.Render", "ui.Render", "p.OnGUI", "overlay.Render",               // 6
-        "render.EndFrame", "ui.EndFrame", "overlay.EndFrame",                    // 7
+        "render.BeginFrame", "overlay.BeginFrame",                                   // 1
+        "p.Start",                                                                   // 2
+        "p.FixedUpdate", "render.FixedStep", "overlay.FixedStep",                    // 3: one step
+        "render.AfterFixedStep", "overlay.AfterFixedStep",
+        "render.AfterFixedSteps", "overlay.AfterFixedSteps",
+        "render.BeforeUpdate", "overlay.BeforeUpdate", "p.Update",                   // 4
+        "p.LateUpdate",                                                              // 5
+        "render.Render", "p.OnGUI", "overlay.Render",                                // 6
+        "render.EndFrame", "overlay.EndFrame",                                       // 7
     };
     EXPECT_EQ(g_log, first);
     g_log.clear();
     driver.RunFrame();
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "p.Start"), 0);  // once only
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "p.Update"), 1);
-    engine.RemoveSystem(render);
-    engine.RemoveSystem(ui);
-    engine.RemoveSystem(overlay);
+    // A system added later at an order already taken runs after the earlier ones.
+    ProbeSystem ui("ui"), ui2("ui2");
+    engine.AddSystem(ui2, 100);
+    engine.AddSystem(ui, 100);
+    g_log.clear();
+    driver.RunFrame();
+    auto at = [&](const char* s) { return std::find(g_log.begin(), g_log.end(), s) - g_log.begin(); };
+    EXPECT_LT(at("render.Render"), at("ui2.Render"));
+    EXPECT_LT(at("ui2.Render"), at("ui.Render"));
+    EXPECT_LT(at("ui.Render"), at("p.OnGUI"));
+}
+
+TEST_F(FrameOrder, WithoutADueStepTheLoopStillSignalsTheEndOfTheFixedSteps) {
+    ProbeSystem physics("physics");
+    engine.AddSystem(physics, 0);
+    driver.SetFrameTime(0.005);  // four frames per fixed step
+    driver.RunFrame();
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "physics.FixedStep"), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "physics.AfterFixedSteps"), 1);
 }
 
 TEST(FixedSteps, FollowTheTimeScaleAndTheFrameCap) {

@@ -6,6 +6,7 @@ the --screenshot option, F11 fullscreen and window resizing.
 """
 
 import argparse
+import json
 import os
 import sys
 import tempfile
@@ -126,6 +127,36 @@ def case_screenshot_errors(ridgeback):
             raise AssertionError("--screenshot without --frames: exit %d, output:\n%s" % (code, game.output()))
 
 
+def run_to_end(x, ridgeback, args):
+    game = Game(x, ridgeback, args, wait=False)
+    code = game.proc.wait(timeout=120)
+    if code != 0:
+        raise AssertionError("%s: exit %d:\n%s" % (" ".join(args), code, game.output()))
+    return game.output()
+
+
+def case_dev_overlay_and_report(ridgeback):
+    # --dev adds the frame-time read-out in the top-left corner; --report json prints the
+    # window run's frame times and draw calls (what the frame-time bench reads).
+    out = tempfile.mkdtemp(prefix="rb-dev-")
+    with XServer() as x:
+        plain, dev = os.path.join(out, "plain.png"), os.path.join(out, "dev.png")
+        text = run_to_end(x, ridgeback, ["--scene", "Showcase", "--frames", "20", "--screenshot", plain,
+                                         "--report", "json"])
+        run_to_end(x, ridgeback, ["--scene", "Showcase", "--frames", "20", "--screenshot", dev, "--dev"])
+    a, b = read_png(plain), read_png(dev)
+    corner = (8, 8, 300, 100)
+    if difference(a, b, corner) < 10:
+        raise AssertionError("no developer overlay in the top-left corner with --dev")
+    report = json.loads([line for line in text.splitlines() if line.startswith("{")][-1])
+    if report["frames"] != 20 or report["scene"] != "Showcase":
+        raise AssertionError("report: %s" % report)
+    if not (report["frameMsMedian"] > 0 and report["frameMsP95"] >= report["frameMsMedian"]):
+        raise AssertionError("report frame times: %s" % report)
+    if report["drawCallsMedian"] < 20 or len(report["frameMs"]) != 19:
+        raise AssertionError("report draw calls or frame list: %s" % report)
+
+
 def case_fullscreen(ridgeback):
     with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase", "--window", "960x540"]) as game:
         if game.geometry()[2:] != (960, 540):
@@ -180,6 +211,7 @@ CASES = {
     "animates": case_animates,
     "screenshot_option": case_screenshot_option,
     "screenshot_errors": case_screenshot_errors,
+    "dev_overlay_and_report": case_dev_overlay_and_report,
     "fullscreen": case_fullscreen,
     "resize": case_resize,
 }

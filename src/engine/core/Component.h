@@ -110,6 +110,8 @@ public:
         operator bool() const { return value_; }
         bool operator()() const { return value_; }
         EnabledFlag& operator=(bool v);
+        /// `a.enabled = b.enabled` copies the value (with its hooks), not the owner.
+        EnabledFlag& operator=(const EnabledFlag& o) { return *this = o.value_; }
 
     private:
         friend class Component;

@@ -94,11 +94,13 @@ TEST_F(Lifecycle, EnabledFlagDrivesOnEnableOnDisableAndDelaysStart) {
     calls.clear();
     driver.RunFrames(2);
     EXPECT_TRUE(calls.empty());  // disabled: no Start, no updates
-    r->SetEnabled(true);
+    Recorder* other = Add(GameObject::Create("other"), "o");
+    calls.clear();
+    r->enabled = other->enabled;  // copies the value
     r->enabled = true;  // setting the same value again does nothing
     EXPECT_EQ(calls, (Strings{"a.OnEnable"}));
     driver.RunFrame();
-    EXPECT_EQ(coretest::Only(calls, "Start"), (Strings{"a.Start"}));
+    EXPECT_EQ(coretest::Only(calls, "a.Start"), (Strings{"a.Start"}));
     EXPECT_TRUE(r->hasStarted());
 }
 

@@ -125,6 +125,11 @@ GameObject* TestCar::Build(const Options& options)
     if (options.missingWheelCollider >= 0 && options.missingWheelCollider < 4)
         wheels[static_cast<size_t>(options.missingWheelCollider)] = nullptr;
 
+    // The keyboard input comes before the vehicle, so that each physics step the vehicle reads
+    // the inputs of that step, and a reset (which moves the body) happens before any tyre force
+    // of the step is applied.
+    if (options.keyboardInput)
+        car->AddComponent<vehicle::KzStandardInput>();
     if (!options.vehicle)
         return car;
     auto* vehicle = car->AddComponent<vehicle::KzVehicleController>();
@@ -135,8 +140,6 @@ GameObject* TestCar::Build(const Options& options)
     vehicle->centerOfMass = &com->transform();
     vehicle->integrationSteps = options.integrationSteps;
 
-    if (options.keyboardInput)
-        car->AddComponent<vehicle::KzStandardInput>();
     return car;
 }
 

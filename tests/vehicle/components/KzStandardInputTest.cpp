@@ -43,7 +43,7 @@ TEST(KzStandardInput, BrakingAtStandstillDrivesBackwards)
 
     world.driver().SetInputScript([](std::int64_t, engine::InputState& in) { in.SetKey(KeyCode::DownArrow, true); });
     world.Simulate(1.0);
-    EXPECT_EQ(StdInput(*vehicle, KzDStdInput::AutomaticGear), 2);  // R
+    EXPECT_EQ(StdInput(*vehicle, KzDStdInput::ManualGear), -1);  // reverse (the manual box keeps its selector at M)
     EXPECT_GT(StdInput(*vehicle, KzDStdInput::Throttle), 9000);    // the brake pedal works as throttle
     EXPECT_EQ(StdInput(*vehicle, KzDStdInput::Brake), 0);
     world.Simulate(4.0);
@@ -94,6 +94,28 @@ TEST(KzStandardInput, ResetKeyPutsAFlippedCarBackOnItsWheels)
     world.Simulate(3.0);  // falls onto its wheels and stands
     EXPECT_EQ(car->GetComponent<KzVehicleController>()->wheelsState()[0].grounded, true);
     EXPECT_GT((rb->rotation() * Vector3::up()).y, 0.99f);
+}
+
+TEST(KzStandardInput, ResetWhileDrivingLeavesTheCarWithoutSpin)
+{
+    // Turning at 12 m/s, the tyres push hard sideways. The reset moves the body before any tyre
+    // force of that step is applied, and the ground contacts of the old place are not used.
+    VehicleWorld world;
+    world.CreateFloor();
+    engine::GameObject* car = world.CreateCar();
+    auto* rb = car->GetComponent<engine::Rigidbody>();
+    world.driver().SetInputScript([](std::int64_t frame, engine::InputState& in) {
+        in.SetKey(KeyCode::UpArrow, true);
+        in.SetKey(KeyCode::RightArrow, frame > 200);
+        in.SetKey(KeyCode::Return, frame == 300);
+    });
+    world.driver().RunFrames(300);
+    ASSERT_GT(rb->velocity().magnitude(), 8.0f);
+    ASSERT_GT(std::fabs(rb->angularVelocity().y), 0.2f);
+    world.driver().RunFrame();  // the reset's physics step
+    EXPECT_LT(rb->angularVelocity().magnitude(), 1e-3f);
+    EXPECT_NEAR(rb->velocity().y, -9.81f * 0.02f, 0.01f);  // one step of falling, nothing else
+    EXPECT_NEAR(Vector3(rb->velocity().x, 0.0f, rb->velocity().z).magnitude(), 0.0f, 0.01f);
 }
 
 }  // namespace

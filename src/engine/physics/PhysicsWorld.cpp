@@ -460,61 +460,7 @@ struct PhysicsWorld::Impl {
     }
 
     void UpdateSuspension(float dt) {
-        for (WheelCollider* w : wheels) StepWheel(*w, dt);
-    }
-
-    void StepWheel(WheelCollider& w, float dt) {
-        Rigidbody* rb = w.body_;
-        if (!rb || !rb->body_) {
-            w.grounded_ = false;
-            w.compression_ = 0.0f;
-            w.force_ = 0.0f;
-            return;
-        }
-        Transform& t = w.transform();
-        const Vector3 origin = t.TransformPoint(w.center);
-        const Vector3 up = t.up();
-        const float travel = std::max(w.suspensionDistance, 0.0f);
-        const float radius = std::max(w.radius, 1e-4f);
-        RaycastHit hit;
-        const bool grounded = CastRay(origin, -up, travel + radius, Physics::AllLayers, rb->body_, hit);
-        const float previous = w.grounded_ ? w.compression_ : 0.0f;
-        if (!grounded) {
-            w.grounded_ = false;
-            w.compression_ = 0.0f;
-            w.force_ = 0.0f;
-            w.hitCollider_ = nullptr;
-            w.hasPreviousCompression_ = true;
-            return;
-        }
-        const float x = std::clamp(travel - (hit.distance - radius), 0.0f, travel);
-        // The first step after the wheel appears has no history: no damper kick from it.
-        const float before = w.hasPreviousCompression_ ? previous : x;
-        const float rate = dt > 0.0f ? (x - before) / dt : 0.0f;
-        const JointSpring& s = w.suspensionSpring;
-        const float force = std::max(0.0f, s.spring * (x - s.targetPosition * travel) + s.damper * rate);
-        w.grounded_ = true;
-        w.compression_ = x;
-        w.force_ = force;
-        w.hitPoint_ = hit.point;
-        w.hitNormal_ = hit.normal;
-        w.hitCollider_ = hit.collider;
-        w.hasPreviousCompression_ = true;
-        if (force <= 0.0f) return;
-        if (!rb->isKinematic) {
-            // The base of the fully extended wheel, moved up by forceAppPointDistance.
-            const Vector3 at = origin - up * (travel + radius - w.forceAppPointDistance);
-            btRigidBody& body = *rb->body_;
-            body.applyForce(ToBt(up * force), ToBt(at) - body.getCenterOfMassPosition());
-            body.activate();
-        }
-        // What the wheel stands on is pushed down as hard (a car on a crate presses it).
-        Rigidbody* ground = hit.collider->attachedRigidbody();
-        if (ground && ground != rb && !ground->isKinematic && ground->body_) {
-            btRigidBody& other = *ground->body_;
-            other.applyForce(ToBt(-up * force), ToBt(hit.point) - other.getCenterOfMassPosition());
-            other.activate();
-        }
+        for (WheelCollider* w : wheels) w->Simulate(world, dt);
     }
 
     void Simulate(float dt) { world.stepSimulation(dt, 0, dt); }

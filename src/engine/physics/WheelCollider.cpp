@@ -1,9 +1,16 @@
 #include "engine/physics/WheelCollider.h"
 
+#include <algorithm>
+
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsObjects.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RayQuery.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
@@ -46,5 +53,60 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
 }
 
 Rigidbody* WheelCollider::attachedRigidbody() const { return body_; }
+
+void WheelCollider::Simulate(btCollisionWorld& world, float dt) {
+    btRigidBody* body = body_ ? PhysicsAccess::BodyOf(*body_) : nullptr;
+    if (!body) {
+        grounded_ = false;
+        compression_ = 0.0f;
+        force_ = 0.0f;
+        return;
+    }
+    const Transform& t = transform();
+    const Vector3 origin = t.TransformPoint(center);
+    const Vector3 up = t.up();
+    const float travel = std::max(suspensionDistance, 0.0f);
+    const float r = std::max(radius, 1e-4f);
+    RaycastHit hit;
+    const bool hitGround = RayQuery::Cast(world, origin, -up, travel + r, Physics::AllLayers, body, hit);
+    const float previous = grounded_ ? compression_ : 0.0f;  // in the air the spring is fully extended
+    if (!hitGround) {
+        grounded_ = false;
+        compression_ = 0.0f;
+        force_ = 0.0f;
+        hitCollider_ = nullptr;
+        hasPreviousCompression_ = true;
+        return;
+    }
+    // The ray meets the ground `hit.distance` below the top of the travel; the tyre's bottom is
+    // `radius` below the wheel centre, so the spring is pushed in by what is left of the travel.
+    const float x = std::clamp(travel - (hit.distance - r), 0.0f, travel);
+    // The first step after the wheel appears has no history: no damper kick from it.
+    const float before = hasPreviousCompression_ ? previous : x;
+    const float rate = dt > 0.0f ? (x - before) / dt : 0.0f;
+    const JointSpring& s = suspensionSpring;
+    const float f = std::max(0.0f, s.spring * (x - s.targetPosition * travel) + s.damper * rate);
+    grounded_ = true;
+    compression_ = x;
+    force_ = f;
+    hitPoint_ = hit.point;
+    hitNormal_ = hit.normal;
+    hitCollider_ = hit.collider;
+    hasPreviousCompression_ = true;
+    if (f <= 0.0f) return;
+    if (!body_->isKinematic) {
+        // The base of the fully extended wheel, moved up by forceAppPointDistance.
+        const Vector3 at = origin - up * (travel + r - forceAppPointDistance);
+        body->applyForce(bullet::ToBt(up * f), bullet::ToBt(at) - body->getCenterOfMassPosition());
+        body->activate();
+    }
+    // What the wheel stands on is pushed down as hard (a car on a crate presses it).
+    Rigidbody* ground = hit.collider->attachedRigidbody();
+    btRigidBody* other = ground && ground != body_ && !ground->isKinematic ? PhysicsAccess::BodyOf(*ground) : nullptr;
+    if (other) {
+        other->applyForce(bullet::ToBt(-up * f), bullet::ToBt(hit.point) - other->getCenterOfMassPosition());
+        other->activate();
+    }
+}
 
 }  // namespace engine

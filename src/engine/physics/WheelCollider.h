@@ -18,6 +18,8 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/WheelHit.h"
 
+class btCollisionWorld;
+
 namespace engine {
 
 class PhysicsWorld;
@@ -78,6 +80,10 @@ protected:
 private:
     friend class PhysicsWorld;
     friend struct PhysicsAccess;
+    /// One physics step of the suspension: ray, compression, force on the bodies (the world calls
+    /// it after every FixedUpdate, before Bullet steps).
+    void Simulate(btCollisionWorld& world, float dt);
+
     PhysicsWorld* world_ = nullptr;
     Rigidbody* body_ = nullptr;
     std::uint32_t serial_ = 0;

@@ -514,6 +514,16 @@ void GlRenderer::Draw(const RenderFrame& frame, RenderStats& stats) {
     glFrontFace(GL_CCW);  // leave the GL default for whoever draws next (the UI)
 }
 
+void GlRenderer::Clear(const Color& color) {
+    if (!m_ready) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, m_width, m_height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(color.r, color.g, color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 bool GlRenderer::ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) {
     if (!m_ready || m_width <= 0 || m_height <= 0) return false;
     width = m_width;

@@ -5,7 +5,7 @@
 // the sky gradient behind them, transparent surfaces, dust and glows, and reads pixels back for
 // screenshots. Needs a current GL context for its whole life (the window driver owns both).
 //
-// Implements: BeginFrame, Draw (per camera), ReadPixels, TextureHandle.
+// Implements: BeginFrame, Draw (per camera), Clear, ReadPixels, TextureHandle.
 
 #include "engine/render/GlShader.h"
 #include "engine/render/RenderBackend.h"
@@ -29,6 +29,7 @@ class GlRenderer final : public RenderBackend {
 
     void BeginFrame(int width, int height) override;
     void Draw(const RenderFrame& frame, RenderStats& stats) override;
+    void Clear(const Color& color) override;
     bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) override;
     std::uintptr_t TextureHandle(const Texture& texture) override;
 

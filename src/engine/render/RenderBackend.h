@@ -82,6 +82,8 @@ class RenderBackend {
     virtual void BeginFrame(int width, int height) = 0;
     /// Draws one camera's frame and adds its draw calls to stats.
     virtual void Draw(const RenderFrame& frame, RenderStats& stats) = 0;
+    /// Fills the whole target with one colour (a frame without any camera, e.g. a menu of UI only).
+    virtual void Clear(const Color& color) = 0;
     /// Reads back the whole target (RGBA8, bottom row first); false without pixels to read.
     virtual bool ReadPixels(int& width, int& height, std::vector<std::uint8_t>& rgba) = 0;
     /// The native texture name for a texture (uploaded on first use); 0 when there is no GPU.
@@ -93,6 +95,7 @@ class NullRenderBackend final : public RenderBackend {
  public:
     void BeginFrame(int, int) override {}
     void Draw(const RenderFrame& frame, RenderStats& stats) override;
+    void Clear(const Color&) override {}
     bool ReadPixels(int&, int&, std::vector<std::uint8_t>&) override { return false; }
     std::uintptr_t TextureHandle(const Texture&) override { return 0; }
 };

@@ -175,6 +175,8 @@ void RenderSystem::Render() {
     RenderBackend* backend = m_backend ? m_backend : &m_null;
     backend->BeginFrame(targetWidth(), targetHeight());
     const std::vector<Camera*> cameras = Camera::allCameras();
+    // No camera: a clean black picture under the UI rather than whatever the buffer last held.
+    if (cameras.empty()) backend->Clear(Color::black());
     for (Camera* cam : cameras) {
         const RenderFrame frame = BuildFrame(*cam);
         backend->Draw(frame, m_stats);

@@ -273,6 +273,15 @@ TEST_F(GlRendererFixture, GpuCopiesFollowTheirMeshesAndTextures) {
     EXPECT_NE(renderer_->TextureHandle(Texture(1, 1)), 0u);
 }
 
+TEST_F(GlRendererFixture, WithoutACameraThePictureIsBlack) {
+    Draw();  // the sky
+    EXPECT_GT(At(kW / 2, 2).sum(), 300);
+    camera_->enabled = false;
+    Draw();
+    EXPECT_EQ(At(kW / 2, 2).sum(), 0);
+    EXPECT_EQ(At(kW - 1, kH - 1).sum(), 0);
+}
+
 TEST_F(GlRendererFixture, ABrokenMeshDrawsNothingAndIsReportedOnce) {
     auto bad = std::make_shared<Mesh>();
     bad->name = "broken";

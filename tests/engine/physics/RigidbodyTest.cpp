@@ -110,6 +110,24 @@ TEST_F(RigidbodyTest, TransformMovesTeleportKinematicMovesHaveVelocity) {
     EXPECT_NEAR(platform->transform().position().x, 0.5f, 1e-6f);  // no drift after the move
 }
 
+TEST_F(RigidbodyTest, BouncinessSetsTheReboundSpeed) {
+    GameObject* floor = CreateFloor(0.0f);
+    floor->GetComponent<BoxCollider>()->bounciness = 1.0f;
+    auto* g = GameObject::Create("Ball");
+    g->transform().SetPosition({0.0f, 5.5f, 0.0f});
+    auto* ball = g->AddComponent<SphereCollider>();
+    ball->radius = 0.5f;
+    ball->bounciness = 0.8f;  // × 1 for the floor
+    Rigidbody* rb = g->AddComponent<Rigidbody>();
+    float fastestDown = 0.0f, fastestUp = 0.0f;
+    for (int i = 0; i < 75; ++i) {  // the first impact comes after about 1 s
+        Steps(1);
+        fastestDown = std::min(fastestDown, rb->velocity().y);
+        if (fastestDown < -9.0f) fastestUp = std::max(fastestUp, rb->velocity().y);
+    }
+    EXPECT_NEAR(fastestUp, -0.8f * fastestDown, 0.05f * -fastestDown);
+}
+
 TEST_F(RigidbodyTest, KinematicPlatformCarriesWhatStandsOnIt) {
     Rigidbody* platform = CreateBox({0.0f, 0.0f, 0.0f}, {6.0f, 0.2f, 6.0f}, 1.0f, "Platform");
     platform->isKinematic = true;

@@ -108,7 +108,7 @@ void InstallUiFonts() {
       void* copy = IM_ALLOC(data.size());
       std::memcpy(copy, data.data(), data.size());
       ImFontConfig config;
-      config.OversampleH = 2;
+      config.OversampleH = size < 32.0f ? 2 : 1;  // large glyphs need no sub-pixel oversampling
       config.OversampleV = 1;
       return atlas->AddFontFromMemoryTTF(copy, static_cast<int>(data.size()), size, &config, ranges.Data);
     };

@@ -17,7 +17,7 @@ namespace engine {
 inline constexpr const char* kDefaultUiFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 /// Pixel size the UI font is rasterised at; texts of other sizes are scaled from it.
-inline constexpr float kUiFontAtlasSize = 48.0f;
+inline constexpr float kUiFontAtlasSize = 64.0f;
 
 /// Pixel size of the same font for ImGui's own windows (developer overlays); it becomes the
 /// atlas's default font, so those windows keep a readable size and can show Chinese too.

@@ -219,6 +219,13 @@ void Engine::RemoveDeadObjects() {
     // Hooks of dying objects may destroy more objects: repeat until nothing is pending.
     while (destroyPending_) {
         destroyPending_ = false;
+        // Children given to a dying object after Destroy was called die with it.
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            GameObject* g = objects_[i].get();
+            if (!g->destroyRequested_ || *g->life_ == nullptr) continue;
+            for (Transform* child : g->transform().children())
+                if (!child->gameObject().destroyRequested_) RequestDestroy(child->gameObject());
+        }
         // Callbacks first (pre-order over each dying tree, components in order), then unlink.
         std::vector<GameObject*> dying;
         for (const auto& g : objects_)

@@ -143,6 +143,18 @@ TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndRefsReadNull) {
     Destroy(static_cast<GameObject*>(nullptr));  // ignored
 }
 
+TEST_F(Lifecycle, AChildGivenToADyingObjectDiesWithIt) {
+    GameObject* parent = GameObject::Create("parent");
+    Destroy(parent);
+    GameObject* late = GameObject::Create("late", &parent->transform());
+    Add(late, "late");
+    GameObject* moved = GameObject::Create("moved");
+    moved->transform().SetParent(&parent->transform());
+    driver.RunFrame();
+    EXPECT_EQ(coretest::Only(calls, "OnDestroy"), (Strings{"late.OnDestroy"}));
+    EXPECT_EQ(engine.objectCount(), 0u);
+}
+
 TEST_F(Lifecycle, DestroyAComponentKeepsTheObject) {
     GameObject* g = GameObject::Create("g");
     Recorder* a = Add(g, "a");

@@ -80,7 +80,7 @@ void Text::DrawContent(UiDrawList& list, const UiNode& node, Vector2 offset, Col
     float x = line.x;
     for (size_t i = line.begin; i < line.end; ++i) {
       const char32_t ch = m_codePoints[i];
-      if (ch != U' ' && !list.Glyph(ch, size, origin + right * x + down * line.y, right, down, c)) {
+      if (ch > U' ' && !list.Glyph(ch, size, origin + right * x + down * line.y, right, down, c)) {
         ReportMissingGlyph(ch, text);
       }
       x += UiFont::Advance(font, ch, size);

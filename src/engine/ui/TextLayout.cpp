@@ -9,6 +9,8 @@ namespace {
 
 constexpr float kFitSlack = 0.01f;  // canvas units of rounding allowed when testing a fit
 
+bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r'; }
+
 float HorizontalFactor(TextAnchor a) {
   switch (a) {
     case TextAnchor::UpperCenter: case TextAnchor::MiddleCenter: case TextAnchor::LowerCenter: return 0.5f;
@@ -29,7 +31,7 @@ float VerticalFactor(TextAnchor a) {
 void PushLine(const std::u32string& text, size_t begin, size_t end, float size, const ImFont* font,
               std::vector<TextLine>& lines) {
   size_t drawnEnd = end;
-  while (drawnEnd > begin && text[drawnEnd - 1] == U' ') --drawnEnd;
+  while (drawnEnd > begin && IsSpace(text[drawnEnd - 1])) --drawnEnd;
   float width = 0.0f;
   for (size_t i = begin; i < drawnEnd; ++i) width += UiFont::Advance(font, text[i], size);
   lines.push_back(TextLine{begin, drawnEnd, width, 0.0f, 0.0f});
@@ -54,18 +56,18 @@ void TextLayout::Layout(const std::u32string& text, const TextLayoutSettings& s,
     }
     const char32_t c = text[i];
     const float advance = UiFont::Advance(font, c, size);
-    if (s.wrap && c != U' ' && i > lineBegin && width + advance > s.width + kFitSlack) {
+    if (s.wrap && !IsSpace(c) && i > lineBegin && width + advance > s.width + kFitSlack) {
       // Break before this character: at the last opportunity if there is one, else right here.
       size_t end = (breakAt != std::u32string::npos && breakAt > lineBegin) ? breakAt : i;
       PushLine(text, lineBegin, end, size, font, lines);
       lineBegin = end;
-      while (lineBegin < text.size() && text[lineBegin] == U' ') ++lineBegin;
+      while (lineBegin < text.size() && IsSpace(text[lineBegin])) ++lineBegin;
       breakAt = std::u32string::npos;
       width = 0.0f;
       for (size_t k = lineBegin; k < i; ++k) width += UiFont::Advance(font, text[k], size);
     }
     width += advance;
-    if (c == U' ') breakAt = i + 1;
+    if (IsSpace(c)) breakAt = i + 1;
     else if (UiFont::IsWide(c)) breakAt = i + 1;
     if (i + 1 < text.size() && UiFont::IsWide(text[i + 1])) breakAt = i + 1;
   }

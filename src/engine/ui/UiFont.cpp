@@ -21,7 +21,7 @@ bool UiFont::IsWide(char32_t c) {
 }
 
 float UiFont::Advance(const ImFont* font, char32_t c, float size) {
-  if (c == U'\n') return 0.0f;
+  if (c < 0x20) return c == U'\t' ? size : 0.0f;  // control characters take no room; a tab two spaces' worth
   if (font != nullptr && font->FontSize > 0.0f && c <= 0xFFFF) {
     const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(c));
     if (glyph != nullptr) return glyph->AdvanceX * size / font->FontSize;

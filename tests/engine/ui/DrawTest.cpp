@@ -59,6 +59,15 @@ TEST_F(DrawTest, AChineseLabelDrawsOneQuadPerGlyphInsideItsRectangle) {
   EXPECT_FALSE(log.Contains("has no glyph")) << "the glyph list holds the game's characters";
 }
 
+TEST_F(DrawTest, ControlCharactersDrawNothingAndAreNotReported) {
+  GameObject* go = Element("Label", nullptr, {0, 0}, {600, 200});
+  go->AddComponent<Text>()->text = "a\r\nb\tc";  // a text file's line end and a tab
+  LogCapture log;
+  const ImVector<ImDrawVert>& v = DrawFrame();
+  EXPECT_EQ(v.Size, 3 * 4);
+  EXPECT_FALSE(log.Contains("has no glyph"));
+}
+
 TEST_F(DrawTest, ACharacterMissingFromTheAtlasIsReportedOnce) {
   GameObject* go = Element("Label", nullptr, {0, 0}, {600, 200});
   go->AddComponent<Text>()->text = "龘 龘";

@@ -1,27 +1,14 @@
 // What a physics step may not do: allocate memory, or give different results for the same inputs.
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "PhysicsFixture.h"
 #include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/HeightFieldCollider.h"
 
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// operator new is replaced in CountingNew.cpp (its own file, so that no call site here inlines it).
+extern std::atomic<bool> g_counting;
+extern std::atomic<long> g_allocations;
 
 namespace engine::testing {
 namespace {

@@ -157,6 +157,14 @@ int main(int argc, char** argv) {
         engine::CommandLine::SetValue(opt->get_lnames().front(), results.empty() ? "true" : results.back());
     }
     if (!o.contentDir.empty()) engine::Resources::SetContentDir(o.contentDir);
+    {
+        std::error_code ec;
+        auto content = engine::Resources::contentDir();
+        if (!std::filesystem::is_directory(content, ec))
+            engine::Debug::LogWarning("Content directory {} does not exist; resources will not load (set "
+                                      "--content-dir or RIDGEBACK_CONTENT_DIR)",
+                                      content.string());
+    }
 
     engine::Engine engine;
     app::RegisterScenes();

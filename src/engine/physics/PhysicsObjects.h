@@ -3,6 +3,7 @@
 // world's helpers read. Internal to engine/physics.
 #include <cstdint>
 
+#include "engine/core/Transform.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -17,6 +18,11 @@ struct PhysicsAccess {
     static std::uint32_t Serial(const Collider& c) { return c.serial_; }
     static btCollisionObject* ObjectOf(const Collider& c) { return c.object_; }
     static btRigidBody* BodyOf(const Rigidbody& b) { return b.body_; }
+    /// The body's Transform is where the world last put it (not moved by anyone since).
+    static bool AtWrittenPose(const Rigidbody& b) {
+        const Transform& t = b.transform();
+        return t.position() == b.writtenPosition_ && t.rotation() == b.writtenRotation_;
+    }
 
     /// The collider behind a collision object; `childIndex` picks the child of a body's compound.
     static Collider* ColliderOf(const btCollisionObject* o, int childIndex) {

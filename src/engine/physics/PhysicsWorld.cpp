@@ -78,7 +78,7 @@ void ForEachReceiver(GameObject& go, F&& call) {
     // By index: a handler may add components to the object.
     for (std::size_t i = 0; i < go.components().size(); ++i) {
         Component* c = go.components()[i].get();
-        if (c && c->isAlive() && c->isActiveAndEnabled()) call(*c);
+        if (c && c->isAlive() && c->isActiveAndEnabled()) call(*c);  // call guards the hook itself
     }
 }
 
@@ -380,6 +380,12 @@ struct PhysicsWorld::Impl {
 
     /// Puts the body at a pose at once: no velocity comes from the jump.
     void Teleport(Rigidbody& b, const Vector3& pos, const Quaternion& rot) {
+        // Its wheels start afresh at the new place: no contact and no damper history from the old.
+        for (WheelCollider* w : wheels)
+            if (w->body_ == &b) {
+                w->grounded_ = false;
+                w->hasPreviousCompression_ = false;
+            }
         btRigidBody& body = *b.body_;
         const btTransform xf = ToBt(pos + rot * b.com_, rot);
         body.setWorldTransform(xf);
@@ -550,7 +556,9 @@ struct PhysicsWorld::Impl {
         col.normal = pair.normalOnB * side;
         col.impulse = pair.normalOnB * (pair.impulse * side);
         col.relativeVelocity = PointVelocity(other, pair.point) - PointVelocity(self, pair.point);
-        ForEachReceiverOf(self, [&](Component& c) { c.OnCollisionEnter(col); });
+        ForEachReceiverOf(self, [&](Component& c) {
+            Engine::Guarded(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(col); });
+        });
     }
 
     void DispatchEvents() {
@@ -561,8 +569,13 @@ struct PhysicsWorld::Impl {
             if (pair.trigger) {
                 Collider& trigger = pair.a->isTrigger ? *pair.a : *pair.b;
                 Collider& other = &trigger == pair.a ? *pair.b : *pair.a;
-                ForEachReceiverOf(other, [&](Component& c) { c.OnTriggerEnter(trigger); });
-                if (alive()) ForEachReceiverOf(trigger, [&](Component& c) { c.OnTriggerEnter(other); });
+                ForEachReceiverOf(other, [&](Component& c) {
+                    Engine::Guarded(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(trigger); });
+                });
+                if (alive())
+                    ForEachReceiverOf(trigger, [&](Component& c) {
+                        Engine::Guarded(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(other); });
+                    });
             } else {
                 DeliverCollision(*pair.a, *pair.b, pair, 1.0f);
                 if (alive()) DeliverCollision(*pair.b, *pair.a, pair, -1.0f);

@@ -34,6 +34,9 @@ void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelo
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     if (!grounded_) return false;
+    // A body moved to another place since the step (a reset, a teleport) has left that contact
+    // behind: no contact until the next step's ray.
+    if (body_ && !PhysicsAccess::AtWrittenPose(*body_)) return false;
     const Transform& t = transform();
     const Vector3 up = t.up();
     const Vector3 heading = Quaternion::AngleAxis(steerAngle, up) * t.forward();

@@ -1,7 +1,9 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "engine/core/Debug.h"
 #include "engine/physics/Collision.h"
 
 namespace engine::testing {
@@ -100,6 +102,20 @@ TEST_F(EventsTest, HandlerThatHidesAnObjectStopsItsEvents) {
     EXPECT_EQ(hider->events.size(), 1u);
     EXPECT_TRUE(bLog->events.empty());
     EXPECT_FALSE(b->gameObject().activeSelf());
+}
+
+TEST_F(EventsTest, AThrowingHandlerIsLoggedAndOthersStillHear) {
+    LogCapture log;
+    CreateFloor(0.0f);
+    Rigidbody* box = CreateBox({0.0f, 1.0f, 0.0f});
+    struct Thrower : Component {
+        void OnCollisionEnter(Collision&) override { throw std::runtime_error("boom"); }
+    };
+    box->gameObject().AddComponent<Thrower>();
+    auto* after = box->gameObject().AddComponent<Recorder>();
+    Simulate(1.0f);
+    EXPECT_EQ(after->events.size(), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "OnCollisionEnter"));
 }
 
 }  // namespace

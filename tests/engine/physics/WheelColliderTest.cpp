@@ -115,6 +115,24 @@ TEST_F(WheelColliderTest, RaysPassThroughTheirOwnBody) {
     }
 }
 
+TEST_F(WheelColliderTest, ATeleportLeavesTheOldContactBehind) {
+    CreateFloor(0.0f);
+    Car car = CreateCar({0.0f, 0.75f, 0.0f});
+    Simulate(2.0f);
+    WheelHit hit;
+    ASSERT_TRUE(car.wheels[0]->GetGroundHit(hit));
+    const float restForce = hit.force;
+    // Moved through the body or through its Transform: no contact until the next step's ray.
+    car.body->SetPosition({50.0f, 0.7519f, 30.0f});
+    EXPECT_FALSE(car.wheels[0]->GetGroundHit(hit));
+    Steps(1);
+    ASSERT_TRUE(car.wheels[0]->GetGroundHit(hit));
+    EXPECT_NEAR(hit.point.x, 50.0f - 0.8f, 1e-3f);
+    EXPECT_NEAR(hit.force, restForce, 0.02f * restForce);  // no damper kick from the jump
+    car.body->transform().SetPosition({-40.0f, 0.7519f, 0.0f});
+    EXPECT_FALSE(car.wheels[0]->GetGroundHit(hit));
+}
+
 TEST_F(WheelColliderTest, FourWheelBoxRestsOnItsSprings) {
     struct Case {
         float slopeDeg;

@@ -31,7 +31,7 @@ struct WindowDriver::Impl {
     void HandleWindowEvent(const SDL_Event& e, bool& quit);
     void SetFullscreen(bool on);
     bool fullscreen() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
-    void DrawDevOverlay(float lastFrameMs);
+    void DrawDevOverlay(float lastWorkMs, float frameToFrameMs);
     bool Minimised() const {
         return window != nullptr && (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
     }
@@ -196,7 +196,7 @@ void WindowDriver::Impl::PumpEvents(bool& quit) {
     input.EndFrame();
 }
 
-void WindowDriver::Impl::DrawDevOverlay(float lastFrameMs) {
+void WindowDriver::Impl::DrawDevOverlay(float lastWorkMs, float frameToFrameMs) {
     const RenderStats& s = render->stats();
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Once);
     ImGui::SetNextWindowBgAlpha(0.6f);
@@ -204,7 +204,10 @@ void WindowDriver::Impl::DrawDevOverlay(float lastFrameMs) {
                                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
     if (ImGui::Begin("Developer", nullptr, flags)) {
         const float avg = s.AverageFrameMs();
-        ImGui::Text("frame %.2f ms (avg %.2f ms, %.0f fps)", lastFrameMs, avg, avg > 0 ? 1000.0f / avg : 0.0f);
+        // Work: the frame up to the end of its buffer swap (which includes the wait for the display
+        // when vsync is on); frame to frame: the real time between frames, which sets the fps.
+        ImGui::Text("work %.2f ms (avg %.2f ms); frame to frame %.2f ms, %.0f fps", lastWorkMs, avg, frameToFrameMs,
+                    frameToFrameMs > 0 ? 1000.0f / frameToFrameMs : 0.0f);
         ImGui::Text("draw calls %d (shadow %d), triangles %lld", s.drawCalls, s.shadowDrawCalls,
                     static_cast<long long>(s.triangles));
         ImGui::Text("renderers %d visible, %d culled; particles %d", s.visibleRenderers, s.culledRenderers, s.particles);
@@ -259,7 +262,7 @@ bool WindowDriver::Step() {
     ++m.framesRun;
 
     const float lastMs = m_frameTimes.empty() ? 0.0f : m_frameTimes.back();
-    if (m.options.devOverlay) m.DrawDevOverlay(lastMs);
+    if (m.options.devOverlay) m.DrawDevOverlay(lastMs, static_cast<float>(realDelta * 1000.0));
     ImGui::Render();
     glViewport(0, 0, dw, dh);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

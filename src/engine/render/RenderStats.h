@@ -17,7 +17,8 @@ struct RenderStats {
     int particles = 0;           ///< Live particles drawn
     double renderMs = 0.0;       ///< CPU time of the 3D render phase (ms)
 
-    /// Frame-to-frame times (ms) of the last kHistory frames, written by the window driver.
+    /// Work times of the last kHistory frames (ms, each frame up to the end of its buffer swap),
+    /// written by the window driver.
     static constexpr int kHistory = 240;
     std::array<float, kHistory> frameMs{};
     int frameCursor = 0;  ///< Next slot of frameMs to write

@@ -229,19 +229,16 @@ void WindowDriver::Impl::DrawDevOverlay(float lastWorkMs, float frameToFrameMs) 
 bool WindowDriver::Step() {
     Impl& m = *m_impl;
     if (m.window == nullptr) return false;
+    // Minimised (or otherwise hidden): sleep until an event arrives, then read it like any other;
+    // the pause does not count as game time.
     bool quit = false;
-    m.PumpEvents(quit);
-    // Minimised: sleep until something happens; the pause does not count as game time.
-    while (!quit && m.Minimised()) {
-        SDL_Event e;
-        if (SDL_WaitEvent(&e)) {
-            ImGui_ImplSDL2_ProcessEvent(&e);
-            m.input.HandleEvent(e);
-            m.HandleWindowEvent(e, quit);
-        }
+    for (;;) {
+        m.PumpEvents(quit);
+        if (quit) return false;
+        if (!m.Minimised()) break;
+        SDL_WaitEvent(nullptr);
         m.lastCounter = SDL_GetPerformanceCounter();
     }
-    if (quit) return false;
 
     const std::uint64_t frameStart = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());

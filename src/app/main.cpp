@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     cli.add_option("--window", window, "Window size WxH (default 1280x720)");
     cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen");
     cli.add_option("--screenshot", o.screenshot, "Save the last frame of a window run as PNG");
+    cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
     app::AddProgressCommands(cli);
 
     try {
@@ -166,7 +167,9 @@ int main(int argc, char** argv) {
                                       content.string());
     }
 
-    engine::Engine engine;
+    engine::Engine::Options engineOptions;
+    engineOptions.randomSeed = o.seed;
+    engine::Engine engine(engineOptions);
     app::RegisterScenes();
     std::string scene = o.scene;
     if (scene.empty()) scene = engine::SceneManager::HasScene("Showcase") ? "Showcase" : "Empty";

@@ -4,7 +4,9 @@
 // body (it becomes one child of the body's compound shape); a collider without one is static and
 // follows its Transform when something moves it. A trigger collider never pushes anything: it
 // raises OnTriggerEnter once when another collider starts to overlap it, and ray casts pass
-// through it.
+// through it. Size, centre, trigger flag, material and object scale may change at any time (the
+// shape is rebuilt at the next step); a collider moved under another parent finds its new rigid
+// body when it is disabled and enabled again.
 #include <cstdint>
 
 #include "engine/core/Component.h"

@@ -155,13 +155,14 @@ GameObject* Showcase::BuildWorld() {
     cam->farClipPlane = 400.0f;
 
     GameObject* sun = GameObject::Create("Sun", rt);
-    // Late-afternoon sun from the far right: shadows reach toward the camera.
-    sun->transform().SetLocalRotation(Quaternion::Euler(38.0f, -125.0f, 0.0f));
+    // Afternoon sun from the far left: it lights the sides the camera sees, and the shadows fall
+    // toward the front right, in view.
+    sun->transform().SetLocalRotation(Quaternion::Euler(36.0f, 125.0f, 0.0f));
     auto* sunLight = sun->AddComponent<engine::Light>();
     sunLight->color = {1.0f, 0.94f, 0.82f};
     sunLight->intensity = 1.05f;
     GameObject* fill = GameObject::Create("Fill light", rt);
-    fill->transform().SetLocalRotation(Quaternion::Euler(25.0f, 60.0f, 0.0f));
+    fill->transform().SetLocalRotation(Quaternion::Euler(25.0f, -60.0f, 0.0f));
     auto* fillLight = fill->AddComponent<engine::Light>();
     fillLight->color = {0.55f, 0.65f, 0.85f};
     fillLight->intensity = 0.25f;
@@ -222,7 +223,7 @@ GameObject* Showcase::BuildWorld() {
     auto steel = Lit({0.35f, 0.37f, 0.40f}, nullptr, 0.6f);
     GameObject* stand = GameObject::Create("Wheel stand", rt);
     stand->transform().SetLocalPosition(at(-4.6f, 0.5f, 0.0f));
-    stand->transform().SetLocalRotation(Quaternion::Euler(0, 130, 0));
+    stand->transform().SetLocalRotation(Quaternion::Euler(0, 160, 0));
     engine::Transform* st = &stand->transform();
     Prop("Post L", MeshBuilder::Box({0.15f, 1.8f, 0.15f}), {steel}, {-0.55f, 0.9f, 0}, Quaternion::identity(), st);
     Prop("Post R", MeshBuilder::Box({0.15f, 1.8f, 0.15f}), {steel}, {0.55f, 0.9f, 0}, Quaternion::identity(), st);

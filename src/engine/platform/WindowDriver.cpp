@@ -108,7 +108,7 @@ bool WindowDriver::Open() {
     };
     if (!tryContext(false) && !tryContext(true)) {
         Debug::LogError("Window: cannot open a {}x{} window with OpenGL 3.3 or OpenGL ES 3.0: {}", m.options.width,
-                      m.options.height, SDL_GetError());
+                        m.options.height, SDL_GetError());
         return false;
     }
     SDL_GL_MakeCurrent(m.window, m.context);
@@ -122,7 +122,7 @@ bool WindowDriver::Open() {
     m.glName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Debug::Log("Window: {} ({}, video driver {}), vsync {}", m.glName,
                reinterpret_cast<const char*>(glGetString(GL_VERSION)), driver,
-                 m.haveVsync ? "on" : (m.options.uncapped ? "off (uncapped)" : "unavailable, capped at 60 Hz"));
+               m.haveVsync ? "on" : (m.options.uncapped ? "off (uncapped)" : "unavailable, capped at 60 Hz"));
 
     m.renderer = std::make_unique<GlRenderer>(m.gles ? GlShader::Dialect::GlslEs300 : GlShader::Dialect::Glsl330);
     if (!m.renderer->Initialize()) {

@@ -157,8 +157,25 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    /// Bodies asleep on or beside an object that goes away or moves must not stay hanging there.
+    void WakeBodiesNear(const btCollisionObject& o) {
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        const btVector3 margin(0.1f, 0.1f, 0.1f);
+        lo -= margin;
+        hi += margin;
+        for (Rigidbody* b : bodies) {
+            btRigidBody& body = *b->body_;
+            if (body.isActive() || b->isKinematic) continue;
+            btVector3 blo, bhi;
+            body.getAabb(blo, bhi);
+            if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) body.activate(true);
+        }
+    }
+
     void Detach(Collider& c) {
         if (c.object_) {
+            if (InWorld(c.object_)) WakeBodiesNear(*c.object_);
             if (InWorld(c.object_)) world.removeCollisionObject(c.object_);
             delete c.object_;
             c.object_ = nullptr;
@@ -456,8 +473,10 @@ struct PhysicsWorld::Impl {
             if (pos != c.syncedPosition_ || rot != c.syncedRotation_) {
                 c.syncedPosition_ = pos;
                 c.syncedRotation_ = rot;
+                if (!c.isTrigger) WakeBodiesNear(*c.object_);  // what rested on it at the old place
                 c.object_->setWorldTransform(ShapeWorldTransform(c, pos, rot, scale));
                 world.updateSingleAabb(c.object_);
+                if (!c.isTrigger) WakeBodiesNear(*c.object_);  // what it moved into
             }
         } else if (c.attached_ && &c.attached_->transform() != &t &&
                    (t.localPosition() != c.localPosition_ || t.localRotation() != c.localRotation_)) {

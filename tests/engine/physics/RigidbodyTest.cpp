@@ -110,6 +110,22 @@ TEST_F(RigidbodyTest, TransformMovesTeleportKinematicMovesHaveVelocity) {
     EXPECT_NEAR(platform->transform().position().x, 0.5f, 1e-6f);  // no drift after the move
 }
 
+TEST_F(RigidbodyTest, SleepersWakeWhenTheirGroundGoesOrMoves) {
+    GameObject* shelf = CreateFloor(1.0f, 0.0f, {4.0f, 0.2f, 4.0f});
+    CreateFloor(-5.0f);
+    Rigidbody* box = CreateBox({0.0f, 1.5f, 0.0f});
+    Simulate(4.0f);
+    ASSERT_TRUE(box->IsSleeping());
+    shelf->transform().SetPosition({0.0f, 1.05f, 0.0f});  // lifted 5 cm into the box: it is pushed up
+    Simulate(1.0f);
+    EXPECT_NEAR(box->transform().position().y, 1.55f, 0.01f);
+    Simulate(4.0f);
+    ASSERT_TRUE(box->IsSleeping());
+    shelf->SetActive(false);  // gone: the box falls to the floor below
+    Simulate(2.0f);
+    EXPECT_NEAR(box->transform().position().y, -4.5f, 0.02f);
+}
+
 TEST_F(RigidbodyTest, BouncinessSetsTheReboundSpeed) {
     GameObject* floor = CreateFloor(0.0f);
     floor->GetComponent<BoxCollider>()->bounciness = 1.0f;

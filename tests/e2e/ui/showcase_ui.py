@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Real-window test of the Showcase canvas, with real pointer events (xdotool) in a private Xvfb
 (the shared harness of tests/e2e/window): the Chinese texts are drawn, a click on the button
-changes the coin label, a press on the wheel without a drag keeps it held, and a drag turns it
-(and lets it go). The game runs with --dev, so it logs each state change of the canvas.
+changes the coin label, a press on the wheel without a drag keeps it held, a drag turns it (and
+lets it go), and dragging the slider sets the volume. The game runs with --dev, so it logs each state change of the canvas.
 
 Window geometry below is the canvas layout (1920 x 1080 reference) at 1280 x 720 (scale 2/3),
 in window pixels from the top-left corner."""
@@ -26,6 +26,8 @@ WHEEL = (1100, 540)                  # wheel centre; its ring lies 109 … 140 p
 MARK_TOP = (1090, 405, 1111, 428)    # the red mark of the untouched wheel
 MARK_RIGHT = (1212, 530, 1236, 551)  # … after a quarter turn clockwise
 RING_LEFT = (968, 534, 982, 546)     # a piece of the ring: darker when held (opaque) than faded
+SLIDER_HANDLE = (838, 659)           # the volume slider's handle at 100 %; its middle is x = 640
+VOLUME_LABEL = (480, 600, 800, 634)  # the "Volume N%" read-out, above the handle
 
 
 def bright(p):
@@ -145,6 +147,20 @@ def run(ridgeback):
                  "the wheel's mark moved from the top to the right")
         again = brightness(shot, RING_LEFT)
         c.expect(again > held + 15, "the released wheel is faded again (ring brightness %.0f)" % again)
+        # Dragging the slider's handle to the middle halves the volume and updates its read-out.
+        label_before = count(shot, VOLUME_LABEL, bright)
+        since = len(log.lines())
+        game.drag(SLIDER_HANDLE, (640, SLIDER_HANDLE[1]))
+        log.wait_for("Showcase: volume", since)
+        time.sleep(0.5)
+        volumes = [float(m.group(1)) for m in (re.search(r"Showcase: volume ([0-9.]+)", l) for l in log.lines()[since:]) if m]
+        c.expect(len(volumes) > 1 and 0.45 <= volumes[-1] <= 0.55,
+                 "dragging the slider handle to the middle sets the volume to a half (%s)" % volumes[-1:])
+        # "Volume 50%" has one glyph fewer than "Volume 100%" (the scene behind moves, so count text).
+        label_after = count(game.window_shot(), VOLUME_LABEL, bright)
+        c.expect(label_after < label_before - 20,
+                 "the volume read-out got shorter (%d text pixels, %d before)" % (label_after, label_before))
+
         c.expect(not log.has("has no glyph"), "every character of the canvas is in the font atlas")
         if c.failures:
             print("\nfailed:\n" + "\n".join(c.failures) + "\n\noutput:\n" + "\n".join(log.lines()[-25:]))

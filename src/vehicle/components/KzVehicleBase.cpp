@@ -184,10 +184,12 @@ void KzVehicleBase::CalculateSuspensionTravel(WheelState& ws)
     ws.grounded = col.GetGroundHit(ws.hit);
     // The contact comes from the last physics step. If the body has been put somewhere else since
     // (a reset, a teleport), it is no contact of the wheel's any more: forces applied there would
-    // kick the body. The reach allows for the distance the body travelled in one step.
+    // kick the body. The reach allows for the distance the wheel travelled in one step.
     if (ws.grounded) {
-        const float reach = col.suspensionDistance + col.radius + rigidbody->velocity().magnitude() * FixedDeltaTime() * 2.0f + 0.1f;
-        if ((ws.hit.point - col.origin()).sqrMagnitude() > reach * reach)
+        const Vector3 origin = col.origin();
+        const float travel = rigidbody->GetPointVelocity(origin).magnitude() * FixedDeltaTime();
+        const float reach = col.suspensionDistance + col.radius + 2.0f * travel + 0.1f;
+        if ((ws.hit.point - origin).sqrMagnitude() > reach * reach)
             ws.grounded = false;
     }
     if (accurateContactPoints && ws.grounded && ws.wheelVelocity.sqrMagnitude() > 0.01f)

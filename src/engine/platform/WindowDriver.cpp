@@ -19,6 +19,8 @@
 #include "engine/core/Debug.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace engine {
 
@@ -53,6 +55,7 @@ struct WindowDriver::Impl {
     std::uint64_t lastCounter = 0;
     std::int64_t framesRun = 0;
     bool screenshotFailed = false;
+    bool glErrorReported = false;  ///< --dev: an OpenGL error of the game's frame was logged already
     int savedX = 0, savedY = 0, savedW = 0, savedH = 0;  ///< The window's place before fullscreen
 };
 
@@ -106,7 +109,9 @@ bool WindowDriver::Open() {
         m.gles = es;
         return true;
     };
-    if (!tryContext(false) && !tryContext(true)) {
+    // RIDGEBACK_GLES=1 asks for OpenGL ES 3.0 first: the renderer path of phones, on a desktop.
+    const bool preferEs = std::getenv("RIDGEBACK_GLES") != nullptr && std::string(std::getenv("RIDGEBACK_GLES")) == "1";
+    if (!tryContext(preferEs) && !tryContext(!preferEs)) {
         Debug::LogError("Window: cannot open a {}x{} window with OpenGL 3.3 or OpenGL ES 3.0: {}", m.options.width,
                         m.options.height, SDL_GetError());
         return false;
@@ -255,8 +260,18 @@ bool WindowDriver::Step() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
 
+    if (m.options.devOverlay)
+        while (glGetError() != GL_NO_ERROR) {
+        }
     m.loop.RunFrame(realDelta > 0.0 ? realDelta : 1e-6);
     ++m.framesRun;
+    if (m.options.devOverlay && !m.glErrorReported) {
+        // Developers hear once of an OpenGL error made by the game's frame (the 3-D renderer).
+        if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
+            Debug::LogWarning("Window: OpenGL error 0x{:04x} in frame {}", static_cast<unsigned>(err), m.framesRun);
+            m.glErrorReported = true;
+        }
+    }
 
     const float lastMs = m_frameTimes.empty() ? 0.0f : m_frameTimes.back();
     if (m.options.devOverlay) m.DrawDevOverlay(lastMs, static_cast<float>(realDelta * 1000.0));

@@ -9,7 +9,8 @@
 // the UI at 100, OnGUI at 200); the overlay (with --dev) and ImGui's draw lists are drawn; a
 // screenshot asked for is written; the picture is shown (vsync, or a 60 Hz cap where the display
 // has none). While the window is minimised the driver sleeps in SDL_WaitEvent and the game does
-// not advance.
+// not advance. RIDGEBACK_GLES=1 in the environment asks for an OpenGL ES 3.0 context first (the
+// phones' renderer path, on a desktop); with --dev, OpenGL errors of the frame are logged once.
 //
 //   engine::WindowDriver driver(engine, {.width = 1280, .height = 720});
 //   if (!driver.Open()) return 1;

@@ -157,6 +157,22 @@ def case_dev_overlay_and_report(ridgeback):
         raise AssertionError("report draw calls or frame list: %s" % report)
 
 
+def case_gles(ridgeback):
+    # The OpenGL ES 3.0 path (what phones run): same shaders in their ES dialect, same picture,
+    # and no OpenGL error from the game's frames (--dev reports them).
+    out = os.path.join(tempfile.mkdtemp(prefix="rb-gles-"), "es.png")
+    with XServer() as x:
+        game = Game(x, ridgeback, ["--scene", "Showcase", "--frames", "30", "--screenshot", out, "--dev"],
+                    env={"RIDGEBACK_GLES": "1"}, wait=False)
+        code = game.proc.wait(timeout=120)
+        log = game.output()
+    if code != 0 or "OpenGL ES" not in log:
+        raise AssertionError("no OpenGL ES run (exit %d):\n%s" % (code, log))
+    if "OpenGL error" in log:
+        raise AssertionError("OpenGL errors on ES:\n" + log)
+    check_lit_scene(read_png(out), "OpenGL ES picture")
+
+
 def case_fullscreen(ridgeback):
     with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase", "--window", "960x540"]) as game:
         if game.geometry()[2:] != (960, 540):
@@ -212,6 +228,7 @@ CASES = {
     "screenshot_option": case_screenshot_option,
     "screenshot_errors": case_screenshot_errors,
     "dev_overlay_and_report": case_dev_overlay_and_report,
+    "gles": case_gles,
     "fullscreen": case_fullscreen,
     "resize": case_resize,
 }

@@ -54,7 +54,18 @@ void UiSystem::LayoutNow() { UiLayout::Build(ScreenSize(), m_nodes); }
 
 void UiSystem::BeforeUpdate() {
   LayoutNow();
-  m_events.Process(Input::pointerEvents(), m_nodes);
+  const std::vector<PointerEvent>& events = Input::pointerEvents();
+  if (ImGui::GetCurrentContext() == nullptr || !ImGui::GetIO().WantCaptureMouse) {
+    m_events.Process(events, m_nodes);
+    return;
+  }
+  // The mouse is over an ImGui window (a developer overlay): its presses are not the canvas's.
+  // Releases and moves still pass, so a press that began on the canvas ends there.
+  m_filtered.clear();
+  for (const PointerEvent& e : events) {
+    if (!(e.id == -1 && e.phase == PointerPhase::Down)) m_filtered.push_back(e);
+  }
+  m_events.Process(m_filtered, m_nodes);
 }
 
 void UiSystem::Render() {

@@ -5,7 +5,8 @@
 // phase, before the components' Update of the same frame. In step 6 at order 100 (after the 3-D
 // pass, before the OnGUI overlays) it lays out again and draws every canvas into Dear ImGui's
 // background draw list. A scene is also laid out right after it is built, and a canvas when it
-// starts, so components read UI positions in Start already. Without an ImGui frame (headless runs)
+// starts, so components read UI positions in Start already. Mouse presses over an ImGui window
+// (a developer overlay) stay with that window. Without an ImGui frame (headless runs)
 // nothing is drawn, but layout and events work the same, so tests can press buttons headless.
 
 #include "engine/core/EngineSystem.h"
@@ -47,6 +48,7 @@ class UiSystem final : public EngineSystem {
 
  private:
   std::vector<UiNode> m_nodes;
+  std::vector<PointerEvent> m_filtered;  // this frame's pointer events without those ImGui takes
   EventSystem m_events;
   int m_drawn = 0;
 };

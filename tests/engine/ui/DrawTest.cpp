@@ -129,6 +129,30 @@ TEST_F(DrawTest, AFilledImageShowsOnlyItsFill) {
   }
 }
 
+TEST_F(DrawTest, MousePressesOverAnImGuiWindowStayWithIt) {
+  GameObject* go = Target("Button", {0, 0}, {200, 100});
+  auto* trigger = go->AddComponent<EventTrigger>();
+  EventLog log;
+  log.Attach(*trigger);
+  auto frameWithImGuiCapturing = [&](bool capture) {
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    ImGui::GetIO().WantCaptureMouse = capture;  // as when the mouse is over an overlay window
+    Frame();
+    ImGui::EndFrame();
+  };
+  Down({960, 540});
+  frameWithImGuiCapturing(true);
+  Up({960, 540});
+  frameWithImGuiCapturing(true);
+  EXPECT_TRUE(log.events.empty());
+  Down({960, 540}, 0);  // touches are no ImGui business
+  frameWithImGuiCapturing(true);
+  Up({960, 540}, 0);
+  frameWithImGuiCapturing(false);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"down", "up", "click"}));
+}
+
 TEST(UiFonts, AMissingFontFileFallsBackToTheBuiltInFontWithAWarning) {
   ImGui::CreateContext();
   setenv("RIDGEBACK_UI_FONT", "/nonexistent/font.ttf", 1);

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,21 @@ using app::AppOptions;
 
 /// Game time a headless run without --frames, --seconds or a quitting scenario may last.
 constexpr double kUnboundedRunCap = 600.0;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+/// Ends a headless run after the current frame on Ctrl+C or SIGTERM, so the report still prints
+/// and the store commits.
+class InterruptWatch final : public engine::EngineSystem {
+public:
+    void EndFrame() override {
+        if (g_interrupted && !engine::Application::isQuitting()) {
+            engine::Debug::LogWarning("Interrupted; stopping after this frame");
+            engine::Application::Quit(130);
+        }
+    }
+};
 
 bool ParseWindowSize(const std::string& text, int& w, int& h) {
     auto x = text.find('x');
@@ -72,6 +88,10 @@ nlohmann::json ToJson(const engine::RunReport::Value& v, const std::string& key)
 
 int RunHeadless(engine::Engine& engine, const AppOptions& o) {
     engine::HeadlessDriver driver(engine, o.frameTime);
+    InterruptWatch watch;
+    engine.AddSystem(watch, 1000);
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
     auto wallStart = std::chrono::steady_clock::now();
     bool capped = false;
     if (o.frames > 0 && o.seconds > 0.0) {

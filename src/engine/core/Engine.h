@@ -44,7 +44,7 @@ public:
     static Engine* CurrentOrNull();
 
     /// Adds a system; hooks run in ascending order (ties: order of adding). The engine does not
-    /// own it; remove it (or let the engine end) before destroying it.
+    /// own it; a system destroyed before the engine leaves it on its own.
     void AddSystem(EngineSystem& system, int order);
     void RemoveSystem(EngineSystem& system);
     /// Creates a system owned by the engine and adds it; owned systems are destroyed when the

@@ -40,6 +40,10 @@ GameObject* EventSystem::Raycast(Vector2 screen, const std::vector<UiNode>& node
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     const UiNode& node = *it;
     if (!node.blocksRaycasts) continue;
+    if (node.clipped && !(screen.x >= node.clip.xMin() && screen.x <= node.clip.xMax() &&
+                          screen.y >= node.clip.yMin() && screen.y <= node.clip.yMax())) {
+      continue;  // masked out
+    }
     GameObject& go = node.transform->gameObject();
     if (!go.activeInHierarchy() || !go.isAlive()) continue;
     for (const auto& c : go.components()) {

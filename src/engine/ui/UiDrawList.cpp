@@ -69,6 +69,15 @@ void UiDrawList::Fan(const Vector2* points, const Vector2* uvs, int count, uintp
   if (textured) m_list->PopTextureID();
 }
 
+void UiDrawList::PushClip(const Rect& r) {
+  if (m_list == nullptr) return;
+  m_list->PushClipRect(ImVec2(r.xMin(), m_screenHeight - r.yMax()), ImVec2(r.xMax(), m_screenHeight - r.yMin()), true);
+}
+
+void UiDrawList::PopClip() {
+  if (m_list != nullptr) m_list->PopClipRect();
+}
+
 bool UiDrawList::Glyph(char32_t c, float size, Vector2 origin, Vector2 right, Vector2 down, Color color) {
   if (m_list == nullptr || m_font == nullptr || c > 0xFFFF) return false;
   const ImFontGlyph* g = m_font->FindGlyphNoFallback(static_cast<ImWchar>(c));

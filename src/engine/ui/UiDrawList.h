@@ -39,6 +39,9 @@ class UiDrawList {
   /// A triangle fan around points[0] (screen, y up): any shape that every ray from points[0]
   /// crosses once. Each point has its uv; plain colour when texture is 0.
   void Fan(const Vector2* points, const Vector2* uvs, int count, uintptr_t texture, Color color);
+  /// Clips what follows to a screen rectangle (pixels, y up) until PopClip.
+  void PushClip(const Rect& screen);
+  void PopClip();
   /// One glyph of the UI font: `origin` is the top-left of its cell, `right` and `down` are the
   /// screen directions of one canvas unit along the text and down the lines (they carry scale and
   /// rotation). Returns false when the font lacks the character.

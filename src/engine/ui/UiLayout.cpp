@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,17 @@ struct Walker {
   std::vector<UiNode>& nodes;
   Canvas* canvas;
 
-  void Visit(Transform& t, const Rect& rect, const UiAffine& map, float alpha, bool interactable, bool blocks) {
+  // Screen-aligned bounds of a rectangle under a map.
+  static Rect ScreenBounds(const Rect& r, const UiAffine& map) {
+    const Vector2 a = map.Apply(r.min()), b = map.Apply(Vector2(r.xMax(), r.yMin()));
+    const Vector2 c = map.Apply(r.max()), d = map.Apply(Vector2(r.xMin(), r.yMax()));
+    const Vector2 lo = Vector2::Min(Vector2::Min(a, b), Vector2::Min(c, d));
+    const Vector2 hi = Vector2::Max(Vector2::Max(a, b), Vector2::Max(c, d));
+    return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+  }
+
+  void Visit(Transform& t, const Rect& rect, const UiAffine& map, float alpha, bool interactable, bool blocks,
+             bool clipped, Rect clip) {
     if (const CanvasGroup* g = t.gameObject().GetComponent<CanvasGroup>(); g != nullptr && g->enabled) {
       if (g->ignoreParentGroups) {
         alpha = 1.0f;
@@ -41,14 +52,25 @@ struct Walker {
       interactable = interactable && g->interactable;
       blocks = blocks && g->blocksRaycasts;
     }
-    nodes.push_back(UiNode{&t, canvas, map, rect, alpha, interactable, blocks});
+    nodes.push_back(UiNode{&t, canvas, map, rect, alpha, interactable, blocks, clipped, clip});
+    if (const RectMask2D* mask = t.gameObject().GetComponent<RectMask2D>(); mask != nullptr && mask->enabled) {
+      const Rect own = ScreenBounds(rect, map);
+      if (clipped) {  // nested masks: the overlap of both (empty when they do not meet)
+        const float x0 = std::max(clip.xMin(), own.xMin()), y0 = std::max(clip.yMin(), own.yMin());
+        clip = Rect::MinMaxRect(x0, y0, std::max(x0, std::min(clip.xMax(), own.xMax())),
+                                std::max(y0, std::min(clip.yMax(), own.yMax())));
+      } else {
+        clip = own;
+      }
+      clipped = true;
+    }
     for (Transform* child : t.children()) {
       if (!child->gameObject().activeSelf()) continue;
       Rect childRect;
       Vector2 pivot;
       UiLayout::ChildRect(rect, std::as_const(*child).rect(), childRect, pivot);
       child->SetLocalPosition(Vector3(pivot.x, pivot.y, child->localPosition().z));
-      Visit(*child, childRect, map * UiLayout::LocalMap(*child, pivot), alpha, interactable, blocks);
+      Visit(*child, childRect, map * UiLayout::LocalMap(*child, pivot), alpha, interactable, blocks, clipped, clip);
     }
   }
 };
@@ -97,7 +119,7 @@ void UiLayout::Build(Vector2 screen, std::vector<UiNode>& nodes) {
     Transform& t = c->transform();
     t.SetLocalPosition(Vector3(screen.x * 0.5f, screen.y * 0.5f, 0.0f));
     t.SetLocalScale(Vector3(c->scaleFactor(), c->scaleFactor(), 1.0f));
-    Walker{nodes, c}.Visit(t, rect, map, 1.0f, true, true);
+    Walker{nodes, c}.Visit(t, rect, map, 1.0f, true, true, false, Rect());
   }
 }
 

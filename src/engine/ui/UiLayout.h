@@ -30,6 +30,8 @@ struct UiNode {
   float alpha = 1.0f;           ///< Product of the canvas groups above and on it
   bool interactable = true;     ///< No canvas group above or on it forbids interaction
   bool blocksRaycasts = true;   ///< No canvas group above or on it lets pointers through
+  bool clipped = false;         ///< A RectMask2D above clips it to `clip`
+  Rect clip;                    ///< Screen rectangle (pixels, y up) it is clipped to
 };
 
 class UiLayout {

@@ -78,12 +78,14 @@ void UiSystem::Render() {
   for (const UiNode& node : m_nodes) {
     GameObject& go = node.transform->gameObject();
     if (!go.activeInHierarchy()) continue;
+    if (node.clipped) list.PushClip(node.clip);
     for (const auto& c : go.components()) {
       auto* g = dynamic_cast<Graphic*>(c.get());
       if (g == nullptr || !g->enabled || !g->isAlive()) continue;
       g->Draw(list, node);
       ++m_drawn;
     }
+    if (node.clipped) list.PopClip();
   }
 }
 

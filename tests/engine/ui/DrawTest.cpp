@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Outline.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFont.h"
 #include "engine/ui/UiFonts.h"
@@ -151,6 +152,26 @@ TEST_F(DrawTest, MousePressesOverAnImGuiWindowStayWithIt) {
   Up({960, 540}, 0);
   frameWithImGuiCapturing(false);
   EXPECT_EQ(log.events, (std::vector<std::string>{"down", "up", "click"}));
+}
+
+TEST_F(DrawTest, AMaskClipsWhatLiesBelowItToItsRectangle) {
+  GameObject* view = Element("View", nullptr, {0, 0}, {400, 200});
+  view->AddComponent<RectMask2D>();
+  Target("Wide", {0, 0}, {1000, 100}, &view->transform());
+  DrawFrame();
+  ImGui::Render();
+  const ImDrawList* list = ImGui::GetBackgroundDrawList();
+  bool found = false;
+  for (const ImDrawCmd& cmd : list->CmdBuffer) {
+    if (cmd.ElemCount == 0) continue;
+    found = true;
+    // The viewport spans x 760 … 1160 and y 440 … 640 (ImGui's y runs down).
+    EXPECT_FLOAT_EQ(cmd.ClipRect.x, 760);
+    EXPECT_FLOAT_EQ(cmd.ClipRect.y, 440);
+    EXPECT_FLOAT_EQ(cmd.ClipRect.z, 1160);
+    EXPECT_FLOAT_EQ(cmd.ClipRect.w, 640);
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST(UiFonts, AMissingFontFileFallsBackToTheBuiltInFontWithAWarning) {

@@ -89,10 +89,11 @@ SoakBounds SoakBounds::For(const vehicle::KzVehicleController& car, const engine
     // highest ground (the 15 m hill) plus a 10 m launch adds √(2·9.81·25) ≈ 22 m/s. 100 m/s
     // leaves room for all of them at once and still catches any force that runs away.
     b.maxSpeed = 100.0f;
-    // Body spin: the kicks and flips give at most 8 rad/s and tumbling after a roll adds some
-    // (about 22 rad/s at most in an hour); 40 rad/s stays well below the physics world's cap
-    // (the body's maxAngularVelocity, 50), so a runaway force shows before the cap hides it.
-    b.maxBodySpin = Mathf::Min(40.0f, body.maxAngularVelocity * 1.001f);
+    // Body spin: the flips add at most 8 rad/s and the hardest blow seen in an hour (the car
+    // striking the wall at about 30 m/s) gave 22 rad/s; 35 rad/s stays clearly below the physics
+    // world's cap (the body's maxAngularVelocity, 50), so a runaway force shows before the cap
+    // hides it.
+    b.maxBodySpin = Mathf::Min(35.0f, body.maxAngularVelocity * 1.001f);
     // Wheel spin: a wheel is turned by the ground (|w| ≤ speed / radius) or by the engine (at most
     // maxRpm through the highest gear and the final drive); an open or viscous differential lets
     // one wheel spin at up to twice the carrier's speed while the other stands.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 namespace engine {
@@ -25,6 +27,41 @@ void CanvasFrame(Canvas& canvas, Vector2 screen, Rect& rect, UiAffine& map) {
   const Vector2 size = canvas.size();
   rect = Rect(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
   map = UiAffine::Translate(screen * 0.5f) * UiAffine::Scale(Vector2(s, s));
+}
+
+// What the layout last wrote into each element's local position. When the transform has changed
+// since, game code moved the element (localPosition, position): the anchored position takes the
+// move over, as a rectangle transform does, instead of the layout undoing it.
+struct Written {
+  Vector3 position;
+  std::uint32_t version;
+  std::uint32_t pass;
+};
+std::unordered_map<std::uint64_t, Written>& WrittenPositions() {
+  static std::unordered_map<std::uint64_t, Written> written;
+  return written;
+}
+std::uint32_t g_pass = 0;
+
+// Hands a move that game code made since the last pass to the anchored position.
+void AbsorbMove(Transform& child) {
+  const auto& written = WrittenPositions();
+  const auto it = written.find(child.GetInstanceID());
+  if (it == written.end() || it->second.version == child.version()) return;
+  const Vector3 now = child.localPosition();
+  const Vector2 moved(now.x - it->second.position.x, now.y - it->second.position.y);
+  if (moved.x != 0.0f || moved.y != 0.0f) child.rect().anchoredPosition += moved;
+}
+
+void Place(Transform& child, Vector2 pivot) {
+  child.SetLocalPosition(Vector3(pivot.x, pivot.y, child.localPosition().z));
+  WrittenPositions()[child.GetInstanceID()] = Written{child.localPosition(), child.version(), g_pass};
+}
+
+// Forgets elements the layout has not seen for a while (destroyed or long hidden).
+void PruneWritten() {
+  if (++g_pass % 600 != 0) return;
+  std::erase_if(WrittenPositions(), [](const auto& entry) { return g_pass - entry.second.pass > 600; });
 }
 
 struct Walker {
@@ -68,8 +105,9 @@ struct Walker {
       if (!child->gameObject().activeSelf()) continue;
       Rect childRect;
       Vector2 pivot;
+      AbsorbMove(*child);
       UiLayout::ChildRect(rect, std::as_const(*child).rect(), childRect, pivot);
-      child->SetLocalPosition(Vector3(pivot.x, pivot.y, child->localPosition().z));
+      Place(*child, pivot);
       Visit(*child, childRect, map * UiLayout::LocalMap(*child, pivot), alpha, interactable, blocks, clipped, clip);
     }
   }
@@ -105,6 +143,7 @@ UiAffine UiLayout::LocalMap(const Transform& t, Vector2 pivotInParent) {
 
 void UiLayout::Build(Vector2 screen, std::vector<UiNode>& nodes) {
   nodes.clear();
+  PruneWritten();
   std::vector<Canvas*> canvases;
   canvases.reserve(Canvas::enabledCanvases().size());
   for (Canvas* c : Canvas::enabledCanvases()) {

@@ -8,6 +8,8 @@
 //   lerp(parent, anchorMax) + anchoredPosition + sizeDelta × (1 − pivot),
 // and its pivot sits at rectMin + pivot × size. The element's own space has its origin at the
 // pivot (y up, canvas units); local rotation about z and local scale apply around the pivot.
+// The layout writes each element's local position (its pivot in the parent's space); when game
+// code moves an element through its Transform, the anchored position takes the move over.
 
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"

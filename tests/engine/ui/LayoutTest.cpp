@@ -136,6 +136,27 @@ TEST_F(LayoutTest, ComponentsReadLaidOutPositionsInStart) {
   EXPECT_NEAR(probe->seen.y, 300, 1e-3f);
 }
 
+TEST_F(LayoutTest, MovingAnElementThroughItsTransformMovesItsAnchoredPosition) {
+  GameObject* panel = Element("Panel", nullptr, {0, 0}, {400, 200});
+  GameObject* item = Element("Item", &panel->transform(), {10, 0}, {50, 50});
+  Frame();
+  // The menu's way: set the local position (the pivot in the parent's space).
+  item->transform().SetLocalPosition({-120, 30, 0});
+  Frame();
+  EXPECT_EQ(item->transform().rect().anchoredPosition, Vector2(-120, 30));
+  EXPECT_NEAR(item->transform().position().x, 960 - 120, 1e-3f);
+  // A world position in screen pixels works the same.
+  panel->transform().SetPosition({500, 300, 0});
+  Frame();
+  EXPECT_NEAR(panel->transform().position().x, 500, 1e-3f);
+  EXPECT_NEAR(panel->transform().position().y, 300, 1e-3f);
+  EXPECT_EQ(panel->transform().rect().anchoredPosition, Vector2(500 - 960, 300 - 540));
+  // Turning or scaling an element leaves its anchored position alone.
+  item->transform().SetLocalEulerAngles({0, 0, 30});
+  Frame();
+  EXPECT_EQ(item->transform().rect().anchoredPosition, Vector2(-120, 30));
+}
+
 TEST_F(LayoutTest, InactiveSubtreesAreLeftOut) {
   GameObject* panel = Element("Panel", nullptr, {0, 0}, {400, 400});
   GameObject* child = Element("Child", &panel->transform(), {0, 0}, {100, 100});

@@ -207,8 +207,21 @@ class Game:
         self.proc = subprocess.Popen([program] + list(args), env=run_env, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = None
         if wait:
-            self.window = x.xdotool("search", "--sync", "--onlyvisible", "--name", "^%s$" % title).split()[0]
+            self.window = self.find_window(title)
             self.wait_for_picture()
+
+    def find_window(self, title, timeout=60):
+        """The id of the game's visible window; fails with the game's output if it ends first."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.proc.poll() is not None:
+                raise RuntimeError("the game ended before its window showed:\n" + self.output())
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title], env=self.x.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout.split()
+            if found:
+                return found[0].decode()
+            time.sleep(0.2)
+        raise RuntimeError("no window titled %r within %d s:\n%s" % (title, timeout, self.output()))
 
     def output(self):
         self.log.seek(0)

@@ -1,6 +1,7 @@
 #include "engine/physics/WheelCollider.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
@@ -88,7 +89,8 @@ void WheelCollider::Simulate(btCollisionWorld& world, float dt) {
     const float before = hasPreviousCompression_ ? previous : x;
     const float rate = dt > 0.0f ? (x - before) / dt : 0.0f;
     const JointSpring& s = suspensionSpring;
-    const float f = std::max(0.0f, s.spring * (x - s.targetPosition * travel) + s.damper * rate);
+    float f = std::max(0.0f, s.spring * (x - s.targetPosition * travel) + s.damper * rate);
+    if (!std::isfinite(f)) f = 0.0f;  // a spring set to NaN or infinity pushes nothing
     grounded_ = true;
     compression_ = x;
     force_ = f;

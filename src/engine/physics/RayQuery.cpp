@@ -134,6 +134,7 @@ bool RayQuery::Cast(btCollisionWorld& world, const Vector3& origin, const Vector
                     int layerMask, const btCollisionObject* ignore, RaycastHit& hit) {
     const float length = direction.magnitude();
     if (!(length > 1e-12f) || !std::isfinite(length)) return false;
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
     const float distance = std::min(maxDistance, Physics::MaxRayDistance);
     if (!(distance > 0.0f)) return false;
     const Vector3 dir = direction / length;

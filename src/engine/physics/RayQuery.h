@@ -14,7 +14,7 @@ namespace engine {
 class RayQuery {
 public:
     /// Nearest accepted hit along the ray within maxDistance (cut at Physics::MaxRayDistance);
-    /// false for a zero, non-finite or non-positive ray.
+    /// false for a zero or non-finite direction, a non-finite origin or a non-positive length.
     static bool Cast(btCollisionWorld& world, const Vector3& origin, const Vector3& direction, float maxDistance,
                      int layerMask, const btCollisionObject* ignore, RaycastHit& hit);
 };

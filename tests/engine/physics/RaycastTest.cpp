@@ -78,6 +78,7 @@ TEST_F(RaycastTest, HitsBodiesShapesAndRejectsBadRays) {
     EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, Vector3::zero(), hit));
     EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit, 0.0f));
     EXPECT_FALSE(Physics::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit, std::nanf("")));
+    EXPECT_FALSE(Physics::Raycast({std::nanf(""), 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit));
 }
 
 // Short rays (wheels) against one huge ground box far from its centre land exactly on its face.

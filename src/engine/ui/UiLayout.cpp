@@ -41,26 +41,26 @@ std::unordered_map<std::uint64_t, Written>& WrittenPositions() {
   static std::unordered_map<std::uint64_t, Written> written;
   return written;
 }
-std::uint32_t g_pass = 0;
+std::uint32_t g_pass = 1;  // 0 marks an element not placed yet
 
-// Hands a move that game code made since the last pass to the anchored position.
-void AbsorbMove(Transform& child) {
-  const auto& written = WrittenPositions();
-  const auto it = written.find(child.GetInstanceID());
-  if (it == written.end() || it->second.version == child.version()) return;
-  const Vector3 now = child.localPosition();
-  const Vector2 moved(now.x - it->second.position.x, now.y - it->second.position.y);
-  if (moved.x != 0.0f || moved.y != 0.0f) child.rect().anchoredPosition += moved;
-}
-
-void Place(Transform& child, Vector2 pivot) {
+// Writes the element's pivot into its local position; a move that game code made since the last
+// pass is handed to the anchored position first (and so kept).
+void Place(Transform& child, const Rect& parentRect, Rect& childRect, Vector2& pivot) {
+  Written& w = WrittenPositions()[child.GetInstanceID()];  // one look-up per element and pass
+  if (w.pass != 0 && w.version != child.version()) {
+    const Vector3 now = child.localPosition();
+    const Vector2 moved(now.x - w.position.x, now.y - w.position.y);
+    if (moved.x != 0.0f || moved.y != 0.0f) child.rect().anchoredPosition += moved;
+  }
+  UiLayout::ChildRect(parentRect, std::as_const(child).rect(), childRect, pivot);
   child.SetLocalPosition(Vector3(pivot.x, pivot.y, child.localPosition().z));
-  WrittenPositions()[child.GetInstanceID()] = Written{child.localPosition(), child.version(), g_pass};
+  w = Written{child.localPosition(), child.version(), g_pass};
 }
 
 // Forgets elements the layout has not seen for a while (destroyed or long hidden).
 void PruneWritten() {
   if (++g_pass % 600 != 0) return;
+  if (g_pass == 0) g_pass = 1;
   std::erase_if(WrittenPositions(), [](const auto& entry) { return g_pass - entry.second.pass > 600; });
 }
 
@@ -105,9 +105,7 @@ struct Walker {
       if (!child->gameObject().activeSelf()) continue;
       Rect childRect;
       Vector2 pivot;
-      AbsorbMove(*child);
-      UiLayout::ChildRect(rect, std::as_const(*child).rect(), childRect, pivot);
-      Place(*child, pivot);
+      Place(*child, rect, childRect, pivot);
       Visit(*child, childRect, map * UiLayout::LocalMap(*child, pivot), alpha, interactable, blocks, clipped, clip);
     }
   }

@@ -90,7 +90,7 @@ void main() {
         if (!gl_FrontFacing) n = -n;
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         vec3 light = ambient;
-        vec3 spec = vec3(0.0);
+        vec3 highlight = vec3(0.0);
         vec3 toEye = normalize(uCameraPos - vWorldPos);
         for (int i = 0; i < 4; ++i) {
             if (i >= uLightCount) break;
@@ -102,10 +102,10 @@ void main() {
             light += uLightColor[i] * ndl * visible;
             if (uSpecular > 0.0) {
                 vec3 h = normalize(toEye - l);
-                spec += uLightColor[i] * pow(max(dot(n, h), 0.0), 48.0) * uSpecular * visible * step(0.0, ndl);
+                highlight += uLightColor[i] * pow(max(dot(n, h), 0.0), 48.0) * uSpecular * visible * step(0.0, ndl);
             }
         }
-        rgb = rgb * light + spec;
+        rgb = rgb * light + highlight;
         if (uShading == 2) rgb += albedo.rgb * uEmission;
     }
     if (uFogColor.a > 0.0) {

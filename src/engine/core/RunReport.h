@@ -1,6 +1,7 @@
 #pragma once
 // Figures a run reports: the app merges these entries into its JSON report (--report json).
-// Scenarios put their results here.
+// Scenarios put their results here. The app's own keys (frames, fixedSteps, gameTime, wallTime,
+// scene) take precedence over entries of the same name.
 
 #include <cstdint>
 #include <map>

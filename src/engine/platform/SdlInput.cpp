@@ -100,6 +100,11 @@ bool PadAxisFromSdl(uint8_t axis, PadAxis& out, bool& flip) {
 
 }  // namespace
 
+Vector3 SdlInput::AccelerationFromSensor(const float data[3]) {
+  const float k = -1.0f / SDL_STANDARD_GRAVITY;
+  return Vector3(data[0] * k, data[1] * k, data[2] * k);
+}
+
 SdlInput::SdlInput() : SdlInput(Input::state()) {}
 
 SdlInput::SdlInput(InputState& state) : m_state(state) {
@@ -287,10 +292,7 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_SENSORUPDATE:
       if (m_accelerometer != nullptr && e.sensor.which == SDL_SensorGetInstanceID(m_accelerometer)) {
-        // SDL reports the reaction to gravity in m/s² (flat, face up: z = +9.8); the engine's
-        // acceleration is in g with flat face up reading z = -1.
-        const float k = -1.0f / SDL_STANDARD_GRAVITY;
-        m_state.SetAcceleration(Vector3(e.sensor.data[0] * k, e.sensor.data[1] * k, e.sensor.data[2] * k));
+        m_state.SetAcceleration(AccelerationFromSensor(e.sensor.data));
       }
       break;
     case SDL_WINDOWEVENT:

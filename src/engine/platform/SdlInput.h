@@ -14,6 +14,8 @@
 // Touch events SDL makes from the mouse and mouse events it makes from touches are ignored, so
 // one finger is one pointer. Losing the window focus releases every key and pointer.
 
+#include "engine/math/Vector3.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +44,10 @@ class SdlInput {
   void HandleEvent(const SDL_Event& event);
   /// Call once per frame after the last event, before the frame runs.
   void EndFrame();
+
+  /// The engine's acceleration (g; lying flat face up reads (0, 0, -1)) from an SDL accelerometer
+  /// reading (m/s², the reaction to gravity: flat face up reads (0, 0, +9.81)).
+  static Vector3 AccelerationFromSensor(const float data[3]);
 
   /// Game controllers open now.
   int controllerCount() const { return static_cast<int>(m_controllers.size()); }

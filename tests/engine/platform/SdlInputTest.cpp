@@ -131,6 +131,25 @@ TEST_F(SdlInputTest, LosingTheFocusReleasesKeysAndCancelsPointers) {
   EXPECT_EQ(state.pointerEvents()[1].position, Vector2(400, 300)) << "cancelled where the finger was";
 }
 
+TEST(SdlInputSensor, AnAccelerometerReadingBecomesTheDeviceTiltInG) {
+  struct Case {
+    const char* what;
+    float sdl[3];  // m/s², as SDL reports the reaction to gravity
+    Vector3 expected;
+  };
+  const Case cases[] = {
+      {"lying flat, face up", {0, 0, SDL_STANDARD_GRAVITY}, {0, 0, -1}},
+      {"upright in portrait", {0, SDL_STANDARD_GRAVITY, 0}, {0, -1, 0}},
+      {"tilted: right edge down", {-SDL_STANDARD_GRAVITY * 0.5f, 0, SDL_STANDARD_GRAVITY * 0.866f}, {0.5f, 0, -0.866f}},
+  };
+  for (const Case& c : cases) {
+    const Vector3 a = SdlInput::AccelerationFromSensor(c.sdl);
+    EXPECT_NEAR(a.x, c.expected.x, 1e-4f) << c.what;
+    EXPECT_NEAR(a.y, c.expected.y, 1e-4f) << c.what;
+    EXPECT_NEAR(a.z, c.expected.z, 1e-4f) << c.what;
+  }
+}
+
 TEST_F(SdlInputTest, APadPluggedInWhileRunningDrivesTheAxesAndUnpluggingClearsThem) {
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                               SDL_CONTROLLER_BUTTON_MAX, 0);

@@ -130,7 +130,9 @@ TEST(ProvingScenario, SceneRunsTheScenarioGivenOnTheCommandLine)
 TEST(ProvingScenario, DrivetrainResultsSettleAsSubStepsAreRefined)
 {
     // Full-throttle acceleration with 1, 2 and 4 Euler sub-steps of the drivetrain: the figures
-    // agree closely, and refining from 2 to 4 changes them no more than from 1 to 2.
+    // agree closely, and refining from 2 to 4 changes the top speed no more than from 1 to 2. The
+    // 0-100 time hangs on when the shifts fall, which moves by whole physics steps: it only has
+    // to stay within a few steps.
     double zeroTo100[3], topSpeed[3];
     const int steps[3] = {1, 2, 4};
     for (int i = 0; i < 3; ++i) {
@@ -141,11 +143,9 @@ TEST(ProvingScenario, DrivetrainResultsSettleAsSubStepsAreRefined)
         topSpeed[i] = run->Number("topSpeed");
     }
     for (int i = 1; i < 3; ++i) {
-        EXPECT_NEAR(zeroTo100[i], zeroTo100[0], 0.01 * zeroTo100[0]);
-        EXPECT_NEAR(topSpeed[i], topSpeed[0], 0.01 * topSpeed[0]);
+        EXPECT_NEAR(zeroTo100[i], zeroTo100[0], 5 * 0.02 + 1e-6);  // five physics steps
+        EXPECT_NEAR(topSpeed[i], topSpeed[0], 0.001 * topSpeed[0]);
     }
-    const double tick = 0.02 + 1e-6;  // 0-100 is read at physics-step resolution
-    EXPECT_LE(std::fabs(zeroTo100[2] - zeroTo100[1]), std::fabs(zeroTo100[1] - zeroTo100[0]) + tick);
     EXPECT_LE(std::fabs(topSpeed[2] - topSpeed[1]), std::fabs(topSpeed[1] - topSpeed[0]) + 0.05);
 }
 

@@ -63,7 +63,8 @@ void KzCDifferential::EvaluateTorqueDownstream(const KzSolverTime& t)
         break;
     case Type::Viscous: {
         const float lt = ComputeLockingTorque(half, half, t.deltaTime);
-        const float stiffness = power ? s.powerStiffness : s.coastStiffness;
+        // The stiffness is the share per whole step (KzComponent::SubstepShare).
+        const float stiffness = SubstepShare(power ? s.powerStiffness : s.coastStiffness, t);
         const float m = engine::Mathf::Max(engine::Mathf::Abs(stiffness * lt), s.preload);
         c = engine::Mathf::Clamp(lt, -m, m);
         break;

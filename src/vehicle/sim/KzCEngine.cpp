@@ -225,12 +225,16 @@ void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
     const float Tlock =
         (Iout * (L + dt * (Tc + Tfr)) - s.inertia * (Lout + dt * damping * TrOut)) / (dt * (s.inertia + Iout));
 
-    // 10. Clutch model.
+    // 10. Clutch model. LockRatio and TorqueConverter pass a share of Tlock; that share is the
+    // one per whole step (KzComponent::SubstepShare), so the clutch grips alike at any number of
+    // sub-steps, and the lock sensor reports it as set.
     const float c = engine::Mathf::Clamp01(1.0f - clutchInput);
     float Tcl;
+    float lockShare = -1.0f;  // the set share, for the sensor; < 0 for the torque-limited clutch
     switch (cs.type) {
     case ClutchType::LockRatio:
-        Tcl = Tlock * c;
+        lockShare = c;
+        Tcl = Tlock * SubstepShare(c, t);
         break;
     case ClutchType::ClutchPack: {
         const float m = cs.maxTorqueTransfer * c;
@@ -241,7 +245,8 @@ void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
         const float outRpm = Iout > 0.0f ? Lout / Iout * WToRpm : 0.0f;
         const float x = std::max({std::fabs(rpm - outRpm), rpm, std::fabs(outRpm)});
         const float k = CommonTools::BiasedLerp(x / cs.lockRpm, cs.lockRatioBias, biasCtx);
-        Tcl = Tlock * std::min(k, c);
+        lockShare = std::min(k, c);
+        Tcl = Tlock * SubstepShare(lockShare, t);
         break;
     }
     default:
@@ -253,7 +258,10 @@ void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
     T = Tc + Tfr - Tcl;
     if (m_output)
         m_output->outTd = Tcl;
-    m_sensorClutchLock = Tlock != 0.0f ? std::fabs(Tcl / Tlock) : 0.0f;
+    if (lockShare >= 0.0f)
+        m_sensorClutchLock = Tlock != 0.0f ? lockShare : 0.0f;
+    else
+        m_sensorClutchLock = Tlock != 0.0f ? std::fabs(Tcl / Tlock) : 0.0f;
     Tr = T - Tc;
 }
 

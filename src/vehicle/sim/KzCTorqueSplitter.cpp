@@ -44,7 +44,9 @@ void KzCTorqueSplitter::EvaluateTorqueDownstream(const KzSolverTime& t)
     // Transfer that makes both outputs turn together, with T on output 1 and nothing on output 2.
     const float lt = (a.I * (b.L + dt * (b.Tr * damping)) - b.I * (a.L + dt * (T + a.Tr * damping))) /
                      (dt * (a.I + b.I));
-    const float m = engine::Mathf::Max(engine::Mathf::Abs(lt * s.stiffness), s.preload);
+    // The share of lt passed per evaluation is stiffness per whole step (KzComponent::SubstepShare),
+    // so the coupling is equally stiff at any number of sub-steps.
+    const float m = engine::Mathf::Max(engine::Mathf::Abs(lt * SubstepShare(s.stiffness, t)), s.preload);
     const float c = engine::Mathf::Clamp(lt, -m, m);
     m_output1->outTd = T + c;
     m_output2->outTd = -c;

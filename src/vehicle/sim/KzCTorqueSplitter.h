@@ -2,8 +2,10 @@
 // KzCTorqueSplitter: drives output 1 directly and output 2 through a coupling (1 input,
 // 2 outputs).
 //
-// The coupling passes stiffness × the torque that would make both outputs turn together, at least
-// the preload: stiffness 0 (and no preload) leaves output 2 free, stiffness 1 ties it rigidly.
+// The coupling passes a share of the torque that would make both outputs turn together, at least
+// the preload: stiffness 0 (and no preload) leaves output 2 free, stiffness 1 ties it rigidly. The
+// stiffness is the share per physics step; a sub-step passes the share that closes the same part
+// of the speed gap over the whole step (KzComponent::SubstepShare).
 
 #include "vehicle/sim/KzComponent.h"
 
@@ -15,7 +17,7 @@ class KzCTorqueSplitter : public KzComponent {
 public:
     struct Settings {
         float preload = 0.0f;    ///< Least coupling torque (N·m), ≥ 0
-        float stiffness = 1.0f;  ///< Share of the full lock torque passed to output 2, 0 (free) .. 1 (rigid)
+        float stiffness = 1.0f;  ///< Share of the full lock torque passed to output 2 per physics step, 0 (free) .. 1 (rigid)
     };
 
     KzCTorqueSplitter();

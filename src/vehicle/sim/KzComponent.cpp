@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -122,6 +124,25 @@ void KzComponent::CountConnections()
         m_connectedInputs += c ? 1 : 0;
     for (const auto& c : m_outputs)
         m_connectedOutputs += c ? 1 : 0;
+}
+
+// A coupling (torque splitter, viscous differential, clutch) works out c, the torque that makes
+// its two sides turn at one speed at the end of the sub-step h, and passes the share s of it.
+// With nothing else acting, the speed gap Δω then shrinks by the factor (1 − s) in one
+// evaluation. A step of length Δt cut into n = Δt / h sub-steps therefore ends with
+// (1 − s)^n · Δω, while the same step in one piece ends with (1 − s) · Δω: the finer the sub-steps,
+// the stiffer the coupling, and any s > 0 tends to a rigid lock. Passing the share s_h per
+// evaluation instead, with (1 − s_h)^n = 1 − s, that is
+//   s_h = 1 − (1 − s)^(h / Δt),
+// every subdivision of the step closes the same part of the gap as the single step does, and the
+// results converge as the sub-steps shrink. At h = Δt, s_h = s; s = 0 stays free and s = 1 rigid.
+float KzComponent::SubstepShare(float share, const KzSolverTime& t)
+{
+    const float s = std::clamp(share, 0.0f, 1.0f);
+    if (s <= 0.0f || s >= 1.0f || !(t.stepDeltaTime > 0.0f) || !(t.deltaTime > 0.0f) ||
+        t.deltaTime >= t.stepDeltaTime)
+        return s;
+    return 1.0f - std::pow(1.0f - s, t.deltaTime / t.stepDeltaTime);
 }
 
 }  // namespace vehicle

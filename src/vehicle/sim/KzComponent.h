@@ -27,6 +27,9 @@ namespace vehicle {
 struct KzSolverTime {
     float time = 0.0f;       ///< Time of the sub-step being evaluated (s)
     float deltaTime = 0.0f;  ///< Length of that sub-step (s); the whole step in PreStep, GetState and SetState
+    /// Length of the whole integration step the sub-step belongs to (s); 0 when the caller gives
+    /// none, which counts as deltaTime. The solver's RK4 evaluations carry their own length here.
+    float stepDeltaTime = 0.0f;
 };
 
 class KzComponent {
@@ -100,6 +103,12 @@ public:
     /// of the downstream block `inputUnit`. Frees both slots (and their former partners) first.
     /// False, and nothing changed, when a slot is out of range.
     static bool Connect(KzComponent& inputUnit, int32_t inputSlot, KzComponent& outputUnit, int32_t outputSlot);
+
+    /// The share of a speed-equalising torque that a coupling passes in one evaluation, for a
+    /// coupling set to pass `share` (0..1) of it per whole step: 1 − (1 − share)^(h / step), so
+    /// that a step closes the same part of the speed gap whatever its number of sub-steps (see
+    /// KzComponent.cpp). Equal to `share` when the sub-step is the whole step.
+    static float SubstepShare(float share, const KzSolverTime& t);
     bool DisconnectInput(int32_t inputSlot);
     bool DisconnectOutput(int32_t outputSlot);
     void CountConnections();

@@ -57,7 +57,7 @@ void KzSolver::Integrate(float t, float dt, int32_t steps, bool useRK4)
 
 void KzSolver::IntegrateEuler(StateVector& S, DerivativeVector& D, float t, float dt, int32_t steps)
 {
-    m_time = {t, dt};
+    m_time = {t, dt, dt};
     for (size_t i = 0; i < m_components.size(); ++i) {
         m_components[i]->PreStep(m_time);
         m_components[i]->GetState(S.m_states[i], m_time);
@@ -67,7 +67,7 @@ void KzSolver::IntegrateEuler(StateVector& S, DerivativeVector& D, float t, floa
         const float h = dt / static_cast<float>(steps);
         float time = t;
         for (int32_t k = 0; k < steps; ++k) {
-            m_time = {time, h};
+            m_time = {time, h, dt};  // a sub-step of the whole step dt
             ComputeDerivative(S, D);
             EulerStep(S, D, S);
             time += h;
@@ -82,7 +82,7 @@ void KzSolver::IntegrateEuler(StateVector& S, DerivativeVector& D, float t, floa
 void KzSolver::IntegrateRK4(StateVector& S, StateVector& Stemp, DerivativeVector& D, DerivativeVector& Da,
                             DerivativeVector& Db, DerivativeVector& Dc, DerivativeVector& Dd, float t, float dt)
 {
-    m_time = {t, dt};
+    m_time = {t, dt, dt};
     for (size_t i = 0; i < m_components.size(); ++i) {
         m_components[i]->PreStep(m_time);
         m_components[i]->GetState(S.m_states[i], m_time);
@@ -94,7 +94,7 @@ void KzSolver::IntegrateRK4(StateVector& S, StateVector& Stemp, DerivativeVector
     EvaluateRK4(S, Db, Stemp, t, half, Dc);
     EvaluateRK4(S, Dc, Stemp, t, dt, Dd);
 
-    m_time = {t, dt};
+    m_time = {t, dt, dt};
     ComputeRK4Derivative(Da, Db, Dc, Dd, D);
     EulerStep(S, D, S);
     m_time.time = t + dt;
@@ -106,7 +106,9 @@ void KzSolver::IntegrateRK4(StateVector& S, StateVector& Stemp, DerivativeVector
 void KzSolver::EvaluateRK4(const StateVector& S, const DerivativeVector& DIn, StateVector& Stemp, float t, float h,
                            DerivativeVector& Out)
 {
-    m_time = {t, h};
+    // Each RK4 evaluation estimates the rate over the one step: a coupling passes its share as
+    // written (the step length is the evaluation's own).
+    m_time = {t, h, h};
     EulerStep(S, DIn, Stemp);
     m_time.time = t + h;
     ComputeDerivative(Stemp, Out);

@@ -5,6 +5,7 @@
 #include "vehicle/sim/KzCEngine.h"
 #include "vehicle/sim/KzCGearbox.h"
 #include "vehicle/sim/KzSolver.h"
+#include "vehicle/sim/KzWheel.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,33 @@ TEST(KzCEngine, TorqueConverterLockGrowsWithSpeed)
     ClutchRig locked(Engine::ClutchType::TorqueConverter, 2500.0f, 2400.0f);
     locked.Evaluate(0.0f);
     EXPECT_NEAR(locked.engine.sensorClutchLock(), 1.0f, 1e-6f);
+}
+
+// A slipping clutch passes its share of the lock torque per physics step: an engine at 3000 rpm
+// (ignition off) with the pedal half down spins a free wheel (in the air) up by the same amount in
+// one step whether the step is integrated in 1, 2, 4 or 8 sub-steps.
+TEST(KzCEngine, SlippingClutchGripsAlikeAtAnySubStepCount)
+{
+    for (Engine::ClutchType type : {Engine::ClutchType::LockRatio, Engine::ClutchType::TorqueConverter}) {
+        float first = 0.0f;
+        for (int steps : {1, 2, 4, 8}) {
+            KzCEngine engine;
+            KzWheel wheel;
+            KzSolver solver;
+            engine.clutchSettings->type = type;
+            KzComponent::Connect(wheel, 0, engine, 0);
+            ASSERT_TRUE(solver.Initialize({&wheel}, false));
+            engine.L = 3000.0f * KzComponent::RpmToW * engine.settings->inertia;
+            engine.ignitionInput = -1;
+            engine.clutchInput = 0.5f;
+            solver.Integrate(0.0f, 0.02f, steps, false);
+            if (steps == 1)
+                first = wheel.w;
+            ASSERT_GT(first, 1.0f) << static_cast<int>(type);
+            EXPECT_NEAR(wheel.w, first, 0.03f * first) << static_cast<int>(type) << ", " << steps << " sub-steps";
+            EXPECT_NEAR(engine.sensorClutchLock(), 0.5f, 1e-5f) << "the lock reads as set";
+        }
+    }
 }
 
 }  // namespace

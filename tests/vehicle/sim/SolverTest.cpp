@@ -24,6 +24,7 @@ public:
     struct Call {
         char what;  // 'P'reStep, 'G'etState, 'E'valuate, 'S'etState
         float time, deltaTime;
+        float stepDeltaTime = 0.0f;
     };
     std::vector<Call> calls;
     float torque = 0.0f;
@@ -38,7 +39,10 @@ public:
         S.Lr = 0.0f;
     }
     void SetSubstepState(const State& S, const KzSolverTime&) override { L = S.L; }
-    void EvaluateTorqueDownstream(const KzSolverTime& t) override { calls.push_back({'E', t.time, t.deltaTime}); }
+    void EvaluateTorqueDownstream(const KzSolverTime& t) override
+    {
+        calls.push_back({'E', t.time, t.deltaTime, t.stepDeltaTime});
+    }
     void GetSubstepDerivative(Derivative& D, const KzSolverTime&) override
     {
         D.T = torque;
@@ -209,6 +213,7 @@ TEST(KzSolver, EulerSubStepsSeeAQuarterStepAndSetStateTheWholeStep)
         EXPECT_FLOAT_EQ(get[0].deltaTime, 0.02f);
         for (size_t k = 0; k < 4; ++k) {
             EXPECT_FLOAT_EQ(eval[k].deltaTime, 0.005f);
+            EXPECT_FLOAT_EQ(eval[k].stepDeltaTime, 0.02f);  // the whole step the sub-step belongs to
             EXPECT_NEAR(eval[k].time, 1.0f + 0.005f * static_cast<float>(k), 1e-6f);
         }
         EXPECT_FLOAT_EQ(set[0].deltaTime, 0.02f);
@@ -239,6 +244,7 @@ TEST(KzSolver, RK4EvaluatesAtFullHalfHalfFull)
     const float expectTime[] = {3.0f, 3.01f, 3.01f, 3.02f};
     for (size_t k = 0; k < 4; ++k) {
         EXPECT_FLOAT_EQ(eval[k].deltaTime, expectDt[k]) << k;
+        EXPECT_FLOAT_EQ(eval[k].stepDeltaTime, expectDt[k]) << k;  // each evaluation is its own step
         EXPECT_FLOAT_EQ(eval[k].time, expectTime[k]) << k;
     }
     const auto set = d.engine.Of('S');

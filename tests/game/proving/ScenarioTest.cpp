@@ -149,5 +149,23 @@ TEST(ProvingScenario, DrivetrainResultsSettleAsSubStepsAreRefined)
     EXPECT_LE(std::fabs(topSpeed[2] - topSpeed[1]), std::fabs(topSpeed[1] - topSpeed[0]) + 0.05);
 }
 
+TEST(ProvingScenario, StopDistanceSettlesAsSubStepsAreRefined)
+{
+    // Full braking from 100 km/h, where the front-to-rear coupling decides whether the wheels
+    // lock: with 1, 2 and 4 sub-steps the stop stays within a few per cent, and refining from 2
+    // to 4 changes it no more than from 1 to 2.
+    double distance[3];
+    const int steps[3] = {1, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+        ProvingWorld world;
+        ScenarioRunner* run = world.RunScenario("brake", steps[i]);
+        ASSERT_NE(run, nullptr);
+        distance[i] = run->Number("stopDistance");
+    }
+    EXPECT_NEAR(distance[1], distance[0], 0.04 * distance[0]);
+    EXPECT_NEAR(distance[2], distance[0], 0.04 * distance[0]);
+    EXPECT_LE(std::fabs(distance[2] - distance[1]), std::fabs(distance[1] - distance[0]) + 0.1);
+}
+
 }  // namespace
 }  // namespace game

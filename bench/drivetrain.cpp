@@ -2,6 +2,8 @@
 // two-axle torque-splitter layout, with Euler (1 and 4 sub-steps) and RK4: time per step and heap
 // allocations per step (counted by the replaced global operator new; it must read 0).
 
+#include "CountingNew.h"
+
 #include "vehicle/sim/KzCEngine.h"
 #include "vehicle/sim/KzCGearbox.h"
 #include "vehicle/sim/KzSolver.h"
@@ -11,36 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// Kept out of line: inlined into callers, the malloc/free pairs below would look mismatched to
-// the compiler's new/delete checks.
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -92,7 +67,7 @@ struct Car {
 void Integrate(benchmark::State& state, int32_t steps, bool rk4)
 {
     Car car(rk4);
-    const long long before = g_allocations.load();
+    const std::int64_t before = g_allocations.load();
     for (auto _ : state) {
         car.Step(steps, rk4);
         // Read-only use: the read-write form of DoNotOptimize may write a float back from a
@@ -100,7 +75,7 @@ void Integrate(benchmark::State& state, int32_t steps, bool rk4)
         const float L = car.engine.L;
         benchmark::DoNotOptimize(L);
     }
-    const long long allocations = g_allocations.load() - before;
+    const std::int64_t allocations = g_allocations.load() - before;
     state.counters["allocs_per_step"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["engine_rpm"] = car.engine.sensorRpm();

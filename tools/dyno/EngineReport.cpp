@@ -2,22 +2,15 @@
 
 #include "Chart.h"
 #include "SettingsReader.h"
+#include "TextFormat.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace vehicle::dyno {
 
 namespace {
-
-std::string Format(const char* fmt, double a, double b = 0.0, double c = 0.0)
-{
-    char buf[128];
-    std::snprintf(buf, sizeof buf, fmt, a, b, c);
-    return buf;
-}
 
 constexpr Rgb kTorque{33, 102, 172};
 constexpr Rgb kFriction{214, 96, 77};

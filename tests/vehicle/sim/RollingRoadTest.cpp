@@ -1,6 +1,7 @@
 // The rolling road with a simple drive on each driven wheel: acceleration, coasting, braking to a
 // standstill, holding on a hill, and long random driving without NaN.
 
+#include "PowertrainTestBlocks.h"
 #include "RollingRoad.h"
 
 #include "vehicle/sim/KzBrakes.h"
@@ -15,29 +16,10 @@
 namespace vehicle::testing {
 namespace {
 
-/// A shaft driven with a set torque (what an engine through a gearbox would deliver).
-class Drive : public KzComponent {
-public:
-    Drive() { Initialize(); }
-    float torque = 0.0f;
-    void EvaluateTorqueDownstream(const KzSolverTime&) override
-    {
-        if (Connection* out = OutputAt(0))
-            out->outTd = torque;
-    }
-
-protected:
-    void Initialize() override
-    {
-        SetInputs(0);
-        SetOutputs(1);
-    }
-};
-
 /// A 1200 kg car, rear-wheel drive, brakes front and rear.
 struct Car {
     std::array<KzWheel, 4> wheel;  // FL, FR, RL, RR
-    std::array<Drive, 2> drive;
+    std::array<TorqueSource, 2> drive;  // what an engine through a gearbox would deliver
     KzBrakes brakes;
 
     Car()

@@ -1,5 +1,7 @@
 // The wheel block: stopping and rolling constraints, tire forces, and long random runs.
 
+#include "PowertrainTestBlocks.h"
+
 #include "vehicle/sim/KzSolver.h"
 #include "vehicle/sim/KzWheel.h"
 
@@ -11,24 +13,7 @@
 namespace vehicle {
 namespace {
 
-/// Drives a wheel's input shaft with a set torque (0 inputs, 1 output).
-class TorqueSource : public KzComponent {
-public:
-    TorqueSource() { Initialize(); }
-    float torque = 0.0f;
-    void EvaluateTorqueDownstream(const KzSolverTime&) override
-    {
-        if (Connection* out = OutputAt(0))
-            out->outTd = torque;
-    }
-
-protected:
-    void Initialize() override
-    {
-        SetInputs(0);
-        SetOutputs(1);
-    }
-};
+using vehicle::testing::TorqueSource;
 
 /// A wheel with its own source and solver, stepped with a fixed contact.
 struct WheelRig {

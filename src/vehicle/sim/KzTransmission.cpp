@@ -106,6 +106,13 @@ KzCTorqueSplitter& KzTransmission::NewSplitter()
     return ref;
 }
 
+KzComponent& KzTransmission::NewCenterOrSplitter(bool center, KzComponent& out0, KzComponent& out1)
+{
+    KzComponent& top = center ? static_cast<KzComponent&>(NewDifferential(centerDifferential)) : NewSplitter();
+    Feed(top, out0, out1);
+    return top;
+}
+
 // --- Layouts ---
 
 void KzTransmission::SetupTransmission(const std::vector<KzComponent*>& wheels, KzComponent& powerTrainOutput)
@@ -153,20 +160,11 @@ void KzTransmission::SetupTwoAxlesTransmission(const std::vector<KzComponent*>& 
 
     KzComponent* top = nullptr;
     switch (s.twoDrivenAxlesConfig) {
-    case TwoAxlesConfig::CenterDifferential: {
-        KzCDifferential& p = AxleDiff(wheels, s.firstDrivenAxle);
-        KzCDifferential& q = AxleDiff(wheels, s.secondDrivenAxle);
-        KzCDifferential& center = NewDifferential(centerDifferential);
-        Feed(center, p, q);
-        top = &center;
-        break;
-    }
+    case TwoAxlesConfig::CenterDifferential:
     case TwoAxlesConfig::TorqueSplitter: {
         KzCDifferential& p = AxleDiff(wheels, s.firstDrivenAxle);
         KzCDifferential& q = AxleDiff(wheels, s.secondDrivenAxle);
-        KzCTorqueSplitter& splitter = NewSplitter();
-        Feed(splitter, p, q);
-        top = &splitter;
+        top = &NewCenterOrSplitter(s.twoDrivenAxlesConfig == TwoAxlesConfig::CenterDifferential, p, q);
         break;
     }
     case TwoAxlesConfig::LinkedSides: {
@@ -255,15 +253,7 @@ void KzTransmission::SetupFourAxlesTransmission(const std::vector<KzComponent*>&
         Feed(e, pa, pb);
         KzCDifferential& f = NewDifferential(interAxleDifferential);
         Feed(f, pc, pd);
-        if (s.fourDrivenAxlesConfig == FourAxlesConfig::DualInterAxleAndCenterDifferential) {
-            KzCDifferential& center = NewDifferential(centerDifferential);
-            Feed(center, e, f);
-            top = &center;
-        } else {
-            KzCTorqueSplitter& splitter = NewSplitter();
-            Feed(splitter, e, f);
-            top = &splitter;
-        }
+        top = &NewCenterOrSplitter(s.fourDrivenAxlesConfig == FourAxlesConfig::DualInterAxleAndCenterDifferential, e, f);
         break;
     }
     case FourAxlesConfig::DualLinkedSidesAndCenterDifferential:
@@ -285,15 +275,7 @@ void KzTransmission::SetupFourAxlesTransmission(const std::vector<KzComponent*>&
         Feed(e, l1, r1);
         KzCDifferential& f = NewDifferential(axleDifferential);
         Feed(f, l2, r2);
-        if (s.fourDrivenAxlesConfig == FourAxlesConfig::DualLinkedSidesAndCenterDifferential) {
-            KzCDifferential& center = NewDifferential(centerDifferential);
-            Feed(center, e, f);
-            top = &center;
-        } else {
-            KzCTorqueSplitter& splitter = NewSplitter();
-            Feed(splitter, e, f);
-            top = &splitter;
-        }
+        top = &NewCenterOrSplitter(s.fourDrivenAxlesConfig == FourAxlesConfig::DualLinkedSidesAndCenterDifferential, e, f);
         break;
     }
     default:

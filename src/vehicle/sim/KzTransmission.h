@@ -101,6 +101,8 @@ private:
     KzCDifferential& NewDifferential(const std::shared_ptr<KzCDifferential::Settings>& s);
     KzCDifferential& NewLink(KzComponent& out0, KzComponent& out1);
     KzCTorqueSplitter& NewSplitter();
+    /// The block that joins two halves of the layout: the center differential or the torque splitter.
+    KzComponent& NewCenterOrSplitter(bool center, KzComponent& out0, KzComponent& out1);
     static void Feed(KzComponent& upstream, KzComponent& out0, KzComponent& out1);
     static bool ValidAxle(int32_t axle, size_t wheelCount);
 

@@ -168,62 +168,52 @@ namespace {
 float Larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 }  // namespace
 
-float InputState::GetAxis(std::string_view name) const {
-    const Axis* a = FindAxis(name);
-    if (!a) return 0.0f;
-    float v = a->button ? RawOf(*a) : smoothed_[static_cast<std::size_t>(a - axes_.data())];
-    switch (a->extra) {
+float InputState::WithDevices(const Axis& a, float keys) const {
+    float v = keys;
+    switch (a.extra) {
         case Axis::Extra::MouseX: v = frameMouseDelta_.x * kMouseSensitivity; break;
         case Axis::Extra::MouseY: v = frameMouseDelta_.y * kMouseSensitivity; break;
         case Axis::Extra::Scroll: v = frameScroll_.y * kMouseSensitivity; break;
         default: break;
     }
-    if (a->pad >= 0) v = Larger(v, a->button ? std::max(0.0f, pad_[a->pad]) : ApplyDeadZone(pad_[a->pad]));
+    if (a.pad >= 0) v = Larger(v, a.button ? std::max(0.0f, pad_[a.pad]) : ApplyDeadZone(pad_[a.pad]));
     return v;
+}
+
+float InputState::GetAxis(std::string_view name) const {
+    const Axis* a = FindAxis(name);
+    if (!a) return 0.0f;
+    return WithDevices(*a, a->button ? RawOf(*a) : smoothed_[static_cast<std::size_t>(a - axes_.data())]);
 }
 
 float InputState::GetAxisRaw(std::string_view name) const {
     const Axis* a = FindAxis(name);
     if (!a) return 0.0f;
-    float v = RawOf(*a);
-    switch (a->extra) {
-        case Axis::Extra::MouseX: v = frameMouseDelta_.x * kMouseSensitivity; break;
-        case Axis::Extra::MouseY: v = frameMouseDelta_.y * kMouseSensitivity; break;
-        case Axis::Extra::Scroll: v = frameScroll_.y * kMouseSensitivity; break;
-        default: break;
-    }
-    if (a->pad >= 0) v = Larger(v, a->button ? std::max(0.0f, pad_[a->pad]) : ApplyDeadZone(pad_[a->pad]));
-    return v;
+    return WithDevices(*a, RawOf(*a));
+}
+
+bool InputState::AnyKeyOf(const Axis& a, const std::array<bool, kKeys>& keys) const {
+    for (KeyCode k : a.positive)
+        if (keys[Idx(k)]) return true;
+    for (KeyCode k : a.negative)
+        if (keys[Idx(k)]) return true;
+    return false;
 }
 
 bool InputState::GetButton(std::string_view name) const {
     const Axis* a = FindAxis(name);
     if (!a) return false;
-    for (KeyCode k : a->positive)
-        if (held_[Idx(k)]) return true;
-    for (KeyCode k : a->negative)
-        if (held_[Idx(k)]) return true;
-    return a->button && a->pad >= 0 && pad_[a->pad] > 0.5f;
+    return AnyKeyOf(*a, held_) || (a->button && a->pad >= 0 && pad_[a->pad] > 0.5f);
 }
 
 bool InputState::GetButtonDown(std::string_view name) const {
     const Axis* a = FindAxis(name);
-    if (!a) return false;
-    for (KeyCode k : a->positive)
-        if (down_[Idx(k)]) return true;
-    for (KeyCode k : a->negative)
-        if (down_[Idx(k)]) return true;
-    return false;
+    return a && AnyKeyOf(*a, down_);
 }
 
 bool InputState::GetButtonUp(std::string_view name) const {
     const Axis* a = FindAxis(name);
-    if (!a) return false;
-    for (KeyCode k : a->positive)
-        if (up_[Idx(k)]) return true;
-    for (KeyCode k : a->negative)
-        if (up_[Idx(k)]) return true;
-    return false;
+    return a && AnyKeyOf(*a, up_);
 }
 
 Vector3 InputState::acceleration() const {

@@ -97,10 +97,12 @@ private:
         Extra extra = Extra::None;
         bool button = false;  // digital: no smoothing
     };
+    static constexpr int kKeys = static_cast<int>(KeyCode::Count);
     const Axis* FindAxis(std::string_view name) const;
     float RawOf(const Axis& a) const;
-
-    static constexpr int kKeys = static_cast<int>(KeyCode::Count);
+    /// The axis' key value `keys` with its mouse or pad source laid over it.
+    float WithDevices(const Axis& a, float keys) const;
+    bool AnyKeyOf(const Axis& a, const std::array<bool, kKeys>& keys) const;
     std::array<bool, kKeys> held_{};
     std::array<bool, kKeys> pendingDown_{};
     std::array<bool, kKeys> pendingUp_{};

@@ -1,4 +1,5 @@
 // The frame order and the component lifecycle, seen by a probe that records its hooks.
+#include "CoreFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/platform/HeadlessDriver.h"
@@ -14,22 +15,11 @@ namespace {
 
 std::vector<std::string> g_log;
 
-class Probe : public Component {
+/// The fixture's recorder, writing to g_log, with the overlay hook as well.
+class Probe : public coretest::Recorder {
 public:
-    explicit Probe(std::string id = "p") : id_(std::move(id)) {}
-    void Awake() override { Rec("Awake"); }
-    void OnEnable() override { Rec("OnEnable"); }
-    void Start() override { Rec("Start"); }
-    void FixedUpdate() override { Rec("FixedUpdate"); }
-    void Update() override { Rec("Update"); }
-    void LateUpdate() override { Rec("LateUpdate"); }
+    explicit Probe(std::string id = "p") : Recorder(g_log, std::move(id)) {}
     void OnGUI() override { Rec("OnGUI"); }
-    void OnDisable() override { Rec("OnDisable"); }
-    void OnDestroy() override { Rec("OnDestroy"); }
-
-private:
-    void Rec(const char* hook) { g_log.push_back(id_ + "." + hook); }
-    std::string id_;
 };
 
 /// Records where the systems' hooks fall in the frame.

@@ -7,6 +7,21 @@ namespace engine {
 
 namespace {
 
+// The driver's message for a shader stage or (with `program`) a program that failed.
+std::string InfoLog(GLuint id, bool program) {
+    GLint len = 0;
+    if (program)
+        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &len);
+    else
+        glGetShaderiv(id, GL_INFO_LOG_LENGTH, &len);
+    std::string log(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
+    if (program)
+        glGetProgramInfoLog(id, len, nullptr, log.data());
+    else
+        glGetShaderInfoLog(id, len, nullptr, log.data());
+    return std::string(log.c_str());
+}
+
 // Returns 0 and fills `error` when the stage does not compile.
 GLuint CompileStage(GLenum stage, std::string_view version, std::string_view source, std::string& error) {
     const std::string text = std::string(version) + "\n" + std::string(source);
@@ -17,11 +32,7 @@ GLuint CompileStage(GLenum stage, std::string_view version, std::string_view sou
     GLint ok = GL_FALSE;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::string log(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
-        glGetShaderInfoLog(s, len, nullptr, log.data());
-        error += (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + std::string(log.c_str());
+        error += (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + InfoLog(s, false);
         glDeleteShader(s);
         return 0;
     }
@@ -64,11 +75,7 @@ bool GlShader::Build(std::string_view name, std::string_view vertexSource, std::
     GLint ok = GL_FALSE;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint len = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-        std::string log(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
-        glGetProgramInfoLog(p, len, nullptr, log.data());
-        m_error = "link: " + std::string(log.c_str());
+        m_error = "link: " + InfoLog(p, true);
         glDeleteProgram(p);
         Debug::LogError("Renderer: shader '{}' ({}) does not link: {}", name, version, m_error);
         return false;

@@ -22,4 +22,26 @@ class GpuReleaseQueue {
     static std::vector<std::uint64_t> TakeReleased();
 };
 
+/// The GPU identity a mesh or texture carries: an id of its own (a copy gets a new one, an
+/// assignment keeps it) released when the object goes, and a version starting at 1 that an
+/// assignment or a change moves on.
+class GpuIdentity {
+ public:
+    GpuIdentity() : m_id(GpuReleaseQueue::NextId()) {}
+    GpuIdentity(const GpuIdentity&) : GpuIdentity() {}
+    GpuIdentity& operator=(const GpuIdentity&) {
+        Changed();
+        return *this;
+    }
+    ~GpuIdentity() { GpuReleaseQueue::Release(m_id); }
+
+    void Changed() { ++m_version; }
+    std::uint64_t id() const { return m_id; }
+    std::uint64_t version() const { return m_version; }
+
+ private:
+    std::uint64_t m_id;
+    std::uint64_t m_version = 1;
+};
+
 }  // namespace engine

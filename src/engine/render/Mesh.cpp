@@ -1,35 +1,6 @@
 #include "engine/render/Mesh.h"
 
-#include "engine/render/GpuReleaseQueue.h"
-
 namespace engine {
-
-Mesh::Mesh() : m_id(GpuReleaseQueue::NextId()) {}
-
-Mesh::~Mesh() { GpuReleaseQueue::Release(m_id); }
-
-Mesh::Mesh(const Mesh& other)
-    : name(other.name),
-      vertices(other.vertices),
-      normals(other.normals),
-      uv(other.uv),
-      colors(other.colors),
-      m_subMeshes(other.m_subMeshes),
-      m_bounds(other.m_bounds),
-      m_id(GpuReleaseQueue::NextId()) {}
-
-Mesh& Mesh::operator=(const Mesh& other) {
-    if (this == &other) return *this;
-    name = other.name;
-    vertices = other.vertices;
-    normals = other.normals;
-    uv = other.uv;
-    colors = other.colors;
-    m_subMeshes = other.m_subMeshes;
-    m_bounds = other.m_bounds;
-    MarkChanged();
-    return *this;
-}
 
 void Mesh::SetSubMeshCount(int count) {
     m_subMeshes.resize(static_cast<std::size_t>(count < 0 ? 0 : count));

@@ -1,12 +1,14 @@
 #pragma once
 // Mesh: vertices with normals, texture coordinates and optional colours, and one triangle list per
 // sub-mesh. Sub-mesh i is drawn with material slot i of its MeshRenderer. Plain data: it works the
-// same with and without a GPU; a back end uploads it when version() changes.
+// same with and without a GPU; a back end uploads it when version() changes. A copy is a new mesh
+// with its own id (its GPU copy is made separately); an assignment keeps the id and counts as a change.
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Bounds.h"
+#include "engine/render/GpuReleaseQueue.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,12 +19,6 @@ namespace engine {
 
 class Mesh {
  public:
-    Mesh();
-    ~Mesh();
-    /// A copy is a new mesh with its own id (its GPU copy is made separately).
-    Mesh(const Mesh& other);
-    Mesh& operator=(const Mesh& other);
-
     std::string name;
     std::vector<Vector3> vertices;  ///< Positions in the object's local space (m)
     std::vector<Vector3> normals;   ///< Unit normals, one per vertex (or empty: RecalculateNormals)
@@ -47,9 +43,9 @@ class Mesh {
     const Bounds& bounds() const { return m_bounds; }
 
     /// Call after changing the arrays directly so the GPU copy is refreshed.
-    void MarkChanged() { ++m_version; }
-    std::uint64_t id() const { return m_id; }
-    std::uint64_t version() const { return m_version; }
+    void MarkChanged() { m_gpu.Changed(); }
+    std::uint64_t id() const { return m_gpu.id(); }
+    std::uint64_t version() const { return m_gpu.version(); }
 
     /// True when every index is in range and every per-vertex array is empty or full length.
     bool IsValid() const;
@@ -57,8 +53,7 @@ class Mesh {
  private:
     std::vector<std::vector<std::uint32_t>> m_subMeshes;
     Bounds m_bounds;
-    std::uint64_t m_id;
-    std::uint64_t m_version = 1;
+    GpuIdentity m_gpu;
 };
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/render/Texture.h"
 
 #include "engine/math/Mathf.h"
-#include "engine/render/GpuReleaseQueue.h"
 
 #include "engine/core/Debug.h"
 #include <stb_image.h>
@@ -17,22 +16,11 @@ std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(Mathf::Clamp01(v
 }  // namespace
 
 Texture::Texture(int width, int height, const Color& fill)
-    : m_width(std::max(1, width)), m_height(std::max(1, height)), m_id(GpuReleaseQueue::NextId()) {
+    : m_width(std::max(1, width)), m_height(std::max(1, height)) {
     m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4);
     const std::uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
     for (std::size_t i = 0; i < m_pixels.size(); i += 4) std::memcpy(&m_pixels[i], px, 4);
 }
-
-Texture::~Texture() { GpuReleaseQueue::Release(m_id); }
-
-Texture::Texture(const Texture& other)
-    : name(other.name),
-      filterMode(other.filterMode),
-      wrapMode(other.wrapMode),
-      m_width(other.m_width),
-      m_height(other.m_height),
-      m_pixels(other.m_pixels),
-      m_id(GpuReleaseQueue::NextId()) {}
 
 std::shared_ptr<Texture> Texture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
                                                  const std::string& what) {

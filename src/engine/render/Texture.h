@@ -4,6 +4,7 @@
 // and written without a GPU; Apply() marks them for upload.
 
 #include "engine/math/Color.h"
+#include "engine/render/GpuReleaseQueue.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,8 +20,8 @@ class Texture {
 
     /// A width × height texture (each clamped to at least 1) filled with `fill`.
     Texture(int width, int height, const Color& fill = Color::white());
-    ~Texture();
-    Texture(const Texture& other);
+    /// A copy is a new texture with its own id.
+    Texture(const Texture& other) = default;
     Texture& operator=(const Texture&) = delete;
 
     /// Decodes a PNG (or any picture stb_image reads) from a file; null and one error line on
@@ -50,17 +51,16 @@ class Texture {
     const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
     std::vector<std::uint8_t>& pixels() { return m_pixels; }
     /// Marks the pixels changed so the GPU copy is refreshed.
-    void Apply() { ++m_version; }
+    void Apply() { m_gpu.Changed(); }
 
-    std::uint64_t id() const { return m_id; }
-    std::uint64_t version() const { return m_version; }
+    std::uint64_t id() const { return m_gpu.id(); }
+    std::uint64_t version() const { return m_gpu.version(); }
 
  private:
     int m_width;
     int m_height;
     std::vector<std::uint8_t> m_pixels;
-    std::uint64_t m_id;
-    std::uint64_t m_version = 1;
+    GpuIdentity m_gpu;
 };
 
 }  // namespace engine

@@ -33,11 +33,7 @@ struct Car {
     explicit Car(bool rk4)
     {
         KzComponent::Connect(gearbox, 0, engine, 0);
-        transmission.centerDifferential->type = KzCDifferential::Type::Locked;
-        transmission.centerDifferential->gearRatio = 1.0f;
-        transmission.interAxleDifferential->type = KzCDifferential::Type::Locked;
-        transmission.interAxleDifferential->gearRatio = 1.0f;
-        transmission.torqueSplitter->stiffness = 0.5f;
+        transmission.SetVehicleDefaults();
         const std::vector<KzComponent*> wheels{&wheel[0], &wheel[1], &wheel[2], &wheel[3]};
         transmission.SetupTransmission(wheels, gearbox);
         gearbox.settings->autoShift = false;

@@ -29,11 +29,7 @@ KzVehicleController::KzVehicleController()
     rear.brakeCircuit = KzBrakes::BrakeCircuit::Rear;
     axles = {front, rear};
 
-    centerDifferential->type = KzCDifferential::Type::Locked;
-    centerDifferential->gearRatio = 1.0f;
-    interAxleDifferential->type = KzCDifferential::Type::Locked;
-    interAxleDifferential->gearRatio = 1.0f;
-    torqueSplitter->stiffness = 0.5f;
+    KzTransmission::SetVehicleDefaults(*centerDifferential, *interAxleDifferential, *torqueSplitter);
 }
 
 KzVehicleController::~KzVehicleController() = default;

@@ -57,6 +57,16 @@ KzTransmission::KzTransmission()
 {
 }
 
+void KzTransmission::SetVehicleDefaults(KzCDifferential::Settings& center, KzCDifferential::Settings& interAxle,
+                                        KzCTorqueSplitter::Settings& splitter)
+{
+    center.type = KzCDifferential::Type::Locked;
+    center.gearRatio = 1.0f;
+    interAxle.type = KzCDifferential::Type::Locked;
+    interAxle.gearRatio = 1.0f;
+    splitter.stiffness = 0.5f;
+}
+
 // --- Building blocks ---
 
 bool KzTransmission::ValidAxle(int32_t axle, size_t wheelCount)

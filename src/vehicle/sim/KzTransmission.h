@@ -67,6 +67,13 @@ public:
     std::shared_ptr<KzCDifferential::Settings> interAxleDifferential;  ///< Shared by the inter-axle differentials
     std::shared_ptr<KzCTorqueSplitter::Settings> torqueSplitter;       ///< Shared by the torque splitter
 
+    /// The sections as a vehicle sets them up (KzVehicleController, and test rigs standing in for
+    /// it): center and inter-axle differentials locked at 1:1, torque splitter stiffness 0.5.
+    static void SetVehicleDefaults(KzCDifferential::Settings& center, KzCDifferential::Settings& interAxle,
+                                   KzCTorqueSplitter::Settings& splitter);
+    /// SetVehicleDefaults on this transmission's own sections.
+    void SetVehicleDefaults() { SetVehicleDefaults(*centerDifferential, *interAxleDifferential, *torqueSplitter); }
+
     /// Builds the layout for drivenAxles and feeds its top block from output 0 of
     /// powerTrainOutput. None (or a value outside the enumeration) builds nothing.
     void SetupTransmission(const std::vector<KzComponent*>& wheels, KzComponent& powerTrainOutput);

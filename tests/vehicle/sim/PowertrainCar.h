@@ -36,11 +36,7 @@ struct PowertrainCar {
     {
         KzComponent::Connect(gearbox, 0, engine, 0);
         *transmission.settings = layout;
-        transmission.centerDifferential->type = KzCDifferential::Type::Locked;
-        transmission.centerDifferential->gearRatio = 1.0f;
-        transmission.interAxleDifferential->type = KzCDifferential::Type::Locked;
-        transmission.interAxleDifferential->gearRatio = 1.0f;
-        transmission.torqueSplitter->stiffness = 0.5f;
+        transmission.SetVehicleDefaults();
         transmission.SetupTransmission(Wheels(), gearbox);
         for (size_t i = 0; i < wheel.size(); ++i)
             brakes.AddWheel(&wheel[i], i < 2 ? KzBrakes::BrakeCircuit::Front : KzBrakes::BrakeCircuit::Rear);

@@ -47,6 +47,7 @@ public:
 
     class CurveBase;
     class ConstantFriction;
+    class ThreePointCurve;  ///< Base of Lineal, Smooth and Parametric
     class LinealFriction;
     class SmoothFriction;
     class ParametricFriction;

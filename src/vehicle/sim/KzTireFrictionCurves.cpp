@@ -48,9 +48,18 @@ std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::ConstantFriction::Clo
     return std::make_unique<ConstantFriction>(params);
 }
 
-// --- Lineal ---
+// --- Adherent, peak and limit points ---
 
-KzTireFriction::LinealFriction::LinealFriction(Settings& params) : CurveBase(params) { params.ApplyAPLConstraints(); }
+KzTireFriction::ThreePointCurve::ThreePointCurve(Settings& params) : CurveBase(params)
+{
+    params.ApplyAPLConstraints();
+}
+
+float KzTireFriction::ThreePointCurve::GetAdherentSlip(const ContactPatch&) const { return m_params->adherent.x; }
+float KzTireFriction::ThreePointCurve::GetPeakSlip(const ContactPatch&) const { return m_params->peak.x; }
+float KzTireFriction::ThreePointCurve::GetLimitSlip(const ContactPatch&) const { return m_params->limit.x; }
+
+// --- Lineal ---
 
 float KzTireFriction::LinealFriction::FastLerp(const engine::Vector2& P0, const engine::Vector2& P1, float x)
 {
@@ -72,18 +81,12 @@ float KzTireFriction::LinealFriction::EvaluateForce(float s, const ContactPatch&
     return cp.load * coefficient;
 }
 
-float KzTireFriction::LinealFriction::GetAdherentSlip(const ContactPatch&) const { return m_params->adherent.x; }
-float KzTireFriction::LinealFriction::GetPeakSlip(const ContactPatch&) const { return m_params->peak.x; }
-float KzTireFriction::LinealFriction::GetLimitSlip(const ContactPatch&) const { return m_params->limit.x; }
-
 std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::LinealFriction::Clone(Settings& params) const
 {
     return std::make_unique<LinealFriction>(params);
 }
 
 // --- Smooth ---
-
-KzTireFriction::SmoothFriction::SmoothFriction(Settings& params) : CurveBase(params) { params.ApplyAPLConstraints(); }
 
 float KzTireFriction::SmoothFriction::CubicLerp(float x, const engine::Vector2& P0, const engine::Vector2& P1)
 {
@@ -108,21 +111,12 @@ float KzTireFriction::SmoothFriction::EvaluateForce(float s, const ContactPatch&
     return cp.load * coefficient;
 }
 
-float KzTireFriction::SmoothFriction::GetAdherentSlip(const ContactPatch&) const { return m_params->adherent.x; }
-float KzTireFriction::SmoothFriction::GetPeakSlip(const ContactPatch&) const { return m_params->peak.x; }
-float KzTireFriction::SmoothFriction::GetLimitSlip(const ContactPatch&) const { return m_params->limit.x; }
-
 std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::SmoothFriction::Clone(Settings& params) const
 {
     return std::make_unique<SmoothFriction>(params);
 }
 
 // --- Parametric ---
-
-KzTireFriction::ParametricFriction::ParametricFriction(Settings& params) : CurveBase(params)
-{
-    params.ApplyAPLConstraints();
-}
 
 float KzTireFriction::ParametricFriction::TangentLerp(float x, const engine::Vector2& P0, const engine::Vector2& P1,
                                                       float a, float b)
@@ -149,10 +143,6 @@ float KzTireFriction::ParametricFriction::EvaluateForce(float s, const ContactPa
         coefficient = p.limit.y;
     return cp.load * coefficient;
 }
-
-float KzTireFriction::ParametricFriction::GetAdherentSlip(const ContactPatch&) const { return m_params->adherent.x; }
-float KzTireFriction::ParametricFriction::GetPeakSlip(const ContactPatch&) const { return m_params->peak.x; }
-float KzTireFriction::ParametricFriction::GetLimitSlip(const ContactPatch&) const { return m_params->limit.x; }
 
 std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::ParametricFriction::Clone(Settings& params) const
 {

@@ -18,40 +18,42 @@ public:
     std::unique_ptr<CurveBase> Clone(Settings& params) const override;
 };
 
-/// Flat to the adherent point, straight lines to the peak and the limit, flat beyond.
-class KzTireFriction::LinealFriction : public CurveBase {
+/// A curve through the settings' adherent, peak and limit points: flat to the adherent point,
+/// one segment to the peak and one to the limit, flat beyond. The constructor keeps the points in
+/// order (Settings::ApplyAPLConstraints).
+class KzTireFriction::ThreePointCurve : public CurveBase {
 public:
-    explicit LinealFriction(Settings& params);
-    float EvaluateForce(float slip, const ContactPatch& cp) const override;
+    explicit ThreePointCurve(Settings& params);
     float GetAdherentSlip(const ContactPatch& cp) const override;
     float GetPeakSlip(const ContactPatch& cp) const override;
     float GetLimitSlip(const ContactPatch& cp) const override;
+};
+
+/// Straight lines to the peak and the limit.
+class KzTireFriction::LinealFriction : public ThreePointCurve {
+public:
+    using ThreePointCurve::ThreePointCurve;
+    float EvaluateForce(float slip, const ContactPatch& cp) const override;
     std::unique_ptr<CurveBase> Clone(Settings& params) const override;
     /// y0 + (x − x0)·(y1 − y0)/(x1 − x0).
     static float FastLerp(const engine::Vector2& P0, const engine::Vector2& P1, float x);
 };
 
-/// As LinealFriction with smoothstep segments (flat at both ends of each segment).
-class KzTireFriction::SmoothFriction : public CurveBase {
+/// Smoothstep segments (flat at both ends of each segment).
+class KzTireFriction::SmoothFriction : public ThreePointCurve {
 public:
-    explicit SmoothFriction(Settings& params);
+    using ThreePointCurve::ThreePointCurve;
     float EvaluateForce(float slip, const ContactPatch& cp) const override;
-    float GetAdherentSlip(const ContactPatch& cp) const override;
-    float GetPeakSlip(const ContactPatch& cp) const override;
-    float GetLimitSlip(const ContactPatch& cp) const override;
     std::unique_ptr<CurveBase> Clone(Settings& params) const override;
     /// y1·(3t² − 2t³) + y0·(2t³ − 3t² + 1) with t = (x − x0)/(x1 − x0).
     static float CubicLerp(float x, const engine::Vector2& P0, const engine::Vector2& P1);
 };
 
-/// As LinealFriction with Hermite segments whose end tangents are set by a, b (first) and c, d.
-class KzTireFriction::ParametricFriction : public CurveBase {
+/// Hermite segments whose end tangents are set by a, b (first) and c, d.
+class KzTireFriction::ParametricFriction : public ThreePointCurve {
 public:
-    explicit ParametricFriction(Settings& params);
+    using ThreePointCurve::ThreePointCurve;
     float EvaluateForce(float slip, const ContactPatch& cp) const override;
-    float GetAdherentSlip(const ContactPatch& cp) const override;
-    float GetPeakSlip(const ContactPatch& cp) const override;
-    float GetLimitSlip(const ContactPatch& cp) const override;
     std::unique_ptr<CurveBase> Clone(Settings& params) const override;
     /// Smoothstep plus k·a·(t³ − 2t² + t) + k·b·(t³ − t²), k = 3·(y1 − y0); a = b = 1/3 is the line.
     static float TangentLerp(float x, const engine::Vector2& P0, const engine::Vector2& P1, float a, float b);

@@ -114,12 +114,7 @@ void InputState::BeginFrame(float dt) {
     for (std::size_t i = 0; i < axes_.size(); ++i) {
         const Axis& a = axes_[i];
         if (a.button || a.extra != Axis::Extra::None) continue;
-        float target = 0.0f;
-        for (KeyCode k : a.positive)
-            if (held_[Idx(k)]) target += 1.0f;
-        for (KeyCode k : a.negative)
-            if (held_[Idx(k)]) target -= 1.0f;
-        target = Mathf::Clamp(target, -1.0f, 1.0f);
+        const float target = RawOf(a);
         float& v = smoothed_[i];
         if (target != 0.0f && v != 0.0f && Mathf::Sign(target) != Mathf::Sign(v)) v = 0.0f;
         v = Mathf::MoveTowards(v, target, (target != 0.0f ? sensitivity : gravity) * dt);

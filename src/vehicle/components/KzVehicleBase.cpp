@@ -181,17 +181,9 @@ void KzVehicleBase::ApplySteering(WheelState& ws) { ws.wheelCol->SetSteerAngle(w
 void KzVehicleBase::CalculateSuspensionTravel(WheelState& ws)
 {
     KzWheelCollider& col = *ws.wheelCol;
+    // A body put somewhere else since the last step (a reset, a teleport) reads no contact here
+    // until the next step's ray: the collider drops the contact it left behind.
     ws.grounded = col.GetGroundHit(ws.hit);
-    // The contact comes from the last physics step. If the body has been put somewhere else since
-    // (a reset, a teleport), it is no contact of the wheel's any more: forces applied there would
-    // kick the body. The reach allows for the distance the wheel travelled in one step.
-    if (ws.grounded) {
-        const Vector3 origin = col.origin();
-        const float travel = rigidbody->GetPointVelocity(origin).magnitude() * FixedDeltaTime();
-        const float reach = col.suspensionDistance + col.radius + 2.0f * travel + 0.1f;
-        if ((ws.hit.point - origin).sqrMagnitude() > reach * reach)
-            ws.grounded = false;
-    }
     if (accurateContactPoints && ws.grounded && ws.wheelVelocity.sqrMagnitude() > 0.01f)
         col.GetContactPoint(ws.hit);
     if (ws.grounded) {

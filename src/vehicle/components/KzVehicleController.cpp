@@ -111,11 +111,7 @@ void KzVehicleController::OnInitialize()
     m_transmission->centerDifferential = centerDifferential;
     m_transmission->interAxleDifferential = interAxleDifferential;
     m_transmission->torqueSplitter = torqueSplitter;
-    std::vector<KzWheel*> wheelBlocks;
-    wheelBlocks.reserve(m_wheels.size());
-    for (auto& w : m_wheels)
-        wheelBlocks.push_back(w.get());
-    m_transmission->SetupTransmission(wheelBlocks, *m_gearbox);
+    m_transmission->SetupTransmission(m_wheels, *m_gearbox);
 }
 
 void KzVehicleController::DoSteer()

@@ -3,25 +3,13 @@
 #         [-DCURVE=<rpm:lo:hi|…>] [-DVALUES=<key/key:lo:hi|…>] [-DPNG=<file>] -P DynoCheck.cmake
 # CURVE: the curve point at rpm must have a net torque in lo..hi. VALUES: a JSON member (path of
 # keys joined by '/') must lie in lo..hi, or equal lo when no hi is given (true/false). PNG: the
-# file must exist afterwards and start with the PNG signature.
-string(REPLACE "|" ";" cmd "${COMMAND}")
+# file must exist afterwards and start with the PNG signature. Running and the exit code and
+# output checks are those of RunCommand.cmake.
 if(DEFINED PNG)
   file(REMOVE "${PNG}")
 endif()
-execute_process(COMMAND ${cmd} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-set(context "stdout:\n${out}\nstderr:\n${err}")
-if(EXPECT STREQUAL "zero" AND NOT rc EQUAL 0)
-  message(FATAL_ERROR "expected exit code 0, got ${rc}\n${context}")
-endif()
-if(EXPECT STREQUAL "nonzero" AND (rc EQUAL 0 OR NOT rc MATCHES "^[0-9]+$"))
-  message(FATAL_ERROR "expected a non-zero exit code (and no crash), got '${rc}'\n${context}")
-endif()
-if(DEFINED STDERR AND NOT err MATCHES "${STDERR}")
-  message(FATAL_ERROR "stderr does not match '${STDERR}'\n${context}")
-endif()
-if(DEFINED STDOUT AND NOT out MATCHES "${STDOUT}")
-  message(FATAL_ERROR "stdout does not match '${STDOUT}'\n${context}")
-endif()
+set(TIMEOUT 60)
+include(${CMAKE_CURRENT_LIST_DIR}/../RunCommand.cmake)
 
 function(check_range what value lo hi)
   if(NOT value GREATER_EQUAL lo OR NOT value LESS_EQUAL hi)

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
-#include "game/progress/SceneValues.h"
+#include "game/progress/SceneHandoff.h"
 
 namespace game {
 
@@ -12,7 +12,7 @@ void Language::Awake() {
 }
 
 void Language::UpdateLanguage() {
-  if (SceneValues::language != "en") return;
+  if (SceneHandoff::language != "en") return;
   if (!_text) _text = GetComponent<engine::Text>();
   if (_text) _text->text = en;
 }

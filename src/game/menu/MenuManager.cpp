@@ -214,7 +214,6 @@ void MenuManager::Start() {
 }
 
 void MenuManager::Update() {
-  MenuBridge::Pump();
   // 1. The guided flow's page.
   if (menuControlObject)
     if (auto* mc = menuControlObject->GetComponent<MenuControl>()) pageIndex = mc->pageIndex;
@@ -238,7 +237,7 @@ void MenuManager::Update() {
     AfterVideoRepair();
   }
   // 4. Advertising timer.
-  if (SceneValues::adTime < kMenuAdTime) SceneValues::adTime += engine::Time::deltaTime();
+  if (SceneHandoff::adTime < kMenuAdTime) SceneHandoff::adTime += engine::Time::deltaTime();
   // 5. The free-coins button.
   Show(watchVideoButton, true);
   // 6. Coins follow every change of "Coin".

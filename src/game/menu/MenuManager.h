@@ -16,7 +16,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "game/progress/ControlBindings.h"
-#include "game/progress/SceneValues.h"
+#include "game/progress/SceneHandoff.h"
 
 #include <array>
 #include <memory>
@@ -51,10 +51,10 @@ class MenuManager final : public engine::Component {
     Level_41_50 = 7,
   };
 
-  // --- class-wide values, shared with the level scene (see SceneValues) ---
-  static inline std::string& language = SceneValues::language;
-  static inline std::string& upgradeType = SceneValues::upgradeType;
-  static inline bool& openModalFromGame = SceneValues::openModalFromGame;
+  // --- class-wide values, shared with the level scene (see SceneHandoff) ---
+  static inline std::string& language = SceneHandoff::language;
+  static inline std::string& upgradeType = SceneHandoff::upgradeType;
+  static inline bool& openModalFromGame = SceneHandoff::openModalFromGame;
   /// Reward completion requests: the next frame clears one and runs AfterVideoOil/Repair.
   static inline bool oilDone = false;
   static inline bool repairDone = false;

@@ -22,7 +22,7 @@ TEST_F(MenuControlTest, OpensOnTheGarageAndStepsThroughThePages) {
   EXPECT_EQ(control->navNext->text, "开始");
   EXPECT_TRUE(control->playButtonObj->activeSelf());
   EXPECT_FALSE(control->nextButtonObj->activeSelf());
-  MenuBridge::ClearMessages();
+  engine::JavaBridge::ClearSent();
   control->NavNext();
   EXPECT_EQ(control->pageIndex, 3) << "no page after the level choice";
   EXPECT_EQ(CountMessage("ClickStep3"), 1);
@@ -46,7 +46,7 @@ TEST_F(MenuControlTest, ACarNotOwnedHoldsTheFlowOnTheGarage) {
   EXPECT_EQ(control->pageIndex, 2);
   control->NavBack();
   EXPECT_EQ(control->pageIndex, 2);
-  EXPECT_EQ(MenuBridge::lastTip(), "请先购买该车辆!");
+  EXPECT_EQ(TipShown(), "请先购买该车辆!");
   // CheckMoney buys the car on the stand when it is locked.
   Set("Coin", 2000);
   control->CheckMoney();
@@ -74,7 +74,7 @@ TEST_F(MenuControlTest, PlayLastLevelWithALockedLevelIsRefused) {
   Build();
   driver.RunFrame();
   control->LastLevel = 9;
-  MenuBridge::SetReachable(true);
+  engine::Network::SetOverride(true);
   control->PlayLastLevel();
   EXPECT_EQ(menu->lastCue(), "negative");
   EXPECT_FALSE(RunUntilGame(1.5f));

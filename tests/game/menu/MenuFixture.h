@@ -15,6 +15,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/net/Network.h"
+#include "engine/platform/DesktopAdService.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Text.h"
+#include "game/ads/TipMessage.h"
 #include "game/menu/Language.h"
 #include "game/menu/MenuBridge.h"
 #include "game/menu/MenuControl.h"
@@ -56,9 +62,9 @@ T* Add(const std::string& path, GameObject* root) {
 class MenuFixture : public ::testing::Test {
  protected:
   MenuFixture() {
+    engine::InstallUi(engine);
     PlayerPrefs::Install(nullptr);
-    MenuBridge::ResetForTests();
-    MenuBridge::SetReachable(false);
+    ResetBridge(false);
     MenuManager::openModalFromGame = false;
     MenuManager::upgradeType.clear();
     MenuManager::oilDone = MenuManager::repairDone = false;
@@ -67,8 +73,31 @@ class MenuFixture : public ::testing::Test {
   }
   ~MenuFixture() override {
     engine::CommandLine::SetDev(false);
-    MenuBridge::ResetForTests();
+    engine::JavaBridge::Reset();
+    engine::DesktopAdService::Reset();
+    engine::Network::SetOverride(std::nullopt);
     PlayerPrefs::Install(nullptr);
+  }
+
+  /// The publisher's bridge with no history, a short "video", and the network on or off.
+  static void ResetBridge(bool online) {
+    engine::JavaBridge::Reset();
+    engine::DesktopAdService::Reset();
+    engine::DesktopAdService::SetCountdownSeconds(0.1f);
+    engine::Network::SetOverride(online);
+    MenuBridge::SetLinksEnabled(false);
+  }
+  /// Every message sent to the publisher's service, oldest first.
+  static std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const auto& m : engine::JavaBridge::Sent()) out.push_back(m.argument);
+    return out;
+  }
+  /// Runs frames until a rewarded "video" of the desktop service has ended.
+  void WatchTheVideo() { driver.RunFrames(20); }
+  static std::string TipShown() {
+    const engine::Text* t = TipMessage::Intance()->tipText();
+    return t && t->gameObject().activeSelf() ? t->text : std::string();
   }
 
   /// Removes the scene and starts again from an empty store (a table of cases in one test).
@@ -76,8 +105,7 @@ class MenuFixture : public ::testing::Test {
     for (auto* go : engine::GameObject::AllObjects(true)) engine::Destroy(go);
     driver.RunFrame();
     PlayerPrefs::Install(nullptr);
-    MenuBridge::ResetForTests();
-    MenuBridge::SetReachable(online);
+    ResetBridge(online);
     MenuManager::openModalFromGame = false;
     MenuManager::upgradeType.clear();
     gameLoads = 0;
@@ -212,7 +240,7 @@ class MenuFixture : public ::testing::Test {
   GameObject* loadingTR[3] = {};
   int CountMessage(const std::string& m) {
     int n = 0;
-    for (const auto& s : MenuBridge::messages()) n += s == m;
+    for (const auto& s : Messages()) n += s == m;
     return n;
   }
 

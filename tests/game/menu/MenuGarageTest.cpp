@@ -85,7 +85,7 @@ TEST_F(MenuGarageTest, PurchaseNeedsMoreCoinsThanThePrice) {
       EXPECT_EQ(ActionLabel(), "激励视频(+500)");
       EXPECT_TRUE(ActionShown());
       PressAction();  // the video offer
-      driver.RunFrame();
+      WatchTheVideo();
       EXPECT_EQ(Int("Coin"), c.coins + 500);
       EXPECT_FALSE(ModalShown());
     } else {

@@ -88,7 +88,7 @@ TEST_F(MenuManagerTest, ProfileConnectsOnlyWithTheNetwork) {
   Build();
   menu->ProfileButton();
   EXPECT_EQ(Int("Connected"), 0);
-  MenuBridge::SetReachable(true);
+  engine::Network::SetOverride(true);
   menu->ProfileButton();
   EXPECT_EQ(Int("Connected"), 1);
 }
@@ -197,9 +197,9 @@ TEST_F(MenuManagerTest, LevelGate) {
       Set("Oil", c.oil);
       Set("Car1Duration", c.condition);
     });
-    MenuBridge::ClearMessages();
+    engine::JavaBridge::ClearSent();
     menu->SelectLevel(c.level);
-    EXPECT_EQ(MenuBridge::messages().front(), "ClickStartGame") << "reported first, also for a locked level";
+    EXPECT_EQ(Messages().front(), "ClickStartGame") << "reported first, also for a locked level";
     EXPECT_EQ(ModalShown(), *c.window != '\0');
     if (*c.window) {
       EXPECT_EQ(MenuManager::upgradeType, c.window);

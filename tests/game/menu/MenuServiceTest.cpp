@@ -105,7 +105,7 @@ TEST_F(MenuServiceTest, FuelAndRepairWindows) {
 }
 
 TEST_F(MenuServiceTest, PayingFromTheWindowStartsTheStoredLevel) {
-  MenuBridge::SetReachable(true);
+  engine::Network::SetOverride(true);
   MenuManager::openModalFromGame = true;
   MenuManager::upgradeType = "oil";
   Build([] {
@@ -126,7 +126,7 @@ TEST_F(MenuServiceTest, PayingFromTheWindowStartsTheStoredLevel) {
 }
 
 TEST_F(MenuServiceTest, RepairWindowPaidAndByVideo) {
-  MenuBridge::SetReachable(true);
+  engine::Network::SetOverride(true);
   MenuManager::openModalFromGame = true;
   MenuManager::upgradeType = "repair";
   Build([] {
@@ -136,7 +136,7 @@ TEST_F(MenuServiceTest, RepairWindowPaidAndByVideo) {
   });
   EXPECT_EQ(ActionLabel(), "激励视频");
   PressAction();
-  driver.RunFrame();  // the stand-in service answers between frames
+  WatchTheVideo();
   EXPECT_EQ(Int("Coin"), 530);
   EXPECT_FALSE(ModalShown());
   EXPECT_EQ(Int("Car1Duration"), 20) << "the video pays coins, not the repair";
@@ -150,7 +150,7 @@ TEST_F(MenuServiceTest, RepairWindowPaidAndByVideo) {
 }
 
 TEST_F(MenuServiceTest, AClosedVideoOfferNeverPaysWithCoinsThePlayerHasNot) {
-  MenuBridge::SetReachable(true);
+  engine::Network::SetOverride(true);
   MenuManager::openModalFromGame = true;
   MenuManager::upgradeType = "oil";
   Build([] {
@@ -167,15 +167,17 @@ TEST_F(MenuServiceTest, AClosedVideoOfferNeverPaysWithCoinsThePlayerHasNot) {
 }
 
 TEST_F(MenuServiceTest, AnUnfinishedVideoChangesNothing) {
-  MenuBridge::SetReachable(true);
-  MenuBridge::SetAutoReward(false);
+  engine::Network::SetOverride(true);
+  engine::DesktopAdService::SetRewardDecision(engine::RewardDecision::Skip);
   Build();
   menu->WatchVideoButton();
+  WatchTheVideo();
   menu->WatchVideoButton();
-  driver.RunFrames(3);
-  EXPECT_EQ(Int("Coin"), 100);
-  EXPECT_TRUE(MenuBridge::DeliverReward("RewardGetCoins"));
-  EXPECT_EQ(Int("Coin"), 600) << "two presses leave one callback";
+  WatchTheVideo();
+  EXPECT_EQ(Int("Coin"), 100) << "skipped videos pay nothing";
+  // A reward report from the service runs the one callback registered.
+  EXPECT_TRUE(engine::JavaBridge::SendToObject("Util", "GetAndroidMsg", "RewardGetCoins"));
+  EXPECT_EQ(Int("Coin"), 600);
   EXPECT_EQ(menu->coinText->text, "600 金币");
 }
 

@@ -1,17 +1,20 @@
 #include "game/level/PublisherBridge.h"
 
-#include "engine/core/Debug.h"
+#include "engine/net/Network.h"
+#include "game/ads/SendMsgAndroidUtil.h"
+
+#include <string>
 
 namespace game {
 
 void NotifyPublisher(std::string_view event)
 {
-    engine::Debug::Log("Publisher event: {}", event);
+    SendMsgAndroidUtil::Instance()->ClickSelectBtn(std::string(event));
 }
 
 bool NetworkReachable()
 {
-    return false;
+    return engine::Network::IsReachable();
 }
 
 }  // namespace game

@@ -1,5 +1,5 @@
 #pragma once
-// The level scene's one door to the publisher's service: event reports and the network state
+// The level scene's one door to the publisher's service (the ads bridge): event reports, and the network state
 // the win panel asks about. Everything of the level goes through these two functions, so
 // replacing the stand-in by the real bridge is a change here only.
 

@@ -1,22 +1,24 @@
 #pragma once
-// Values the menu scene and the level scene hand each other in memory, for the life of the
-// process (never saved). The menu's and the level's controllers expose them under their own
-// class names as references to these:
-//   MenuManager::openModalFromGame, MenuManager::upgradeType   (set by the level before it loads "Menu")
-//   GameManager::adTime                                        (advanced by both scenes)
+// The values the menu scene and the level scene hand each other in memory, for the life of the
+// process (they are not saved). MenuManager and GameManager expose them under their own names
+// (MenuManager::openModalFromGame, GameManager::adTime …) as references to these, so the two
+// scene libraries need not link each other.
 
 #include <string>
 
 namespace game {
 
 struct SceneHandoff {
-  /// The menu opens its modal window at start (set by the level scene before it loads "Menu").
+  /// Set by the level scene before it loads "Menu": the menu opens its modal window of the kind
+  /// in upgradeType at start, and clears the flag.
   static inline bool openModalFromGame = false;
-  /// Which window: "oil" (refill) or "repair".
+  /// Kind of the menu's next modal window: "engine", "steer", "susp", "oil", "repair",
+  /// "purchase", "buycar", "oilcoin" or "damagecoin".
   static inline std::string upgradeType;
-  /// The advertising timer in seconds: the level adds frame time while below 60, the menu while
-  /// below 120; the interstitial check resets it to 0.
-  static inline float adTime = 0.0f;
+  /// Advertising timer in seconds: the menu advances it up to 120, the level scene up to 60.
+  static inline float adTime = 0;
+  /// Language code of the texts; "en" selects the game's (Chinese) texts.
+  static inline std::string language = "en";
 };
 
 }  // namespace game

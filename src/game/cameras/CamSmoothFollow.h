@@ -28,6 +28,7 @@ public:
     bool firstTime = true;
 
     void LateUpdate() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

@@ -19,6 +19,7 @@ public:
 
     void Start() override;
     void LateUpdate() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 /// Camera3: the view of an on-car rig; it moves because its rig is a child of the car.
@@ -27,6 +28,7 @@ public:
     engine::Transform* target = nullptr;  ///< The car
 
     void Start() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

@@ -17,6 +17,7 @@ public:
     engine::Transform* target = nullptr;  ///< Whose pose to copy
 
     void LateUpdate() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 class CameraPositionFix : public engine::Component {
@@ -24,6 +25,7 @@ public:
     engine::GameObject* cameraPosition = nullptr;  ///< (scene) Where to move at start
 
     void Start() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 class camRotate : public engine::Component {
@@ -32,6 +34,7 @@ public:
     float tiltAngle = 30.0f;  ///< Tilt at full axis (degrees)
 
     void Update() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

@@ -49,6 +49,8 @@ public:
 
     void OnEnable() override;
     void FixedUpdate() override;
+    const engine::FieldTable& Fields() const override;
+    const engine::OperationTable& Operations() const override;
 };
 
 }  // namespace game

@@ -17,6 +17,7 @@ public:
     SteeringWheel* steeringWheelController = nullptr;  ///< (scene) The wheel read
 
     void Update() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

@@ -43,6 +43,7 @@ public:
 
     void Start() override;
     void Update() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

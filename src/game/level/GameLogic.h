@@ -39,6 +39,7 @@ public:
     void Awake() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnCollisionEnter(engine::Collision& collision) override;
+    const engine::FieldTable& Fields() const override;
 
     /// Lowers the chosen car's condition by 3 and updates the gauge.
     void UpdateDamage();

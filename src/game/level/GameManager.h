@@ -162,6 +162,7 @@ public:
     void Update() override;
     void LateUpdate() override;
     const engine::OperationTable& Operations() const override;
+    const engine::FieldTable& Fields() const override;
 
     // --- states and buttons ---
     void CheckGameState();

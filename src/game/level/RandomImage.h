@@ -25,6 +25,7 @@ public:
     void RandomSelectImage();
 
     const engine::OperationTable& Operations() const override;
+    const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FieldTable.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
@@ -63,6 +64,21 @@ void KzAudio::ProcessContinuousAudio(engine::AudioSource* source, float baseValu
     source->pitch = value / baseValue;
     if (!source->isPlaying()) source->Play();
     source->loop = true;
+}
+
+const engine::FieldTable& KzAudio::Fields() const
+{
+    static const auto table = engine::FieldTable::Of<KzAudio>(
+        {
+            {"engineAudio", &KzAudio::engineAudio},
+            {"engineAudioBaseRpm", &KzAudio::engineAudioBaseRpm},
+            {"engineVolumeAtRest", &KzAudio::engineVolumeAtRest},
+            {"engineVolumeAtFullLoad", &KzAudio::engineVolumeAtFullLoad},
+            {"engineVolumeChangeRateUp", &KzAudio::engineVolumeChangeRateUp},
+            {"engineVolumeChangeRateDown", &KzAudio::engineVolumeChangeRateDown},
+        },
+        &Component::Fields());
+    return table;
 }
 
 }  // namespace vehicle

@@ -25,6 +25,7 @@ public:
 
     void OnEnable() override;
     void FixedUpdate() override;
+    const engine::FieldTable& Fields() const override;
 
     /// Eases the source's volume toward min + (max − min) × ratio (ratio clamped to 0 … 1) by
     /// the factor rate × dt (clamped to 0 … 1), with the up rate when rising. No source: nothing.

@@ -12,6 +12,8 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/net/Network.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -66,6 +68,8 @@ public:
         engine::UiSystem::Install(&m_engine);
         PlayerPrefs::Install(nullptr);
         engine::CommandLine::Clear();
+        engine::JavaBridge::Reset();
+        engine::Network::SetOverride(false);  // offline unless a test says otherwise
         GameManager::inLevelCoin = 0;
         GameManager::hitCount = 0;
         SceneHandoff::openModalFromGame = false;
@@ -80,7 +84,11 @@ public:
         SavedProgress::RunFirstRunSetup();
         PlayerPrefs::SetInt(ProgressKeys::LevelToOpen, 1);
     }
-    ~LevelWorld() { PlayerPrefs::Install(nullptr); }
+    ~LevelWorld()
+    {
+        PlayerPrefs::Install(nullptr);
+        engine::Network::SetOverride(std::nullopt);
+    }
 
     engine::Engine& engine() { return m_engine; }
     engine::HeadlessDriver& driver() { return m_driver; }

@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace game {
@@ -56,11 +55,6 @@ protected:
         engine::Physics::Install(m_engine);
         engine::CommandLine::Clear();
         engine::Application::ResetQuit();
-        // The generated content when the build made it, else the hand-written files.
-        const std::filesystem::path built = std::filesystem::path(RB_BINARY_DIR) / "content";
-        engine::Resources::SetContentDir(std::filesystem::is_directory(built / "Cars")
-                                             ? built
-                                             : std::filesystem::path(RB_SOURCE_DIR) / "content");
         CarTemplates::Register();
     }
 

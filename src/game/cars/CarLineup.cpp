@@ -62,7 +62,7 @@ void BuildLineup()
 
     const std::string view = engine::CommandLine::scenario();
     for (int c = 1; c <= CarTemplates::kCarCount; ++c) {
-        const float x = (static_cast<float>(c) - 3.0f) * 4.2f;
+        const float x = (3.0f - static_cast<float>(c)) * 4.2f;  // car 1 on the left as the camera sees them
         engine::Instantiate(engine::Resources::Load<engine::Template>("Cars/Car" + std::to_string(c)), {x, 0.05f, 0.0f},
                             Quaternion::Euler(0.0f, view == "side" ? 0.0f : -18.0f, 0.0f));
     }

@@ -240,7 +240,16 @@ GameObject* CarTemplates::BuildCar(const CarSpec& s)
 
     // Body: collision boxes, the painted renderer and its second painted part.
     GameObject* body = Child("Body", car->transform());
-    for (const CarBody::Box& box : layout.colliders) {
+    // The lower box reaches down to the top of the wheels' travel, so that a car resting on its
+    // belly still has its wheels' rays starting above the ground.
+    const float travelTop = s.wheels.height + s.wheels.suspensionDistance * 0.5f - 0.03f;
+    for (size_t i = 0; i < layout.colliders.size(); ++i) {
+        CarBody::Box box = layout.colliders[i];
+        const float bottom = box.center.y - box.size.y * 0.5f;
+        if (i == 0 && bottom > travelTop) {
+            box.size.y += bottom - travelTop;
+            box.center.y -= (bottom - travelTop) * 0.5f;
+        }
         auto* col = body->AddComponent<engine::BoxCollider>();
         col->center = box.center;
         col->size = box.size;

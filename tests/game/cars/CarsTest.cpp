@@ -156,6 +156,7 @@ TEST_F(CarWorld, EveryCarAcceleratesAndStaysUpright)
         ASSERT_TRUE(drive.valid());
         m_driver.RunSeconds(2.0);  // settle on the springs
         EXPECT_EQ(drive.groundedWheels(), 4);
+        EXPECT_NEAR(drive.position().y, 0.0f, 0.05f) << "the origin rests at the wheel bottoms";
         drive.Drive(1.0f, 0.0f, 0.0f, 0.0f);
         m_driver.RunSeconds(6.0);
         EXPECT_GT(drive.forwardSpeed(), 15.0f) << "after 6 s at full throttle";

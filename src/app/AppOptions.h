@@ -22,6 +22,8 @@ struct AppOptions {
     int windowHeight = 720;          ///< (height of --window), 120..16384
     bool fullscreen = false;         ///< --fullscreen: start on the whole desktop
     std::string screenshot;          ///< --screenshot PATH: save the last frame as PNG (window runs)
+    bool offline = false;            ///< --offline: no network, whatever --network says
+    std::string network = "auto";    ///< --network auto|on|off: reachability (auto: a default route exists)
     std::uint32_t seed = 0;          ///< --seed N: seed of engine::Random, 1..4294967295 (0 = from the clock)
 };
 

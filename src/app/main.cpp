@@ -155,6 +155,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen");
     cli.add_option("--screenshot", o.screenshot, "Save the last frame of a window run as PNG");
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
+    cli.add_flag("--offline", o.offline, "No network: nothing is fetched or reported");
+    cli.add_option("--network", o.network, "Network reachability: auto (a default route exists), on, off")
+        ->check(CLI::IsMember({"auto", "on", "off"}));
     app::AddProgressCommands(cli);
 
     try {

@@ -2,6 +2,7 @@
 // tests, benchmarks and level checks, and --report json prints what the run did.
 
 #include "AppOptions.h"
+#include "LevelsCommand.h"
 #include "ProgressCommands.h"
 #include "Scenes.h"
 #include "Systems.h"
@@ -15,6 +16,7 @@
 #include "engine/core/RunReport.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/HeadlessDriver.h"
+#include "engine/store/PlayerPrefs.h"
 #include "game/ads/PromotionServer.h"
 
 #include <CLI/CLI.hpp>
@@ -162,6 +164,9 @@ int main(int argc, char** argv) {
     cli.add_option("--promo-server", o.promoServer,
                    "Promotion server HOST[:PORT], fetched over HTTPS (default: none, no promotions)");
     app::AddProgressCommands(cli);
+    app::AddLevelsCommands(cli);
+    cli.add_option("--level", o.level, "Level 1..60 the scene \"Game\" builds (writes LevelToOpen)")->check(CLI::Range(1, 60));
+    cli.add_flag("--autopilot", o.autopilot, "The autopilot drives the level");
 
     try {
         cli.parse(argc, argv);
@@ -198,6 +203,8 @@ int main(int argc, char** argv) {
                                       content.string());
     }
 
+    if (auto code = app::HandleLevelsCommand(o)) return *code;
+
     engine::Engine::Options engineOptions;
     engineOptions.randomSeed = o.seed;
     engine::Engine engine(engineOptions);
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::OpenSavedProgress(engine, o.dataDir);
+    if (o.level > 0) engine::PlayerPrefs::SetInt("LevelToOpen", o.level);
     app::InstallSystems(engine, o);
     engine::SceneManager::LoadScene(scene);
 

@@ -27,6 +27,7 @@
 #include "game/cameras/Camera2.h"
 #include "game/input/CarInput.h"
 #include "game/input/WheelMath.h"
+#include "game/level/Autopilot.h"
 #include "game/level/PublisherBridge.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SavedProgress.h"
@@ -220,6 +221,26 @@ void GameManager::Awake()
     UpdateCoinText();
 
     UpdateEnvironmentAndMaterials();
+
+    if (engine::CommandLine::Value("autopilot")) EnableAutopilot(true);
+}
+
+void GameManager::EnableAutopilot(bool on)
+{
+    if (on) {
+        if (!autopilot) autopilot = gameObject().AddComponent<Autopilot>();
+        autopilot->enabled = true;
+        return;
+    }
+    if (!autopilot || !autopilot->enabled) return;
+    autopilot->enabled = false;
+    GasUp();
+    BrakeUp();
+}
+
+bool GameManager::autopilotOn() const
+{
+    return autopilot && autopilot->enabled;
 }
 
 void GameManager::Start()
@@ -625,6 +646,10 @@ void GameManager::DesktopControls()
         return;
     }
     const bool playing = gameState == GameState::playing;
+    if (autopilotOn()) {
+        if (playing) autopilot->Drive(*this);
+        return;
+    }
     const engine::InputState& in = Input::state();
 
     // Pedals: press and release edges of keys and triggers, so the on-screen pedals keep working.

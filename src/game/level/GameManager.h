@@ -43,6 +43,7 @@ class KzWheelCollider;
 
 namespace game {
 
+class Autopilot;
 class CarInput;
 
 class GameManager : public engine::Component {
@@ -155,6 +156,11 @@ public:
     /// and the steering value is wheelAngle / maxAngle in every layout. Cleared each frame.
     bool deviceSteering = false;
     float keyboardSteerSpeed = 1200.0f;                      ///< Keyboard wheel speed (degrees per second)
+    Autopilot* autopilot = nullptr;                          ///< Drives in place of the player while enabled
+    /// Hands the car to the autopilot (on) or back to the player (off, with the pedals let go).
+    /// A level starts with it on when the command line asks for --autopilot.
+    void EnableAutopilot(bool on);
+    bool autopilotOn() const;
 
     // --- set-up and frame ---
     void Awake() override;

@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/cars/CarLineup.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 #include "vehicle/components/VehicleComponents.h"
@@ -29,6 +30,7 @@ void RegisterScenes() {
     engine::SceneManager::RegisterScene("Empty", [] {});
     game::RegisterShowcaseScenes();
     game::RegisterProvingScenes();
+    game::RegisterCarContent();
 }
 
 }  // namespace app

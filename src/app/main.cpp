@@ -4,6 +4,7 @@
 #include "AppOptions.h"
 #include "LevelsCommand.h"
 #include "ProgressCommands.h"
+#include "ServicesCommands.h"
 #include "Scenes.h"
 #include "Systems.h"
 #include "WindowRun.h"
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
     app::AddLevelsCommands(cli);
     cli.add_option("--level", o.level, "Level 1..60 the scene \"Game\" builds (writes LevelToOpen)")->check(CLI::Range(1, 60));
     cli.add_flag("--autopilot", o.autopilot, "The autopilot drives the level");
+    app::AddServicesCommands(cli);
 
     try {
         cli.parse(argc, argv);
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (auto code = app::HandleProgressCommand()) return *code;
+    if (auto code = app::HandleServicesCommand()) return *code;
     if (!game::PromotionServer::SetHost(o.promoServer)) {
         std::fprintf(stderr, "ridgeback: --promo-server '%s' is not HOST or HOST:PORT (port 1..65535)\n",
                      o.promoServer.c_str());
@@ -219,6 +222,7 @@ int main(int argc, char** argv) {
     }
     app::OpenSavedProgress(engine, o.dataDir);
     if (o.level > 0) engine::PlayerPrefs::SetInt("LevelToOpen", o.level);
+    app::OpenGameServices(o.dataDir);
     app::InstallSystems(engine, o);
     engine::SceneManager::LoadScene(scene);
 

@@ -29,6 +29,8 @@
 #include "game/input/WheelMath.h"
 #include "game/level/Autopilot.h"
 #include "game/level/PublisherBridge.h"
+#include "engine/platform/GameServices.h"
+#include "game/services/LevelServices.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SavedProgress.h"
 #include "vehicle/components/KzGravity.h"
@@ -143,6 +145,9 @@ const engine::OperationTable& GameManager::Operations() const
         {"WinPhase9", &GameManager::WinPhase9},
         {"InvokedScore", &GameManager::InvokedScore},
         {"InvokedAch", &GameManager::InvokedAch},
+        {"SubmitScoreIOS", &GameManager::SubmitScoreIOS},
+        {"UnlockAchievementIOS", &GameManager::UnlockAchievementIOS},
+        {"LoadAchievementIOS", &GameManager::LoadAchievementIOS},
         {"GasDown", &GameManager::GasDown},
         {"GasUp", &GameManager::GasUp},
         {"BrakeDown", &GameManager::BrakeDown},
@@ -968,7 +973,11 @@ void GameManager::CloseThankYouWindow()
 
 void GameManager::SendToProfileButton()
 {
-    NotifyPublisher("SendToProfile");
+    if (!NetworkReachable()) return;
+    engine::GameServices::OnSignInFinished("GameManager", [](bool ok) { LevelServices::HandleOnAuthFinished(ok); });
+    engine::GameServices::Connect();
+    Invoke("InvokedScore", 0.5f);
+    if (hitCount == 0) Invoke("InvokedAch", 0.5f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1040,7 +1049,8 @@ void GameManager::WinPhase3()
 {
     const bool online = NetworkReachable() && PlayerPrefs::GetInt(ProgressKeys::Connected) == 1;
     if (online) {
-        InvokedScore();
+        engine::GameServices::Connect();
+        SubmitScoreIOS();
         engine::Debug::Log("Submitted IOS Score");
     }
     const int n = LevelToOpen();
@@ -1053,7 +1063,11 @@ void GameManager::WinPhase3()
     PlayerPrefs::SetInt(key, Mathf::Max(s, PlayerPrefs::GetInt(key)));
     static constexpr std::array<int, 4> kBonus{0, 25, 50, 100};
     starCoin = n >= 1 && n <= ProgressKeys::kMainSeriesLevels ? kBonus[static_cast<size_t>(s)] : 0;
-    if (s == 3 && online) InvokedAch();
+    if (s == 3 && online) {
+        engine::GameServices::OnSignInFinished("GameManager", [](bool ok) { LevelServices::HandleOnAuthFinished(ok); });
+        engine::GameServices::Connect();
+        Invoke("InvokedAch", 0.5f);
+    }
     Show(star_w, true);
     Invoke("WinPhase4", 0.3f);
 }
@@ -1110,12 +1124,27 @@ void GameManager::WinPhase9()
 
 void GameManager::InvokedScore()
 {
-    engine::Debug::Log("Score of level {}: {}", LevelToOpen(), CalculatePoint());
+    if (engine::GameServices::IsSignedIn()) SubmitScoreIOS();
 }
 
 void GameManager::InvokedAch()
 {
-    engine::Debug::Log("Achievement of level {}", LevelToOpen());
+    if (engine::GameServices::IsSignedIn()) UnlockAchievementIOS();
+}
+
+void GameManager::SubmitScoreIOS()
+{
+    LevelServices::SubmitScoreIOS(LevelToOpen(), Time::timeSinceLevelLoad());
+}
+
+void GameManager::UnlockAchievementIOS()
+{
+    LevelServices::UnlockAchievementIOS(LevelToOpen());
+}
+
+void GameManager::LoadAchievementIOS()
+{
+    LevelServices::LoadAchievementIOS();
 }
 
 // ---------------------------------------------------------------------------------------------

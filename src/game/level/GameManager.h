@@ -230,6 +230,10 @@ public:
     void WinPhase9();
     void InvokedScore();
     void InvokedAch();
+    // Game services (leaderboard score and achievement of a won level).
+    void SubmitScoreIOS();
+    void UnlockAchievementIOS();
+    void LoadAchievementIOS();
 
     // --- on-screen controls ---
     void InitControls();

@@ -22,6 +22,7 @@ struct AppOptions {
     int windowHeight = 720;          ///< (height of --window), 120..16384
     bool fullscreen = false;         ///< --fullscreen: start on the whole desktop
     std::string screenshot;          ///< --screenshot PATH: save the last frame as PNG (window runs)
+    int level = 1;                   ///< --level N: level of the LevelPreview scene, 1..60
     std::uint32_t seed = 0;          ///< --seed N: seed of engine::Random, 1..4294967295 (0 = from the clock)
 };
 

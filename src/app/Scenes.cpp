@@ -2,6 +2,8 @@
 #include "Scenes.h"
 
 #include "engine/core/SceneManager.h"
+#include "game/content/LevelContent.h"
+#include "game/content/LevelPreview.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 
@@ -12,6 +14,8 @@ void RegisterScenes() {
     engine::SceneManager::RegisterScene("Empty", [] {});
     game::RegisterShowcaseScenes();
     game::RegisterProvingScenes();
+    game::RegisterLevelContent();  // level, scenery and gravity templates by resource path
+    game::RegisterLevelPreviewScene();
 }
 
 }  // namespace app

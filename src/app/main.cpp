@@ -2,6 +2,7 @@
 // tests, benchmarks and level checks, and --report json prints what the run did.
 
 #include "AppOptions.h"
+#include "ContentCommands.h"
 #include "ProgressCommands.h"
 #include "Scenes.h"
 #include "Systems.h"
@@ -155,7 +156,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen");
     cli.add_option("--screenshot", o.screenshot, "Save the last frame of a window run as PNG");
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
+    cli.add_option("--level", o.level, "Level of the LevelPreview scene (1..60)")->check(CLI::Range(1, 60));
     app::AddProgressCommands(cli);
+    app::AddContentCommands(cli);
 
     try {
         cli.parse(argc, argv);
@@ -191,6 +194,12 @@ int main(int argc, char** argv) {
     engineOptions.randomSeed = o.seed;
     engine::Engine engine(engineOptions);
     app::RegisterScenes();
+    if (app::ContentCommandRequested()) {
+        AppOptions checkOptions = o;
+        checkOptions.headless = true;  // no window, no sound device, no saved progress
+        app::InstallSystems(engine, checkOptions);
+        return app::RunContentCommand(engine);
+    }
     std::string scene = o.scene;
     if (scene.empty()) scene = engine::SceneManager::HasScene("Showcase") ? "Showcase" : "Empty";
     if (!engine::SceneManager::HasScene(scene)) {

@@ -53,6 +53,9 @@ public:
         return std::static_pointer_cast<T>(LoadErased(typeid(T), path, /*quiet=*/true));
     }
 
+    /// The path a loaded or registered resource is known under; "" when it is not one.
+    static std::string PathOf(const void* resource);
+
     /// The content directory (absolute).
     static std::filesystem::path contentDir();
     static void SetContentDir(const std::filesystem::path& dir);

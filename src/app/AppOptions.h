@@ -22,10 +22,10 @@ struct AppOptions {
     int windowHeight = 720;          ///< (height of --window), 120..16384
     bool fullscreen = false;         ///< --fullscreen: start on the whole desktop
     std::string screenshot;          ///< --screenshot PATH: save the last frame as PNG (window runs)
+    int level = 1;                   ///< --level N: level 1..60 of the scene "Game" (written to LevelToOpen) and of LevelPreview
     bool offline = false;            ///< --offline: no network, whatever --network says
     std::string network = "auto";    ///< --network auto|on|off: reachability (auto: a default route exists)
     std::string promoServer;         ///< --promo-server HOST[:PORT]: where promotions come from (empty = none)
-    int level = 0;                   ///< --level N: LevelToOpen for the scene "Game" (0 = leave it)
     bool autopilot = false;          ///< --autopilot: the autopilot drives the level
     std::uint32_t seed = 0;          ///< --seed N: seed of engine::Random, 1..4294967295 (0 = from the clock)
 };

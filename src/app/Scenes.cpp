@@ -9,6 +9,8 @@
 #include "engine/ui/UiComponents.h"
 #include "game/cars/CarLineup.h"
 #include "game/level/LevelScene.h"
+#include "game/content/LevelContent.h"
+#include "game/content/LevelPreview.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 #include "vehicle/components/VehicleComponents.h"
@@ -33,6 +35,8 @@ void RegisterScenes() {
     game::RegisterProvingScenes();
     game::RegisterCarContent();
     game::RegisterLevelScene();  // "Game": the scene file, its components, the cars' level components
+    game::RegisterLevelContent();  // level, scenery and gravity templates by resource path
+    game::RegisterLevelPreviewScene();
 }
 
 }  // namespace app

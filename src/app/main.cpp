@@ -3,6 +3,7 @@
 
 #include "AppOptions.h"
 #include "LevelsCommand.h"
+#include "ContentCommands.h"
 #include "ProgressCommands.h"
 #include "ServicesCommands.h"
 #include "Scenes.h"
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen");
     cli.add_option("--screenshot", o.screenshot, "Save the last frame of a window run as PNG");
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
+    cli.add_option("--level", o.level, "Level 1..60: the scene Game builds it (writes LevelToOpen), LevelPreview flies along it")
+        ->check(CLI::Range(1, 60));
     cli.add_flag("--offline", o.offline, "No network: nothing is fetched or reported");
     cli.add_option("--network", o.network, "Network reachability: auto (a default route exists), on, off")
         ->check(CLI::IsMember({"auto", "on", "off"}));
@@ -166,8 +169,8 @@ int main(int argc, char** argv) {
                    "Promotion server HOST[:PORT], fetched over HTTPS (default: none, no promotions)");
     app::AddProgressCommands(cli);
     app::AddLevelsCommands(cli);
-    cli.add_option("--level", o.level, "Level 1..60 the scene \"Game\" builds (writes LevelToOpen)")->check(CLI::Range(1, 60));
     cli.add_flag("--autopilot", o.autopilot, "The autopilot drives the level");
+    app::AddContentCommands(cli);
     app::AddServicesCommands(cli);
 
     try {
@@ -212,6 +215,12 @@ int main(int argc, char** argv) {
     engineOptions.randomSeed = o.seed;
     engine::Engine engine(engineOptions);
     app::RegisterScenes();
+    if (app::ContentCommandRequested()) {
+        AppOptions checkOptions = o;
+        checkOptions.headless = true;  // no window, no sound device, no saved progress
+        app::InstallSystems(engine, checkOptions);
+        return app::RunContentCommand(engine);
+    }
     std::string scene = o.scene;
     if (scene.empty()) scene = engine::SceneManager::HasScene("Showcase") ? "Showcase" : "Empty";
     if (!engine::SceneManager::HasScene(scene)) {
@@ -221,7 +230,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::OpenSavedProgress(engine, o.dataDir);
-    if (o.level > 0) engine::PlayerPrefs::SetInt("LevelToOpen", o.level);
+    if (engine::CommandLine::Value("level")) engine::PlayerPrefs::SetInt("LevelToOpen", o.level);
     app::OpenGameServices(o.dataDir);
     app::InstallSystems(engine, o);
     engine::SceneManager::LoadScene(scene);

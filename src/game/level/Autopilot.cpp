@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/content/LevelRoad.h"
 #include "game/input/CarInput.h"
 #include "game/level/GameManager.h"
 #include "vehicle/components/KzVehicleController.h"
@@ -88,6 +89,21 @@ AutopilotRoad AutopilotRoad::FromLevel(const engine::GameObject* level)
 {
     AutopilotRoad road;
     if (!level) return road;
+    if (const auto* levelRoad = level->GetComponent<LevelRoad>()) {
+        // The centre line from the start to a little past the finish (so the look-ahead has
+        // somewhere to point when the finish comes).
+        const float first = levelRoad->startDistance();
+        const float last = Mathf::Min(levelRoad->length(), levelRoad->finishDistance() + 30.0f);
+        for (const LevelRoad::Point& p : levelRoad->WorldPoints()) {
+            if (p.distance < first - 2.0f || p.distance > last) continue;
+            road.points.push_back(p.position);
+            road.widths.push_back(p.width);
+        }
+        road.Measure();
+        road.finishDistance = levelRoad->finishDistance() - first;
+        if (road.valid()) return road;
+        road = AutopilotRoad{};
+    }
     const engine::Transform* start = level->transform().Find("StartPosition");
     if (!start) return road;
     // The nearest finish trigger of the level.

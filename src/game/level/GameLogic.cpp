@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/store/PlayerPrefs.h"
+#include "game/content/Animator.h"
 #include "game/level/GameManager.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SavedProgress.h"
@@ -106,7 +107,8 @@ engine::Coroutine GameLogic::ChangeParameterOfCoin(engine::GameObject* coin)
         timer += engine::Time::unscaledDeltaTime();
         if (timer >= 0.2f) {
             if (manager) manager->UpdateCoinText();
-            if (engine::GameObject* c = target.get()) c->SendMessage("OnCoinPicked", false);
+            if (engine::GameObject* c = target.get())
+                if (auto* animator = c->GetComponent<Animator>()) animator->SetBool("coinPicked", true);
             co_return;
         }
         co_await engine::NextFrame{};

@@ -44,7 +44,7 @@ public:
     /// Lowers the chosen car's condition by 3 and updates the gauge.
     void UpdateDamage();
     /// The coin routine: after 0.2 s of real time the HUD counter shows the new count and the
-    /// coin is told it was picked ("OnCoinPicked").
+    /// coin's animation flag "coinPicked" is set (it flies up and goes).
     engine::Coroutine ChangeParameterOfCoin(engine::GameObject* coin);
 
 private:

@@ -3,6 +3,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "game/cars/CarLineup.h"
+#include "game/menu/MenuScene.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 
@@ -14,6 +15,7 @@ void RegisterScenes() {
     game::RegisterShowcaseScenes();
     game::RegisterProvingScenes();
     game::RegisterCarContent();
+    game::RegisterMenuScene();
 }
 
 }  // namespace app

@@ -157,7 +157,7 @@ def service_box(name, icon_name, title, info_name, cost_name, button_comp, butto
                           align="MiddleLeft", best=(24, 50)))
     kids.append(panel(cost_name + "BG", rect("bottom-left", (20, 20), (170, 100), pivot=(0, 0)), (170, 100),
                       fill=[0, 0, 0, 0.55], bottom=[0, 0, 0, 0.55], radius=50, border=[1, 0.8, 0.25, 0.6],
-                      children=[label(cost_name, "0 金币", 40, rect("stretch", (0, 0), (-16, 0)), color=GOLD,
+                      children=[label(cost_name + "Text", "0 金币", 40, rect("stretch", (0, 0), (-16, 0)), color=GOLD,
                                       best=(20, 40))]))
     kids.append(button(name + "Button", rect("bottom-right", (-20, 20), (210, 120), pivot=(1, 0)), (210, 120),
                        button_text, 50, comps=[comp(button_comp)]))

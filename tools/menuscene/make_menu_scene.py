@@ -149,8 +149,8 @@ def service_box(name, icon_name, title, info_name, cost_name, button_comp, butto
         # The repair percentage sits on the wrench icon's object ("Repair/RepairIcon/RepairText").
         kids.append(obj("RepairIcon", rect("top-left", (24, -22), (96, 96)),
                         [comp("Image", sprite="Menu/Icons/wrench", preserveAspect=True, raycastTarget=False)],
-                        [label("RepairText", "%100", 50, rect("right", (300, 0), (200, 70), pivot=(1, 0.5)),
-                               align="MiddleRight", best=(24, 50))]))
+                        [label("RepairText", "%100", 50, rect("top-left", (110, -54), (270, 60), pivot=(0, 1)),
+                               align="MiddleLeft", best=(24, 50))]))
     else:
         kids.append(icon_obj)
         kids.append(label(info_name, "%100", 50, rect("top-left", (134, -76), (270, 60), pivot=(0, 1)),
@@ -200,9 +200,9 @@ def main_menu():
         swatch_box("Rim", "RimSprite", "轮胎", "TireLeft", "TireRight", -130),
     ])
     car_area = obj("CarModelArea", rect("stretch", (0, 0), (0, 0)), children=[
-        button("CarLeft", rect("center", (-520, 30), (130, 170)), (130, 170), None, comps=[comp("CarLeft")],
+        button("CarLeft", rect("center", (-390, -190), (130, 150)), (130, 150), None, comps=[comp("CarLeft")],
                icon_name="arrowLeft", accent=False, icon_size=96),
-        button("CarRight", rect("center", (520, 30), (130, 170)), (130, 170), None, comps=[comp("CarRight")],
+        button("CarRight", rect("center", (390, -190), (130, 150)), (130, 150), None, comps=[comp("CarRight")],
                icon_name="arrowRight", accent=False, icon_size=96),
         panel("CarLockSign", rect("center", (0, 250), (360, 92)), (360, 92), radius=46, fill=[0, 0, 0, 0.65],
               bottom=[0, 0, 0, 0.65], border=[1, 0.8, 0.25, 0.7], raycast=False, children=[

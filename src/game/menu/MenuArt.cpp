@@ -200,9 +200,53 @@ const std::vector<std::string>& MenuIconNames() {
   return names;
 }
 
+namespace {
+// A five-pointed star of outer radius r around c.
+float Star(Vector2 p, Vector2 c, float r) {
+  const Vector2 q = p - c;
+  const float a = std::atan2(q.x, q.y);
+  const float seg = 2.0f * engine::Mathf::PI / 5.0f;
+  const float f = std::fabs(std::fmod(a + 10 * seg, seg) - seg / 2) / (seg / 2);  // 0 at a point, 1 between
+  return q.magnitude() - r * (1.0f - 0.55f * f);
+}
+
+// Three stars in a row, the first `lit` gold, the others dark: the level cards' pictures.
+std::shared_ptr<engine::Sprite> StarRow(const std::string& name, int lit) {
+  const int w = 384, h = 128;
+  auto tex = std::make_shared<engine::Texture>(w, h, Color::clear());
+  tex->name = name;
+  tex->filterMode = engine::Texture::FilterMode::Bilinear;
+  tex->wrapMode = engine::Texture::WrapMode::Clamp;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Vector2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+      Color out = Color::clear();
+      for (int i = 0; i < 3; ++i) {
+        const Vector2 c(64.0f + 128.0f * static_cast<float>(i), 64.0f);
+        const float d = Star(p, c, 56.0f);
+        const float rim = std::clamp(0.5f - (d - 4.0f), 0.0f, 1.0f);
+        const float body = std::clamp(0.5f - d, 0.0f, 1.0f);
+        if (rim <= 0.0f) continue;
+        const Color fill = i < lit ? kGold : Color(0.25f, 0.27f, 0.32f, 1);
+        const Color edge(0.05f, 0.05f, 0.06f, 1);
+        const Color c2 = Color::Lerp(edge, fill, body);
+        out = Color(c2.r, c2.g, c2.b, rim);
+      }
+      tex->SetPixel(x, y, out);
+    }
+  tex->Apply();
+  return std::make_shared<engine::Sprite>(tex);
+}
+}  // namespace
+
 void RegisterMenuArt() {
   for (const auto& [name, layers] : Icons())
     engine::Resources::Register<engine::Sprite>("Menu/Icons/" + name, Paint("Menu/Icons/" + name, layers));
+  // The star pictures of the level list, drawn here when the content has none.
+  const char* stars[4] = {"Hud/nostar", "Hud/1star", "Hud/2star", "Hud/3star"};
+  for (int i = 0; i < 4; ++i)
+    if (!engine::Resources::TryLoad<engine::Sprite>(stars[i]))
+      engine::Resources::Register<engine::Sprite>(stars[i], StarRow(stars[i], i));
 }
 
 void RoundedPanel::Start() {

@@ -46,7 +46,7 @@ std::shared_ptr<engine::Texture> TileTexture() {
     for (int x = 0; x < n; ++x) {
       const bool seam = x < 2 || y < 2;
       const float grain = 0.92f + 0.08f * static_cast<float>((x * 7 + y * 13) % 5) / 4.0f;
-      tex->SetPixel(x, y, seam ? Color(0.55f, 0.56f, 0.6f) : Color(0.30f * grain, 0.31f * grain, 0.34f * grain));
+      tex->SetPixel(x, y, seam ? Color(0.42f, 0.43f, 0.47f) : Color(0.30f * grain, 0.31f * grain, 0.34f * grain));
     }
   tex->Apply();
   return tex;
@@ -81,10 +81,10 @@ GameObject* BuildShowroom() {
   // middle of the screen between the garage panels.
   GameObject* camera = GameObject::Create("Main Camera", &rt);
   camera->SetTag("MainCamera");
-  camera->transform().SetLocalPosition({0.0f, 2.6f, -9.5f});
-  camera->transform().LookAt({0.0f, 0.75f, 0.0f});
+  camera->transform().SetLocalPosition({0.0f, 3.4f, -15.5f});
+  camera->transform().LookAt({0.0f, 1.0f, 0.0f});
   auto* cam = camera->AddComponent<engine::Camera>();
-  cam->fieldOfView = 38.0f;
+  cam->fieldOfView = 34.0f;
   cam->farClipPlane = 80.0f;
 
   GameObject* key = GameObject::Create("Key light", &rt);
@@ -106,7 +106,7 @@ GameObject* BuildShowroom() {
   rimLight->shadows = false;
 
   // Floor, walls and ceiling strips.
-  auto floor = Lit(Color::white(), 0.25f);
+  auto floor = Lit(Color(0.8f, 0.8f, 0.82f), 0.05f);
   floor->mainTexture = TileTexture();
   floor->mainTextureScale = {12.0f, 12.0f};
   Part("Floor", rt, MeshBuilder::Plane(48.0f, 48.0f), floor, {0, 0, 0});

@@ -22,6 +22,7 @@ struct AppOptions {
     int windowHeight = 720;          ///< (height of --window), 120..16384
     bool fullscreen = false;         ///< --fullscreen: start on the whole desktop
     std::string screenshot;          ///< --screenshot PATH: save the last frame as PNG (window runs)
+    int level = 1;                   ///< --level N: level of the LevelPreview scene, 1..60
     bool offline = false;            ///< --offline: no network, whatever --network says
     std::string network = "auto";    ///< --network auto|on|off: reachability (auto: a default route exists)
     std::string promoServer;         ///< --promo-server HOST[:PORT]: where promotions come from (empty = none)

@@ -8,6 +8,8 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
 #include "game/cars/CarLineup.h"
+#include "game/content/LevelContent.h"
+#include "game/content/LevelPreview.h"
 #include "game/menu/MenuScene.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
@@ -32,6 +34,8 @@ void RegisterScenes() {
     game::RegisterShowcaseScenes();
     game::RegisterProvingScenes();
     game::RegisterCarContent();
+    game::RegisterLevelContent();  // level, scenery and gravity templates by resource path
+    game::RegisterLevelPreviewScene();
     game::RegisterMenuScene();
 }
 

@@ -2,7 +2,9 @@
 // tests, benchmarks and level checks, and --report json prints what the run did.
 
 #include "AppOptions.h"
+#include "ContentCommands.h"
 #include "ProgressCommands.h"
+#include "ServicesCommands.h"
 #include "Scenes.h"
 #include "Systems.h"
 #include "WindowRun.h"
@@ -156,12 +158,15 @@ int main(int argc, char** argv) {
     cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen");
     cli.add_option("--screenshot", o.screenshot, "Save the last frame of a window run as PNG");
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
+    cli.add_option("--level", o.level, "Level of the LevelPreview scene (1..60)")->check(CLI::Range(1, 60));
     cli.add_flag("--offline", o.offline, "No network: nothing is fetched or reported");
     cli.add_option("--network", o.network, "Network reachability: auto (a default route exists), on, off")
         ->check(CLI::IsMember({"auto", "on", "off"}));
     cli.add_option("--promo-server", o.promoServer,
                    "Promotion server HOST[:PORT], fetched over HTTPS (default: none, no promotions)");
     app::AddProgressCommands(cli);
+    app::AddContentCommands(cli);
+    app::AddServicesCommands(cli);
 
     try {
         cli.parse(argc, argv);
@@ -174,6 +179,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (auto code = app::HandleProgressCommand()) return *code;
+    if (auto code = app::HandleServicesCommand()) return *code;
     if (!game::PromotionServer::SetHost(o.promoServer)) {
         std::fprintf(stderr, "ridgeback: --promo-server '%s' is not HOST or HOST:PORT (port 1..65535)\n",
                      o.promoServer.c_str());
@@ -202,6 +208,12 @@ int main(int argc, char** argv) {
     engineOptions.randomSeed = o.seed;
     engine::Engine engine(engineOptions);
     app::RegisterScenes();
+    if (app::ContentCommandRequested()) {
+        AppOptions checkOptions = o;
+        checkOptions.headless = true;  // no window, no sound device, no saved progress
+        app::InstallSystems(engine, checkOptions);
+        return app::RunContentCommand(engine);
+    }
     std::string scene = o.scene;
     if (scene.empty()) {
         // The game starts in its menu; builds without it fall back to the showcase.
@@ -218,6 +230,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::OpenSavedProgress(engine, o.dataDir);
+    app::OpenGameServices(o.dataDir);
     app::InstallSystems(engine, o);
     engine::SceneManager::LoadScene(scene);
 

@@ -10,6 +10,7 @@
 #include "game/cars/CarLineup.h"
 #include "game/content/LevelContent.h"
 #include "game/content/LevelPreview.h"
+#include "game/menu/MenuScene.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 #include "vehicle/components/VehicleComponents.h"
@@ -35,6 +36,7 @@ void RegisterScenes() {
     game::RegisterCarContent();
     game::RegisterLevelContent();  // level, scenery and gravity templates by resource path
     game::RegisterLevelPreviewScene();
+    game::RegisterMenuScene();
 }
 
 }  // namespace app

@@ -7,6 +7,8 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/ads/AdsComponents.h"
+#include "game/ads/AdsPreview.h"
 #include "game/cars/CarLineup.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
@@ -22,6 +24,7 @@ void RegisterComponents() {
     engine::RegisterAudioComponents(r);
     engine::RegisterPhysicsComponents(r);
     vehicle::RegisterVehicleComponents(r);
+    game::RegisterAdsComponents(r);
 }
 
 void RegisterScenes() {
@@ -31,6 +34,7 @@ void RegisterScenes() {
     game::RegisterShowcaseScenes();
     game::RegisterProvingScenes();
     game::RegisterCarContent();
+    game::RegisterAdsScenes();
 }
 
 }  // namespace app

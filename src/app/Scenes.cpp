@@ -10,6 +10,9 @@
 #include "game/ads/AdsComponents.h"
 #include "game/ads/AdsPreview.h"
 #include "game/cars/CarLineup.h"
+#include "game/content/LevelContent.h"
+#include "game/content/LevelPreview.h"
+#include "game/menu/MenuScene.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 #include "vehicle/components/VehicleComponents.h"
@@ -35,6 +38,9 @@ void RegisterScenes() {
     game::RegisterProvingScenes();
     game::RegisterCarContent();
     game::RegisterAdsScenes();
+    game::RegisterLevelContent();  // level, scenery and gravity templates by resource path
+    game::RegisterLevelPreviewScene();
+    game::RegisterMenuScene();
 }
 
 }  // namespace app

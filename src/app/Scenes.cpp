@@ -7,10 +7,13 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/ads/AdsComponents.h"
+#include "game/ads/AdsPreview.h"
 #include "game/cars/CarLineup.h"
 #include "game/level/LevelScene.h"
 #include "game/content/LevelContent.h"
 #include "game/content/LevelPreview.h"
+#include "game/menu/MenuScene.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 #include "vehicle/components/VehicleComponents.h"
@@ -25,6 +28,7 @@ void RegisterComponents() {
     engine::RegisterAudioComponents(r);
     engine::RegisterPhysicsComponents(r);
     vehicle::RegisterVehicleComponents(r);
+    game::RegisterAdsComponents(r);
 }
 
 void RegisterScenes() {
@@ -35,8 +39,10 @@ void RegisterScenes() {
     game::RegisterProvingScenes();
     game::RegisterCarContent();
     game::RegisterLevelScene();  // "Game": the scene file, its components, the cars' level components
+    game::RegisterAdsScenes();
     game::RegisterLevelContent();  // level, scenery and gravity templates by resource path
     game::RegisterLevelPreviewScene();
+    game::RegisterMenuScene();
 }
 
 }  // namespace app

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"Ridgeback: an off-road driving game"};
     cli.set_version_flag("--version", "ridgeback 0.1.0");
     cli.add_flag("--headless", o.headless, "Run without a window, on a virtual clock");
-    cli.add_option("--scene", o.scene, "Scene to start (default: Showcase if present, else Empty)");
+    cli.add_option("--scene", o.scene, "Scene to start (default: Menu if present, else Showcase, else Empty)");
     cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000000}));
     cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::Range(0.0, 1e7));
     cli.add_option("--frame-time", o.frameTime, "Headless frame length in seconds (default 1/60)")
@@ -215,7 +215,14 @@ int main(int argc, char** argv) {
         return app::RunContentCommand(engine);
     }
     std::string scene = o.scene;
-    if (scene.empty()) scene = engine::SceneManager::HasScene("Showcase") ? "Showcase" : "Empty";
+    if (scene.empty()) {
+        // The game starts in its menu; builds without it fall back to the showcase.
+        for (const char* first : {"Menu", "Showcase", "Empty"})
+            if (engine::SceneManager::HasScene(first)) {
+                scene = first;
+                break;
+            }
+    }
     if (!engine::SceneManager::HasScene(scene)) {
         std::string known;
         for (const auto& n : engine::SceneManager::SceneNames()) known += (known.empty() ? "" : ", ") + n;

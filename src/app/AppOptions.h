@@ -22,6 +22,9 @@ struct AppOptions {
     int windowHeight = 720;          ///< (height of --window), 120..16384
     bool fullscreen = false;         ///< --fullscreen: start on the whole desktop
     std::string screenshot;          ///< --screenshot PATH: save the last frame as PNG (window runs)
+    std::string script;              ///< --script FILE: play this script into the game
+    std::string record;              ///< --record FILE: write the run's input here
+    std::string replay;              ///< --replay FILE: play a recording back headless
     std::uint32_t seed = 0;          ///< --seed N: seed of engine::Random, 1..4294967295 (0 = from the clock)
 };
 

@@ -25,6 +25,8 @@ struct AppOptions {
     std::string script;              ///< --script FILE: play this script into the game
     std::string record;              ///< --record FILE: write the run's input here
     std::string replay;              ///< --replay FILE: play a recording back headless
+    bool offline = false;            ///< --offline: no network, whatever --network says
+    std::string network = "auto";    ///< --network auto|on|off: reachability (auto: a default route exists)
     std::uint32_t seed = 0;          ///< --seed N: seed of engine::Random, 1..4294967295 (0 = from the clock)
 };
 

@@ -3,6 +3,9 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/net/Network.h"
+#include "engine/platform/DesktopAdService.h"
+#include "engine/store/DataDirectory.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
@@ -16,6 +19,14 @@ void InstallSystems(engine::Engine& engine, const AppOptions& options) {
     engine::InstallUi(engine);  // canvases at order 100; pointer events before Update
     engine::Physics::Install(engine);
     engine::RenderSystem::Install(engine);  // cameras at order 0; draws only in a window, counts headless
+    // Network: the setting, then --offline over it (scripts override both with "network on|off").
+    engine::Network::SetMode(options.network == "on"    ? engine::Network::Mode::On
+                             : options.network == "off" ? engine::Network::Mode::Off
+                                                        : engine::Network::Mode::Auto);
+    engine::Network::SetOffline(options.offline);
+    // The desktop publisher service writes the game's bridge messages beside the saved progress.
+    if (auto dir = engine::DataDirectory(options.dataDir); !dir.empty())
+        engine::DesktopAdService::SetEventFile(dir / "bridge-events.jsonl");
 }
 
 }  // namespace app

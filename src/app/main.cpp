@@ -169,6 +169,9 @@ int main(int argc, char** argv) {
     cli.add_option("--record", o.record, "Write the run's input to FILE, for --replay");
     cli.add_option("--replay", o.replay, "Play a recording back headless and compare its state")->check(CLI::ExistingFile);
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
+    cli.add_flag("--offline", o.offline, "No network: nothing is fetched or reported");
+    cli.add_option("--network", o.network, "Network reachability: auto (a default route exists), on, off")
+        ->check(CLI::IsMember({"auto", "on", "off"}));
     app::AddProgressCommands(cli);
 
     try {

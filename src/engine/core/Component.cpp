@@ -5,25 +5,120 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace engine {
 
-bool OperationTable::Call(Component& c, std::string_view name) const {
+namespace {
+bool ParseInt(std::string_view s, int& out) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+bool ParseFloat(std::string_view s, float& out) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && !s.empty() && std::isfinite(out);
+}
+}  // namespace
+
+const char* OperationTable::KindName(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None: return "no argument";
+        case ArgKind::Text: return "text";
+        case ArgKind::Int: return "int";
+        case ArgKind::Float: return "float";
+        case ArgKind::Bool: return "bool";
+    }
+    return "?";
+}
+
+std::string OperationTable::Convert(const OperationArgument& arg, ArgKind kind, OperationArgument& out) {
+    switch (kind) {
+        case ArgKind::None: out = std::monostate{}; return {};
+        case ArgKind::Text:
+            if (auto* s = std::get_if<std::string>(&arg)) out = *s;
+            else if (auto* i = std::get_if<int>(&arg)) out = std::to_string(*i);
+            else if (auto* f = std::get_if<float>(&arg)) out = fmt::format("{}", *f);
+            else if (auto* b = std::get_if<bool>(&arg)) out = std::string(*b ? "true" : "false");
+            else out = std::string();
+            return {};
+        case ArgKind::Int: {
+            int v = 0;
+            if (auto* s = std::get_if<std::string>(&arg)) {
+                if (!ParseInt(*s, v)) return fmt::format("'{}' is not an integer", *s);
+            } else if (auto* i = std::get_if<int>(&arg)) v = *i;
+            else if (auto* f = std::get_if<float>(&arg)) {
+                if (!std::isfinite(*f) || std::fabs(*f) > 2.0e9f) return fmt::format("{} is out of the integer range", *f);
+                v = static_cast<int>(std::lround(*f));
+            } else if (auto* b = std::get_if<bool>(&arg)) v = *b ? 1 : 0;
+            out = v;
+            return {};
+        }
+        case ArgKind::Float: {
+            float v = 0.0f;
+            if (auto* s = std::get_if<std::string>(&arg)) {
+                if (!ParseFloat(*s, v)) return fmt::format("'{}' is not a number", *s);
+            } else if (auto* i = std::get_if<int>(&arg)) v = static_cast<float>(*i);
+            else if (auto* f = std::get_if<float>(&arg)) v = *f;
+            else if (auto* b = std::get_if<bool>(&arg)) v = *b ? 1.0f : 0.0f;
+            out = v;
+            return {};
+        }
+        case ArgKind::Bool: {
+            bool v = false;
+            if (auto* s = std::get_if<std::string>(&arg)) {
+                if (*s == "true" || *s == "1") v = true;
+                else if (*s == "false" || *s == "0") v = false;
+                else return fmt::format("'{}' is not a flag (true, false, 1 or 0)", *s);
+            } else if (auto* i = std::get_if<int>(&arg)) v = *i != 0;
+            else if (auto* f = std::get_if<float>(&arg)) v = *f != 0.0f;
+            else if (auto* b = std::get_if<bool>(&arg)) v = *b;
+            out = v;
+            return {};
+        }
+    }
+    return "unknown argument kind";
+}
+
+std::optional<ArgKind> OperationTable::ArgumentOf(std::string_view name) const {
     auto it = ops_.find(std::string(name));
-    if (it == ops_.end()) return false;
-    if (it->second.plain)
-        it->second.plain(c);
-    else
-        it->second.text(c, std::string());
-    return true;
+    if (it == ops_.end()) return std::nullopt;
+    return it->second.kind;
+}
+
+std::vector<std::string> OperationTable::Names() const {
+    std::vector<std::string> out;
+    out.reserve(ops_.size());
+    for (const auto& [n, op] : ops_) out.push_back(n);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool OperationTable::Call(Component& c, std::string_view name) const {
+    return Call(c, name, OperationArgument{});
 }
 
 bool OperationTable::Call(Component& c, std::string_view name, const std::string& arg) const {
+    return Call(c, name, OperationArgument{arg});
+}
+
+bool OperationTable::Call(Component& c, std::string_view name, const OperationArgument& arg) const {
     auto it = ops_.find(std::string(name));
     if (it == ops_.end()) return false;
-    if (it->second.text)
-        it->second.text(c, arg);
-    else
-        it->second.plain(c);
+    OperationArgument converted;
+    std::string error = Convert(arg, it->second.kind, converted);
+    if (!error.empty()) {
+        Debug::LogError("{}.{}: {} (it takes {})", c.ClassName(), name, error, KindName(it->second.kind));
+        return true;
+    }
+    it->second.call(c, converted);
     return true;
 }
 

@@ -8,8 +8,9 @@
 //   OnGUI      in the overlay pass of rendering (order 200)
 //   OnDisable  each time it stops being enabled-and-active (also before OnDestroy)
 //   OnDestroy  once, when the object or component is removed (only if Awake ran)
-// Operations callable by name (Invoke, SendMessage) are listed once per class by overriding
-// Operations(); see OperationTable.
+// Operations callable by name (Invoke, SendMessage, bindings of scene files) are listed once per
+// class by overriding Operations(); see OperationTable. Fields settable by name (scene files,
+// scripted play) by overriding Fields(); see engine/core/FieldTable.h.
 
 #include "engine/core/Object.h"
 
@@ -18,7 +19,10 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <unordered_map>
+#include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -30,28 +34,50 @@ class Coroutine;
 class CoroutineHandle;
 class Component;
 
-/// Named operations of one component class: void() or void(const std::string&) members.
-/// Write it once per class, inheriting the base table where the base has one:
+/// Argument of a named operation: none, a text, an integer, a number or a flag.
+enum class ArgKind { None, Text, Int, Float, Bool };
+/// A value given to an operation (converted to the operation's own kind when called).
+using OperationArgument = std::variant<std::monostate, std::string, int, float, bool>;
+
+/// Named operations of one component class: members taking nothing, a text, an int, a float or a
+/// bool. Write it once per class, inheriting the base table where the base has one:
 ///
 ///   const engine::OperationTable& Operations() const override {
 ///       static const auto table = engine::OperationTable::Of<GameManager>({
 ///           {"CloseBigInfo", &GameManager::CloseBigInfo},
-///           {"WinPhase2", &GameManager::WinPhase2},
-///       });
+///           {"SelectLevel", &GameManager::SelectLevel},     // void SelectLevel(int)
+///           {"SetVolume", &GameManager::SetVolume},         // void SetVolume(float)
+///       }, &Base::Operations());
 ///       return table;
 ///   }
+///
+/// A call converts its argument to the operation's kind: "16" or 16.0f to an int operation gives
+/// 16, "true"/"1" to a bool one gives true, a number to a text one its text; no argument gives 0,
+/// false or "". An argument that does not convert (a word to an int) logs an error and calls nothing.
 class OperationTable {
 public:
-    using Plain = std::function<void(Component&)>;
-    using WithText = std::function<void(Component&, const std::string&)>;
+    using Fn = std::function<void(Component&, const OperationArgument&)>;
 
     template <typename T>
     struct Entry {
-        Entry(const char* n, void (T::*m)()) : name(n), plain(m) {}
-        Entry(const char* n, void (T::*m)(const std::string&)) : name(n), text(m) {}
+        Entry(const char* n, void (T::*m)()) : name(n), kind(ArgKind::None) {
+            call = [m](Component& c, const OperationArgument&) { (static_cast<T&>(c).*m)(); };
+        }
+        Entry(const char* n, void (T::*m)(const std::string&)) : name(n), kind(ArgKind::Text) {
+            call = [m](Component& c, const OperationArgument& a) { (static_cast<T&>(c).*m)(std::get<std::string>(a)); };
+        }
+        Entry(const char* n, void (T::*m)(int)) : name(n), kind(ArgKind::Int) {
+            call = [m](Component& c, const OperationArgument& a) { (static_cast<T&>(c).*m)(std::get<int>(a)); };
+        }
+        Entry(const char* n, void (T::*m)(float)) : name(n), kind(ArgKind::Float) {
+            call = [m](Component& c, const OperationArgument& a) { (static_cast<T&>(c).*m)(std::get<float>(a)); };
+        }
+        Entry(const char* n, void (T::*m)(bool)) : name(n), kind(ArgKind::Bool) {
+            call = [m](Component& c, const OperationArgument& a) { (static_cast<T&>(c).*m)(std::get<bool>(a)); };
+        }
         const char* name;
-        void (T::*plain)() = nullptr;
-        void (T::*text)(const std::string&) = nullptr;
+        ArgKind kind;
+        Fn call;
     };
 
     OperationTable() = default;
@@ -60,34 +86,35 @@ public:
     static OperationTable Of(std::initializer_list<Entry<T>> entries, const OperationTable* inherited = nullptr) {
         OperationTable t;
         if (inherited) t.ops_ = inherited->ops_;
-        for (const Entry<T>& e : entries) {
-            Op op;
-            if (e.plain) {
-                auto m = e.plain;
-                op.plain = [m](Component& c) { (static_cast<T&>(c).*m)(); };
-            } else {
-                auto m = e.text;
-                op.text = [m](Component& c, const std::string& s) { (static_cast<T&>(c).*m)(s); };
-            }
-            t.ops_[e.name] = std::move(op);
-        }
+        for (const Entry<T>& e : entries) t.ops_[e.name] = Op{e.kind, e.call};
         return t;
     }
 
     bool Has(std::string_view name) const { return ops_.find(std::string(name)) != ops_.end(); }
-    /// Calls the operation; a text operation called without argument gets "". False if unknown.
+    /// The argument kind of an operation; empty when unknown.
+    std::optional<ArgKind> ArgumentOf(std::string_view name) const;
+    /// Every operation name, sorted.
+    std::vector<std::string> Names() const;
+    /// Calls the operation without argument (0, false or ""). False if unknown.
     bool Call(Component& c, std::string_view name) const;
-    /// Calls the operation with a text; a plain operation ignores it. False if unknown.
+    /// Calls the operation with a text, converted to its kind. False if unknown.
     bool Call(Component& c, std::string_view name, const std::string& arg) const;
+    /// Calls the operation with a typed argument, converted to its kind. False if unknown.
+    bool Call(Component& c, std::string_view name, const OperationArgument& arg) const;
+    /// Converts `arg` to `kind` into `out`; returns an error text ("" when it converts).
+    static std::string Convert(const OperationArgument& arg, ArgKind kind, OperationArgument& out);
+    static const char* KindName(ArgKind kind);
     static const OperationTable& Empty();
 
 private:
     struct Op {
-        Plain plain;
-        WithText text;
+        ArgKind kind;
+        Fn call;
     };
     std::unordered_map<std::string, Op> ops_;
 };
+
+class FieldTable;
 
 class Component : public Object {
 public:
@@ -127,6 +154,9 @@ public:
     // --- operations by name ---
     /// The class's named operations; override to list them (see OperationTable).
     virtual const OperationTable& Operations() const { return OperationTable::Empty(); }
+    /// The class's fields readable and writable by name (scene files, scripted play); override to
+    /// list them (see FieldTable in engine/core/FieldTable.h). The base has "enabled".
+    virtual const FieldTable& Fields() const;
     /// Runs the named operation after `delay` seconds of scaled game time, in the invoke phase of
     /// the frame. An unknown name is logged as an error and nothing is scheduled.
     void Invoke(std::string_view operation, float delay);

@@ -1,7 +1,6 @@
 #pragma once
 // EventTap: process-wide named channels on which engine and game code announce what happened
-// ("sound": a source started a clip, by resource path; "bridge": a message went to the
-// publisher bridge), so that a watcher (the script runner, a test) can check it without the
+// ("sound": a source started a clip, by resource path), so that a watcher (the script runner, a test) can check it without the
 // code knowing who watches. Emitting on a channel nobody listens to costs one look-up.
 // Main thread only.
 //

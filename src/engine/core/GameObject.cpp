@@ -147,6 +147,25 @@ GameObject* GameObject::Find(std::string_view name) {
     return nullptr;
 }
 
+GameObject* GameObject::FindByPath(std::string_view path, bool includeInactive) {
+    Engine* e = Engine::CurrentOrNull();
+    if (!e || path.empty()) return nullptr;
+    bool fromRoot = path.front() == '/';
+    if (fromRoot) path.remove_prefix(1);
+    std::size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (head.empty()) return nullptr;
+    for (std::size_t i = 0; i < e->objects_.size(); ++i) {
+        GameObject* g = e->objects_[i].get();
+        if (!g->isAlive() || g->name_ != head) continue;
+        if (fromRoot && g->transform_->parent()) continue;
+        Transform* t = rest.empty() ? g->transform_ : g->transform_->Find(rest);
+        if (t && (includeInactive || t->gameObject().activeInHierarchy())) return &t->gameObject();
+    }
+    return nullptr;
+}
+
 GameObject* GameObject::FindWithTag(std::string_view tag) {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;

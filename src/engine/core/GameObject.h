@@ -116,6 +116,12 @@ public:
     /// The first active object with this name in any loaded scene; a name containing '/' is a
     /// path from a root object ("Canvas/Panel/Button"). Null when none.
     static GameObject* Find(std::string_view name);
+    /// Look-up by path whose head is found by name anywhere: "HUD/OilBar/Bar" is the descendant
+    /// "OilBar/Bar" of the first object named "HUD" (at any depth, in creation order) that has
+    /// one; "/Canvas/HUD" starts at a root object; a plain name is the first object of that name.
+    /// Searches the loaded scenes and the kept (DontDestroyOnLoad) objects; inactive objects only
+    /// with includeInactive (`FindByPath("PausePanel", true)` finds a hidden panel). Null when none.
+    static GameObject* FindByPath(std::string_view path, bool includeInactive = false);
     /// The first active object with this tag; null when none.
     static GameObject* FindWithTag(std::string_view tag);
     static GameObject* FindGameObjectWithTag(std::string_view tag) { return FindWithTag(tag); }

@@ -94,6 +94,15 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, const std::str
     return nullptr;
 }
 
+std::string Resources::PathOf(const void* resource) {
+    if (!resource) return {};
+    std::lock_guard<std::mutex> lock(R().mutex);
+    for (const auto* m : {&R().registered, &R().cache})
+        for (const auto& [k, v] : *m)
+            if (v.get() == resource) return k.second;
+    return {};
+}
+
 std::filesystem::path Resources::contentDir() {
     std::lock_guard<std::mutex> lock(R().mutex);
     if (!R().contentDirSet) {

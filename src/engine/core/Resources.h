@@ -4,8 +4,10 @@
 // in-memory resources are registered directly. Loaded resources are cached per type and path.
 // A missing resource gives null and one warning per type and path; the caller decides.
 //
-// Files live under the content directory: `content/` of the source tree by default, replaced by
-// the environment variable RIDGEBACK_CONTENT_DIR or by the app's --content-dir.
+// Files live under the content directory: `content/` next to the binary, else the build tree's
+// `content/` (the hand-written files of the source tree's content/ plus what the generators of
+// tools/ write), replaced by the environment variable RIDGEBACK_CONTENT_DIR or by the app's
+// --content-dir.
 
 #include "engine/core/Template.h"
 
@@ -50,6 +52,9 @@ public:
     static std::shared_ptr<T> TryLoad(const std::string& path) {
         return std::static_pointer_cast<T>(LoadErased(typeid(T), path, /*quiet=*/true));
     }
+
+    /// The path a loaded or registered resource is known under; "" when it is not one.
+    static std::string PathOf(const void* resource);
 
     /// The content directory (absolute).
     static std::filesystem::path contentDir();

@@ -103,6 +103,10 @@ public:
     /// True once rect() has been used for writing (the object is a UI element).
     bool hasRect() const { return hasRect_; }
 
+    /// position, rotation (Euler degrees), scale (local); anchorMin, anchorMax, pivot,
+    /// anchoredPosition, sizeDelta and rect (all five) of the rectangle data.
+    const FieldTable& Fields() const override;
+
     /// Incremented whenever this transform's local pose or parent changes.
     std::uint32_t version() const { return version_; }
 

@@ -9,6 +9,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/net/Network.h"
+#include "engine/platform/DesktopAdService.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/script/ScriptFields.h"
 #include "engine/script/ScriptSwitches.h"
@@ -72,9 +75,10 @@ struct ScriptRunner::Active {
 
 ScriptRunner::ScriptRunner(Script script) : m_script(std::move(script)), m_heard(std::make_shared<Heard>()) {
     std::weak_ptr<Heard> weak = m_heard;
-    m_taps.push_back(EventTap::Listen("bridge", [weak](std::string_view t) {
-        if (auto h = weak.lock()) h->bridge.emplace_back(t);
-    }));
+    m_bridgeObserver = JavaBridge::AddObserver([weak](const JavaBridge::Message& m) {
+        if (auto h = weak.lock()) h->bridge.push_back(m.argument.empty() ? m.method : m.argument);
+    });
+    RegisterBuiltInSwitches();
     m_taps.push_back(EventTap::Listen("sound", [weak](std::string_view t) {
         if (auto h = weak.lock()) h->sounds.emplace_back(t);
     }));
@@ -85,6 +89,22 @@ ScriptRunner::ScriptRunner(Script script) : m_script(std::move(script)), m_heard
 
 ScriptRunner::~ScriptRunner() {
     for (int id : m_taps) EventTap::Unlisten(id);
+    JavaBridge::RemoveObserver(m_bridgeObserver);
+}
+
+void ScriptRunner::RegisterBuiltInSwitches() {
+    if (!ScriptSwitches::Registered("network"))
+        ScriptSwitches::Register("network", {"on", "off"}, [](const std::string& v) {
+            Network::SetOverride(v == "on");
+            return std::string();
+        });
+    if (!ScriptSwitches::Registered("reward"))
+        ScriptSwitches::Register("reward", {"complete", "skip", "fail"}, [](const std::string& v) {
+            DesktopAdService::SetRewardDecision(v == "complete" ? RewardDecision::Complete
+                                                : v == "skip"   ? RewardDecision::Skip
+                                                                : RewardDecision::Fail);
+            return std::string();
+        });
 }
 
 std::optional<int> ScriptRunner::failedLine() const {
@@ -409,6 +429,7 @@ std::string ScriptRunner::Perform(const std::vector<std::string>& words) {
     if (c.kind == K::Scene) {
         return SceneManager::LoadScene(words[1]) ? std::string() : "unknown scene " + words[1];
     }
+    RegisterBuiltInSwitches();
     if (c.kind != K::Call && c.kind != K::Set && c.kind != K::Delete && c.kind != K::Field && c.kind != K::Switch)
         return "'" + words[0] + "' is not an action";
     return PerformNow(c);
@@ -530,7 +551,7 @@ ScriptRunner::Outcome ScriptRunner::Check(const ScriptCondition& c) {
             const std::string& want = c.op == "=" ? args[1] : args[2];
             o.expected = args[0] + (c.op == "=" ? " = " : " " + c.op + " ") + want;
             o.got = read ? args[0] + " = " + value : problem;
-            if (read) o.ok = ScriptFields::Compare(value, c.op, want);
+            if (read) o.ok = ScriptFields::Compare(value, c.op, want, ScriptFields::EnumNames(target, field));
             break;
         }
         case K::Color: {

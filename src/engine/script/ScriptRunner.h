@@ -75,6 +75,8 @@ private:
     Step Run(const ScriptCommand& c, Active& a);
     Outcome Check(const ScriptCondition& c);
     static std::string PerformNow(const ScriptCommand& c);
+    /// network and reward, unless a module registered its own.
+    static void RegisterBuiltInSwitches();
     void Fail(const ScriptCommand& c, const std::string& expected, const std::string& got);
     void Action(const ScriptCommand& c);
     bool PointerAt(const std::string& path, Vector2& screen, std::string& problem);
@@ -92,6 +94,7 @@ private:
     struct Heard;
     std::shared_ptr<Heard> m_heard;  ///< bridge messages, sounds, scene loads, since the run began
     std::vector<int> m_taps;
+    int m_bridgeObserver = 0;
     Vector2 m_pointer{};  ///< where the script's pointer (the mouse, id -1) is
 };
 

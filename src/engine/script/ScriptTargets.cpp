@@ -1,6 +1,7 @@
 #include "engine/script/ScriptTargets.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
@@ -31,6 +32,7 @@ GameObject* ScriptTargets::FindPath(std::string_view path) {
 }
 
 std::string ScriptTargets::ClassName(const Component& c) {
+    if (std::string registered = ComponentRegistry::Global().NameOf(c); !registered.empty()) return registered;
     const char* mangled = typeid(c).name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
@@ -42,9 +44,17 @@ std::string ScriptTargets::ClassName(const Component& c) {
 
 std::vector<Component*> ScriptTargets::OfClass(std::string_view name) {
     std::vector<Component*> out;
-    for (GameObject* g : GameObject::AllObjects(/*includeInactive=*/false))
+    const ComponentRegistry& registry = ComponentRegistry::Global();
+    const bool registered = registry.Has(name);
+    for (GameObject* g : GameObject::AllObjects(/*includeInactive=*/false)) {
+        if (registered) {
+            // A registered class: its subclasses count too (KzVehicleBase finds a controller).
+            if (Component* c = registry.Get(*g, name); c && c->isAlive() && c->isActiveAndEnabled()) out.push_back(c);
+            continue;
+        }
         for (const auto& c : g->components())
             if (c && c->isAlive() && c->isActiveAndEnabled() && ClassName(*c) == name) out.push_back(c.get());
+    }
     return out;
 }
 

@@ -27,6 +27,7 @@ struct AppOptions {
     std::string replay;              ///< --replay FILE: play a recording back headless
     bool offline = false;            ///< --offline: no network, whatever --network says
     std::string network = "auto";    ///< --network auto|on|off: reachability (auto: a default route exists)
+    std::string promoServer;         ///< --promo-server HOST[:PORT]: where promotions come from (empty = none)
     std::uint32_t seed = 0;          ///< --seed N: seed of engine::Random, 1..4294967295 (0 = from the clock)
 };
 

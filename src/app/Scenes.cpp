@@ -2,6 +2,7 @@
 #include "Scenes.h"
 
 #include "engine/core/SceneManager.h"
+#include "game/cars/CarLineup.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 
@@ -12,6 +13,7 @@ void RegisterScenes() {
     engine::SceneManager::RegisterScene("Empty", [] {});
     game::RegisterShowcaseScenes();
     game::RegisterProvingScenes();
+    game::RegisterCarContent();
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
+#include "engine/net/Network.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/script/Script.h"
 #include "engine/script/ScriptRunner.h"
@@ -66,6 +67,8 @@ std::optional<int> ScriptSession::Prepare(AppOptions& o) {
         o.scenario = h.scenario;
         o.seed = h.seed;
         o.dev = h.dev;
+        o.network = h.network;
+        o.offline = h.offline;
         o.frames = 0;
         o.seconds = 0.0;
     }
@@ -113,6 +116,8 @@ std::optional<int> ScriptSession::Install(engine::Engine& engine, const AppOptio
         h.seed = o.seed;
         h.dev = o.dev;
         h.windowed = !o.headless;
+        h.network = engine::Network::IsReachable() ? "on" : "off";
+        h.offline = o.offline;
         h.content = engine::ContentDigest(engine::Resources::contentDir());
         h.prefs = engine::PlayerPrefs::Store().Snapshot();
         m_recorder = std::make_unique<engine::InputRecorder>(o.record, std::move(h), &ScriptSession::StateDigest);

@@ -1,14 +1,20 @@
 // The engine systems of the program, installed once before the first scene. One line per module.
 #include "Systems.h"
 
+#include <cstdlib>
+
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/net/WebRequest.h"
+#include "game/ads/AdsComponents.h"
 #include "engine/net/Network.h"
 #include "engine/platform/DesktopAdService.h"
 #include "engine/store/DataDirectory.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "vehicle/components/VehicleComponents.h"
 
 namespace app {
 
@@ -24,6 +30,10 @@ void InstallSystems(engine::Engine& engine, const AppOptions& options) {
                              : options.network == "off" ? engine::Network::Mode::Off
                                                         : engine::Network::Mode::Auto);
     engine::Network::SetOffline(options.offline);
+    // End-to-end tests trust their own certificate authority, and only through this variable.
+    if (const char* ca = std::getenv("RIDGEBACK_TEST_CA_BUNDLE"); ca && *ca) engine::WebRequest::SetCaBundle(ca);
+    game::RegisterAdsComponents(engine::ComponentRegistry::Global());
+    vehicle::RegisterVehicleComponents(engine::ComponentRegistry::Global());
     // The desktop publisher service writes the game's bridge messages beside the saved progress.
     if (auto dir = engine::DataDirectory(options.dataDir); !dir.empty())
         engine::DesktopAdService::SetEventFile(dir / "bridge-events.jsonl");

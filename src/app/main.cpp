@@ -16,6 +16,7 @@
 #include "engine/core/RunReport.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/HeadlessDriver.h"
+#include "game/ads/PromotionServer.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -172,6 +173,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--offline", o.offline, "No network: nothing is fetched or reported");
     cli.add_option("--network", o.network, "Network reachability: auto (a default route exists), on, off")
         ->check(CLI::IsMember({"auto", "on", "off"}));
+    cli.add_option("--promo-server", o.promoServer,
+                   "Promotion server HOST[:PORT], fetched over HTTPS (default: none, no promotions)");
     app::AddProgressCommands(cli);
 
     try {
@@ -185,6 +188,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (auto code = app::HandleProgressCommand()) return *code;
+    if (!game::PromotionServer::SetHost(o.promoServer)) {
+        std::fprintf(stderr, "ridgeback: --promo-server '%s' is not HOST or HOST:PORT (port 1..65535)\n",
+                     o.promoServer.c_str());
+        return 2;
+    }
     app::ScriptSession session;
     if (auto code = session.Prepare(o)) return *code;
 

@@ -200,6 +200,8 @@ bool InputRecorder::Open(std::string& error) {
     h["seed"] = m_header.seed;
     h["dev"] = m_header.dev;
     h["windowed"] = m_header.windowed;
+    h["network"] = m_header.network;
+    h["offline"] = m_header.offline;
     h["content"] = m_header.content;
     json prefs = json::array();
     for (const auto& [key, v] : m_header.prefs)
@@ -265,6 +267,8 @@ bool Recording::Load(const std::string& path, Recording& out, std::string& error
                 h.seed = j.at("seed").get<std::uint32_t>();
                 h.dev = j.value("dev", false);
                 h.windowed = j.value("windowed", false);
+                h.network = j.value("network", "auto");
+                h.offline = j.value("offline", false);
                 h.content = j.at("content").get<std::string>();
                 for (const auto& p : j.at("prefs")) {
                     const std::string type = p.at(1).get<std::string>();

@@ -6,14 +6,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Coroutine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Text.h"
 
 #include <string>
-
-namespace engine {
-class GameObject;
-class Text;
-}  // namespace engine
 
 namespace game {
 

@@ -8,12 +8,18 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/Rigidbody.h"
 #include "vehicle/components/KzVehicleBase.h"
+#include "vehicle/sim/KzCGearbox.h"
 
 namespace vehicle {
 
 using engine::Input;
 using engine::KeyCode;
 using engine::Mathf;
+
+namespace {
+/// The bus value of an automatic selector position.
+constexpr int32_t Selector(KzCGearbox::AutomaticGear position) { return static_cast<int32_t>(position); }
+}  // namespace
 
 void KzStandardInput::OnEnable()
 {
@@ -49,11 +55,11 @@ void KzStandardInput::Update()
     }
     if (Input::GetKeyDown(neutralGear)) {
         input[KzDStdInput::ManualGear] = 0;
-        input[KzDStdInput::AutomaticGear] = 3;  // N
+        input[KzDStdInput::AutomaticGear] = Selector(KzCGearbox::AutomaticGear::N);
     }
     if (Input::GetKeyDown(reverseGear)) {
         input[KzDStdInput::ManualGear] = -1;
-        input[KzDStdInput::AutomaticGear] = 2;  // R
+        input[KzDStdInput::AutomaticGear] = Selector(KzCGearbox::AutomaticGear::R);
     }
     if (Input::GetKeyDown(resetVehicleKey))
         m_doResetVehicle = enableResetVehicle;
@@ -86,12 +92,12 @@ void KzStandardInput::FixedUpdate()
             if (brake > 0.0f) {
                 // Braking at a standstill drives backwards.
                 input[KzDStdInput::ManualGear] = -1;
-                input[KzDStdInput::AutomaticGear] = 2;  // R
+                input[KzDStdInput::AutomaticGear] = Selector(KzCGearbox::AutomaticGear::R);
                 throttle = Mathf::Max(throttle, brake);
                 brake = 0.0f;
             } else if (throttle > 0.0f) {
                 input[KzDStdInput::ManualGear] = 1;
-                input[KzDStdInput::AutomaticGear] = 4;  // D
+                input[KzDStdInput::AutomaticGear] = Selector(KzCGearbox::AutomaticGear::D);
             }
         }
     } else if (throttleAndBrakeMode == ThrottleAndBrakeMode::ThrottleAndBrake) {

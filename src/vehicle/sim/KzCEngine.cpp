@@ -210,20 +210,18 @@ void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
     const float Tc = Tavail > Ti ? Ti + (Tavail - Ti) * m_throttle : Tavail;
     m_sensorLoad = Tavail != 0.0f ? Tc / Tavail : 0.0f;
 
-    // 7-8. Friction never reverses the crankshaft within the sub-step.
-    float Tfr = -L / dt - Treaction * damping;
-    if (L > 0.0f)
-        Tfr = std::max(Tfr, -Tf);
-    m_sensorFlywheelTorque = Tc + Tfr;
+    // 7. Friction on the crankshaft's own motion: it never reverses a crankshaft turning forward
+    // within the sub-step, and brings one turning backwards to rest.
+    const float Tfree = L > 0.0f ? std::max(-L / dt, -Tf) : -L / dt;
 
     // 9. Torque that makes both sides of the clutch turn together at the end of the sub-step:
-    //   (L + dt·(Tc + Tfr − Tlock)) / I = (Lout + dt·(Tlock + damping·TrOut)) / Iout
+    //   (L + dt·(Tc + Tfree − Tlock)) / I = (Lout + dt·(Tlock + damping·TrOut)) / Iout
     // solved for Tlock.
     const float Lout = m_output ? m_output->L : 0.0f;
     const float Iout = m_output ? m_output->I : 0.0f;
     const float TrOut = m_output ? m_output->Tr : 0.0f;
     const float Tlock =
-        (Iout * (L + dt * (Tc + Tfr)) - s.inertia * (Lout + dt * damping * TrOut)) / (dt * (s.inertia + Iout));
+        (Iout * (L + dt * (Tc + Tfree)) - s.inertia * (Lout + dt * damping * TrOut)) / (dt * (s.inertia + Iout));
 
     // 10. Clutch model. LockRatio and TorqueConverter pass a share of Tlock; that share is the
     // one per whole step (KzComponent::SubstepShare), so the clutch grips alike at any number of
@@ -253,6 +251,17 @@ void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
         Tcl = 0.0f;
         break;
     }
+
+    // 7-8 (end). The friction also holds a crankshaft it stops against the clutch's pull of this
+    // sub-step (a forward pull only up to the friction torque). It is the pull of this sub-step, not
+    // of the last step: fed back a step late, the friction answered its own torque, and a stalled
+    // engine held by the brakes kept turning at a few rpm with torque circling through the clutch.
+    // The lock torque above leaves the hold out, so a torque that only circles between a stopped
+    // engine and braked wheels dies away.
+    float Tfr = -L / dt + std::max(Tcl, -Tf);
+    if (L > 0.0f)
+        Tfr = std::max(Tfr, -Tf);
+    m_sensorFlywheelTorque = Tc + Tfr;
 
     // 11. Results.
     T = Tc + Tfr - Tcl;

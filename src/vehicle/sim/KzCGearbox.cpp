@@ -3,6 +3,8 @@
 #include "engine/math/Mathf.h"
 #include "vehicle/sim/CommonTools.h"
 
+#include <utility>
+
 namespace vehicle {
 
 namespace {
@@ -29,9 +31,9 @@ void KzCGearbox::Reset()
     m_manualGear = 0;
     m_engaged = false;
     m_transition = false;
-    m_lastEngagedTime = 0.0f;
-    m_lastAutoShiftTime = 0.0f;
-    m_lastTransitionTime = 0.0f;
+    m_lastEngagedTime = kNever;
+    m_lastAutoShiftTime = kNever;
+    m_lastTransitionTime = kNever;
     m_gearMode = AutomaticGear::M;
     m_automaticGear = 0;
 }
@@ -147,7 +149,10 @@ void KzCGearbox::StandardProcessInput(const KzSolverTime& t)
     gearShiftInput = 0;
     manualGearInput = g;
 
-    // 5. Every change between two gears passes through manualShiftTime of neutral.
+    // 5. Every change between two gears passes through manualShiftTime of neutral. A request that
+    // returns to the remembered gear before it engaged another one (a gear asked for and taken back
+    // within the shift time) re-engages it once the shift time has passed: the box never stays
+    // disengaged with its request met.
     if (g != m_manualGear) {
         if (m_engaged) {
             m_engaged = false;
@@ -160,6 +165,8 @@ void KzCGearbox::StandardProcessInput(const KzSolverTime& t)
             m_engaged = true;
             m_manualGear = g;
         }
+    } else if (!m_engaged && g != 0 && t.time - m_lastEngagedTime >= s.manualShiftTime) {
+        m_engaged = true;
     }
 
     // 6.
@@ -288,11 +295,14 @@ void KzCGearbox::PlanetaryProcessInput(const KzSolverTime& t)
         }
     }
 
-    // 3. No decision during a blend or the pause after it.
-    if (m_transition)
+    // 3. No decision during a blend, except taking it back when the selector asks again for the
+    // direction the blend leaves (a brake tap that selected R, then the throttle selecting D).
+    if (m_transition) {
+        const int32_t dir = SelectorDirection(m_gearMode);
+        if (dir != 0 && GearDirection(m_fromGear) == dir && GearDirection(m_toGear) == -dir)
+            ReverseBlend(now);
         return;
-    if (e < s.automaticTransitionTime + s.automaticShiftInterval)
-        return;
+    }
 
     // 4. Target gear.
     const int32_t a = m_automaticGear;
@@ -318,7 +328,11 @@ void KzCGearbox::PlanetaryProcessInput(const KzSolverTime& t)
         break;
     }
 
-    // 5. Start a blend toward it.
+    // 5. The pause after a blend holds back shifts within one direction only: a change into or out
+    // of neutral, or between forward and reverse, is taken at once.
+    const bool withinDirection = b != a && a != 0 && b != 0 && (a > 0) == (b > 0);
+    if (e < s.automaticTransitionTime + s.automaticShiftInterval && (b == a || withinDirection))
+        return;
     gearShiftInput = 0;
     if (b == a)
         return;
@@ -330,6 +344,32 @@ void KzCGearbox::PlanetaryProcessInput(const KzSolverTime& t)
         m_toRatio = GetGearRatio(b);
     m_transition = true;
     m_lastTransitionTime = now;
+}
+
+int32_t KzCGearbox::SelectorDirection(AutomaticGear position)
+{
+    switch (position) {
+    case AutomaticGear::R:
+        return -1;
+    case AutomaticGear::D:
+    case AutomaticGear::L:
+        return 1;
+    default:
+        return 0;  // M follows the requested gear; P and N have none
+    }
+}
+
+int32_t KzCGearbox::GearDirection(int32_t gear) { return gear > 0 ? 1 : (gear < 0 ? -1 : 0); }
+
+void KzCGearbox::ReverseBlend(float now)
+{
+    // The blend runs back from where it is: the values stay continuous, and the way back takes as
+    // long as the way so far.
+    const float T = settings->automaticTransitionTime;
+    const float f = engine::Mathf::Clamp01((now - m_lastTransitionTime) / T);
+    std::swap(m_fromGear, m_toGear);
+    std::swap(m_fromRatio, m_toRatio);
+    m_lastTransitionTime = now - (1.0f - f) * T;
 }
 
 int32_t KzCGearbox::DoAutomaticGearSelection(int32_t currentGear) const

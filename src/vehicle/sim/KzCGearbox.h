@@ -74,7 +74,8 @@ public:
     int32_t sensorEngagedGear() const { return GetEngagedGear(); }
     bool sensorSwitchingGear() const { return IsSwitchingGears(); }
 
-    /// Manual gear 0, not engaged, no blend, all timers 0, selector M, automatic gear 0.
+    /// Manual gear 0, not engaged, no blend, no shift so far (the next decision comes at once),
+    /// selector M, automatic gear 0.
     void Reset();
     int32_t GetEngagedGear() const;
     bool IsSwitchingGears() const;
@@ -128,6 +129,11 @@ private:
     void ShiftDown(float outRpm);
     void PlanetaryProcessInput(const KzSolverTime& t);
     int32_t DoAutomaticGearSelection(int32_t currentGear) const;
+    /// −1 for R, +1 for D and L, 0 for the positions without a direction of their own.
+    static int32_t SelectorDirection(AutomaticGear position);
+    static int32_t GearDirection(int32_t gear);
+    /// Runs the blend in progress back toward its from-gear.
+    void ReverseBlend(float now);
 
     void ComputeParkLockState();
     void EvaluateParkLockTorque(const KzSolverTime& t);
@@ -141,18 +147,22 @@ private:
     Connection* m_input = nullptr;
     Connection* m_output = nullptr;
 
+    /// Solver time of a shift that never happened: far enough back for every interval, so a new
+    /// box takes its first decision at once.
+    static constexpr float kNever = -1.0e6f;
+
     int32_t m_manualGear = 0;
     bool m_engaged = false;
     float m_ratio = 1.0f;
-    float m_lastEngagedTime = 0.0f;
-    float m_lastAutoShiftTime = 0.0f;
+    float m_lastEngagedTime = kNever;
+    float m_lastAutoShiftTime = kNever;
 
     AutomaticGear m_gearMode = AutomaticGear::M;
 
     int32_t m_automaticGear = 0;
     float m_automaticRatio = 1.0f;
     bool m_transition = false;
-    float m_lastTransitionTime = 0.0f;
+    float m_lastTransitionTime = kNever;
     int32_t m_fromGear = 0;
     int32_t m_toGear = 0;
     float m_fromRatio = 0.0f;

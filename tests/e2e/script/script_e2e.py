@@ -101,6 +101,9 @@ FAILURES = [
     ("call Nobody Explode\n", "Showcase", "1: expected to call Nobody Explode, got no target Nobody"),
     ("autopilot on\n", "Showcase", "1: expected to autopilot on, got 'autopilot' is not available in this game"),
     ("field AddCoin.speed 3\n", "Showcase", "1: expected to field AddCoin.speed 3, got no field speed on AddCoin"),
+    ("field KzVehicleBase.speed 3\n", "ProvingGround",
+     "1: expected to field KzVehicleBase.speed 3, got KzVehicleController.speed: read from the car's state"),
+    ("expect field KzVehicleBase.gear -1\n", "ProvingGround", "1: expected KzVehicleBase.gear = -1, got KzVehicleBase.gear = "),
 ]
 
 
@@ -206,6 +209,15 @@ def record_and_replay(ridgeback, tmp, c, window):
     return rec
 
 
+def content_dir(ridgeback):
+    """The content root the game uses: RIDGEBACK_CONTENT_DIR, else content/ next to the binary."""
+    env = os.environ.get("RIDGEBACK_CONTENT_DIR")
+    if env:
+        return env
+    beside = os.path.join(os.path.dirname(os.path.abspath(ridgeback)), "content")
+    return beside if os.path.isdir(beside) else os.path.join(HERE, "..", "..", "..", "content")
+
+
 def case_replay(ridgeback):
     c = Check()
     with tempfile.TemporaryDirectory() as tmp:
@@ -228,8 +240,7 @@ def case_replay(ridgeback):
                      "the first differing frame (%d or the next) is named:\n%s" % (n, err))
             # Changed content: refused before it runs.
             content = os.path.join(tmp, "content")
-            shutil.copytree(os.environ.get("RIDGEBACK_CONTENT_DIR", os.path.join(HERE, "..", "..", "..", "content")),
-                            content)
+            shutil.copytree(content_dir(ridgeback), content)
             with open(os.path.join(content, "extra.json"), "w") as f:
                 f.write("{}")
             rc, out, err = run(ridgeback, ["--replay", rec, "--content-dir", content])

@@ -8,10 +8,13 @@
 #include "engine/input/KeyCode.h"
 #include "vehicle/components/KzStandardInput.h"
 #include "vehicle/components/KzVehicleController.h"
+#include "vehicle/sim/KzCGearbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace vehicle {
 namespace {
@@ -21,6 +24,115 @@ using engine::Vector3;
 using testing::VehicleWorld;
 
 int32_t StdInput(const KzVehicleBase& v, int32_t slot) { return v.data.Get(KzDChannel::StdInput, slot); }
+
+constexpr int32_t Selector(KzCGearbox::AutomaticGear g) { return static_cast<int32_t>(g); }
+
+// --- Keys per frame -> bus values ---
+
+struct Hold {
+    std::vector<KeyCode> keys;  // held through these frames
+    int frames;
+};
+struct Slot {
+    KzDChannel channel;
+    int32_t slot;
+    int32_t value;
+};
+struct KeyRow {
+    const char* what;
+    std::vector<Hold> script;
+    std::vector<Slot> expected;  // read after the script's last frame
+    KzStandardInput::ThrottleAndBrakeMode mode = KzStandardInput::ThrottleAndBrakeMode::AutoForwardAndReverse;
+    KzCGearbox::Type gearbox = KzCGearbox::Type::Manual;
+};
+
+Slot In(int32_t slot, int32_t value) { return {KzDChannel::StdInput, slot, value}; }
+
+// The car stands with its engine running at idle; then the row's keys are held frame by frame (one
+// physics step each). Gear keys write their request after the frame's physics step, so a request
+// reads as written until the gearbox takes it in the next step. Analog values are read after the
+// axis smoothing has settled.
+TEST(KzStandardInput, KeysPerFrameBecomeTheseBusValues)
+{
+    using G = KzCGearbox::AutomaticGear;
+    using S = KzDStdInput;
+    using K = KeyCode;
+    const auto ThrottleAndBrake = KzStandardInput::ThrottleAndBrakeMode::ThrottleAndBrake;
+    const auto Manual = KzCGearbox::Type::Manual;
+    const auto Automatic = KzCGearbox::Type::Automatic;
+    const int settle = 25;  // 0.5 s
+    const std::vector<KeyRow> rows = {
+        // Number keys ask for that manual gear; the gearbox clamps 8 to its 5 gears in the next step.
+        {"3", {{{K::Alpha3}, 1}}, {In(S::ManualGear, 3)}},
+        {"8", {{{K::Alpha8}, 1}}, {In(S::ManualGear, 8)}},
+        {"8, then a step", {{{K::Alpha8}, 1}, {{}, 1}}, {In(S::ManualGear, 5)}},
+        // N and R ask for neutral and reverse in both kinds of box.
+        {"N", {{{K::N}, 1}}, {In(S::ManualGear, 0), In(S::AutomaticGear, Selector(G::N))}},
+        {"R", {{{K::R}, 1}}, {In(S::ManualGear, -1), In(S::AutomaticGear, Selector(G::R))}},
+        // The gear-shift button (Left Alt) adds one shift; the mode button (Left Shift) steps the
+        // selector request from M to P.
+        {"Left Alt", {{{K::LeftAlt}, 1}}, {In(S::GearShift, 1)}},
+        {"Left Shift", {{{K::LeftShift}, 1}}, {In(S::AutomaticGear, Selector(G::P))}},
+        // Ignition: K from on turns the starter, releasing it returns to on; Ctrl + K switches off,
+        // and K alone after that switches on again without the starter.
+        {"K", {{{K::K}, 1}}, {In(S::Key, 1)}},
+        {"K, released", {{{K::K}, 3}, {{}, 1}}, {In(S::Key, 0)}},
+        {"Right Ctrl + K", {{{K::RightControl, K::K}, 1}}, {In(S::Key, -1)}},
+        {"Right Ctrl + K, released, K", {{{K::RightControl, K::K}, 1}, {{}, 1}, {{K::K}, 2}}, {In(S::Key, 0)}},
+        // Pedals in AutoForwardAndReverse: gas at a standstill asks for first and D; the brake at a
+        // standstill asks for reverse and works as throttle.
+        {"Up, automatic", {{{K::UpArrow}, settle}},
+         {In(S::Throttle, 10000), In(S::Brake, 0), In(S::AutomaticGear, Selector(G::D)),
+          {KzDChannel::Vehicle, KzDVehicle::GearboxMode, Selector(G::D)}},
+         KzStandardInput::ThrottleAndBrakeMode::AutoForwardAndReverse, Automatic},
+        {"Up, manual", {{{K::UpArrow}, settle}}, {In(S::Throttle, 10000), In(S::ManualGear, 1)}},
+        {"Down, automatic", {{{K::DownArrow}, settle}},
+         {In(S::Throttle, 10000), In(S::Brake, 0), In(S::AutomaticGear, Selector(G::R))},
+         KzStandardInput::ThrottleAndBrakeMode::AutoForwardAndReverse, Automatic},
+        {"Down, manual", {{{K::DownArrow}, settle}}, {In(S::Throttle, 10000), In(S::Brake, 0), In(S::ManualGear, -1)}},
+        // ThrottleAndBrake: the brake only brakes.
+        {"Down, ThrottleAndBrake", {{{K::DownArrow}, settle}},
+         {In(S::Throttle, 0), In(S::Brake, 10000), In(S::ManualGear, 0)}, ThrottleAndBrake, Manual},
+        {"Up, ThrottleAndBrake", {{{K::UpArrow}, settle}}, {In(S::Throttle, 10000), In(S::Brake, 0)}, ThrottleAndBrake,
+         Manual},
+        // Steering, clutch (Left Ctrl), and the handbrake, which also presses the clutch and frees
+        // the front-to-rear coupling.
+        {"Left", {{{K::LeftArrow}, settle}}, {In(S::Steer, -10000)}},
+        {"Right", {{{K::RightArrow}, settle}}, {In(S::Steer, 10000)}},
+        {"Left Ctrl", {{{K::LeftControl}, settle}}, {In(S::Clutch, 10000), In(S::Handbrake, 0)}},
+        {"Space", {{{K::Space}, settle}},
+         {In(S::Handbrake, 10000), In(S::Clutch, 10000), {KzDChannel::Settings, KzDSettings::TransmissionLock, 2}}},
+        {"Space, released", {{{K::Space}, settle}, {{}, settle}},
+         {In(S::Handbrake, 0), In(S::Clutch, 0), {KzDChannel::Settings, KzDSettings::TransmissionLock, 0}}},
+    };
+    for (const KeyRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        VehicleWorld world;
+        world.CreateFloor();
+        engine::GameObject* car = world.CreateCar();
+        auto* vehicle = car->GetComponent<KzVehicleController>();
+        vehicle->gearbox->type = row.gearbox;
+        car->GetComponent<KzStandardInput>()->throttleAndBrakeMode = row.mode;
+        world.Simulate(1.0);
+        ASSERT_EQ(vehicle->data.Get(KzDChannel::Vehicle, KzDVehicle::EngineWorking), 1);
+
+        std::vector<std::vector<KeyCode>> frames;
+        for (const Hold& h : row.script)
+            frames.insert(frames.end(), static_cast<size_t>(h.frames), h.keys);
+        const std::int64_t first = world.engine().frames() + 1;
+        world.driver().SetInputScript([&frames, first](std::int64_t f, engine::InputState& in) {
+            in.ReleaseAllKeys();
+            const std::int64_t i = f - first;
+            if (i >= 0 && i < static_cast<std::int64_t>(frames.size()))
+                for (KeyCode k : frames[static_cast<size_t>(i)])
+                    in.SetKey(k, true);
+        });
+        world.driver().RunFrames(static_cast<std::int64_t>(frames.size()));
+        for (const Slot& e : row.expected)
+            EXPECT_EQ(vehicle->data.Get(e.channel, e.slot), e.value)
+                << "channel " << static_cast<int>(e.channel) << " slot " << e.slot;
+    }
+}
 
 TEST(KzStandardInput, WithoutVehicleReportsAndDisablesItself)
 {

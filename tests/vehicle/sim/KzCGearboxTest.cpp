@@ -71,7 +71,7 @@ TEST(KzCGearbox, ManualShiftPassesThroughTheShiftTimeOfNeutral)
 {
     BoxRig rig;
     rig.box.manualGearInput = 2;
-    rig.StepFor(0.3f);  // from a new box, a gear engages once 0.25 s have passed since time 0
+    rig.Step();  // a new box engages at once, even at time 0
     ASSERT_TRUE(rig.box.engaged());
     ASSERT_EQ(rig.box.GetEngagedGear(), 2);
     EXPECT_FLOAT_EQ(rig.box.ratio(), 2.35f);
@@ -92,6 +92,17 @@ TEST(KzCGearbox, ManualShiftPassesThroughTheShiftTimeOfNeutral)
         }
     }
     EXPECT_NEAR(engagedAt - shiftStart, 0.26f, 1e-4f);  // first step with 0.25 s behind it
+    EXPECT_EQ(rig.box.GetEngagedGear(), 3);
+    EXPECT_FALSE(rig.box.IsSwitchingGears());
+
+    // Another gear asked for and taken back within the shift time: the box re-engages the old one
+    // once the shift time has passed, as it would the new one.
+    rig.box.manualGearInput = -1;
+    rig.Step();
+    rig.box.manualGearInput = 3;
+    rig.StepFor(0.2f);
+    EXPECT_TRUE(rig.box.IsSwitchingGears());
+    rig.StepFor(0.06f);
     EXPECT_EQ(rig.box.GetEngagedGear(), 3);
     EXPECT_FALSE(rig.box.IsSwitchingGears());
 
@@ -312,17 +323,10 @@ TEST(KzCGearbox, AutomaticDriveBlendsIntoFirstAndChoosesGears)
     BoxRig rig(KzCGearbox::Type::Automatic);
     rig.box.stateVehicleSpeed = 0.0f;
     rig.box.automaticGearInput = Pos(Gear::D);
+    const float blendStart = rig.time;
     rig.Step();
     EXPECT_EQ(rig.box.sensorGearMode(), Gear::D);
-    EXPECT_FALSE(rig.box.transition());  // the first decision waits 1.5 s from time 0
-    float blendStart = -1.0f;
-    for (int i = 0; i < 100 && blendStart < 0.0f; ++i) {
-        const float now = rig.time;
-        rig.Step();
-        if (rig.box.transition())
-            blendStart = now;
-    }
-    EXPECT_NEAR(blendStart, 1.5f, 0.021f);
+    EXPECT_TRUE(rig.box.transition());  // a new box decides at once, even at time 0
     EXPECT_TRUE(rig.box.IsSwitchingGears());
 
     // Halfway through the blend from neutral to first: half the torque, half the reflected inertia.
@@ -354,6 +358,48 @@ TEST(KzCGearbox, AutomaticDriveBlendsIntoFirstAndChoosesGears)
     rig.box.stateVehicleThrottle = 0.0f;
     rig.StepFor(2.0f);
     EXPECT_EQ(rig.box.GetEngagedGear(), 2);
+}
+
+// The pause after a blend holds back shifts within a direction, not a change of direction; a
+// blend that the selector takes back runs back from where it is.
+TEST(KzCGearbox, AutomaticDirectionChangesAreNotHeldBack)
+{
+    BoxRig rig(KzCGearbox::Type::Automatic);
+    rig.box.stateVehicleSpeed = 0.0f;
+    rig.box.automaticGearInput = Pos(Gear::D);
+    rig.StepFor(0.6f);
+    ASSERT_EQ(rig.box.GetEngagedGear(), 1);
+    ASSERT_FALSE(rig.box.transition());
+
+    // R within the pause: the blend to reverse starts at once.
+    rig.box.automaticGearInput = Pos(Gear::R);
+    rig.Step();
+    ASSERT_TRUE(rig.box.transition());
+    rig.StepFor(0.2f);  // 0.22 s into the 0.5 s blend from 1 to −1
+
+    // D again: the blend turns round with the values it had, and is back in first within the
+    // 0.22 s it had run.
+    const KzSolverTime now{rig.time, 0.02f};
+    rig.box.ComputeStateUpstream(now);
+    const float inertiaBefore = rig.box.inputs()[0]->I;
+    rig.box.automaticGearInput = Pos(Gear::D);
+    rig.box.PreStep(now);
+    rig.box.ComputeStateUpstream(now);
+    EXPECT_NEAR(rig.box.inputs()[0]->I, inertiaBefore, 1e-5f);
+    rig.time += 0.02f;
+    rig.StepFor(0.22f);
+    EXPECT_FALSE(rig.box.transition());
+    EXPECT_EQ(rig.box.GetEngagedGear(), 1);
+
+    // Within a direction the pause holds: fast and revving, the up-shift waits 1.5 s from the blend.
+    rig.box.stateVehicleSpeed = 20.0f;
+    rig.box.stateVehicleThrottle = 1.0f;
+    rig.SetInputRpm(5000.0f);
+    rig.SetOutputRpm(1300.0f);
+    rig.StepFor(1.0f);
+    EXPECT_FALSE(rig.box.transition());
+    rig.StepFor(0.3f);
+    EXPECT_TRUE(rig.box.transition());
 }
 
 TEST(KzCGearbox, AutomaticReverseAndManualPositions)

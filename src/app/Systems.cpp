@@ -14,7 +14,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
-#include "vehicle/components/VehicleComponents.h"
 
 namespace app {
 
@@ -33,7 +32,6 @@ void InstallSystems(engine::Engine& engine, const AppOptions& options) {
     // End-to-end tests trust their own certificate authority, and only through this variable.
     if (const char* ca = std::getenv("RIDGEBACK_TEST_CA_BUNDLE"); ca && *ca) engine::WebRequest::SetCaBundle(ca);
     game::RegisterAdsComponents(engine::ComponentRegistry::Global());
-    vehicle::RegisterVehicleComponents(engine::ComponentRegistry::Global());
     // The desktop publisher service writes the game's bridge messages beside the saved progress.
     if (auto dir = engine::DataDirectory(options.dataDir); !dir.empty())
         engine::DesktopAdService::SetEventFile(dir / "bridge-events.jsonl");

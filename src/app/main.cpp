@@ -3,6 +3,7 @@
 
 #include "AppOptions.h"
 #include "ProgressCommands.h"
+#include "ServicesCommands.h"
 #include "Scenes.h"
 #include "ScriptSession.h"
 #include "Systems.h"
@@ -16,6 +17,7 @@
 #include "engine/core/RunReport.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/HeadlessDriver.h"
+#include "game/services/LevelServices.h"
 #include "game/ads/PromotionServer.h"
 
 #include <CLI/CLI.hpp>
@@ -176,6 +178,7 @@ int main(int argc, char** argv) {
     cli.add_option("--promo-server", o.promoServer,
                    "Promotion server HOST[:PORT], fetched over HTTPS (default: none, no promotions)");
     app::AddProgressCommands(cli);
+    app::AddServicesCommands(cli);
 
     try {
         cli.parse(argc, argv);
@@ -188,6 +191,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (auto code = app::HandleProgressCommand()) return *code;
+    if (auto code = app::HandleServicesCommand()) return *code;
     if (!game::PromotionServer::SetHost(o.promoServer)) {
         std::fprintf(stderr, "ridgeback: --promo-server '%s' is not HOST or HOST:PORT (port 1..65535)\n",
                      o.promoServer.c_str());
@@ -227,7 +231,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     o.scene = scene;
-    if (!session.replaying()) app::OpenSavedProgress(engine, o.dataDir);  // a replay starts from the recorded progress
+    if (session.replaying()) {
+        game::LevelServices::ConfigureBackEnd();  // the recorded progress in memory, scores in memory too
+    } else {
+        app::OpenSavedProgress(engine, o.dataDir);
+        app::OpenGameServices(o.dataDir);
+    }
     app::InstallSystems(engine, o);
     if (auto code = session.Install(engine, o)) return *code;
     engine::SceneManager::LoadScene(scene);

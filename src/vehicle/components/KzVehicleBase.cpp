@@ -1,7 +1,6 @@
 #include "vehicle/components/KzVehicleBase.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/FieldTable.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -36,33 +35,6 @@ int32_t KzVehicleBase::GroundedWheels() const {
     int32_t n = 0;
     for (const WheelState& ws : m_wheelsState) n += ws.grounded ? 1 : 0;
     return n;
-}
-
-namespace {
-// A field read from the car's state; writing it is refused.
-template <typename G>
-engine::FieldTable::Entry<KzVehicleBase> ReadOnly(const char* name, G getter) {
-    engine::FieldTable::Entry<KzVehicleBase> e(name, getter, [](KzVehicleBase&, auto&&) {});
-    e.field.write = [](engine::Component&, const engine::Json&, engine::FieldContext&) {
-        return std::string("read from the car's state; it cannot be set");
-    };
-    return e;
-}
-}  // namespace
-
-const engine::FieldTable& KzVehicleBase::Fields() const {
-    static const auto table = engine::FieldTable::Of<KzVehicleBase>(
-        {
-            {"integrationSteps", &KzVehicleBase::integrationSteps},
-            {"staticHold", &KzVehicleBase::staticHold},
-            ReadOnly("speed", &KzVehicleBase::ForwardSpeed),
-            ReadOnly("rpm", &KzVehicleBase::EngineRpm),
-            ReadOnly("gear", &KzVehicleBase::Gear),
-            ReadOnly("groundedWheels", &KzVehicleBase::GroundedWheels),
-            ReadOnly("grounded", [](const KzVehicleBase& v) { return v.wheelCount() > 0 && v.GroundedWheels() == v.wheelCount(); }),
-        },
-        &engine::Component::Fields());
-    return table;
 }
 
 KzVehicleBase::~KzVehicleBase() = default;

@@ -39,6 +39,8 @@ class KzWheelCollider;
 
 class KzVehicleBase : public engine::Component {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const engine::FieldTable& Fields() const override;
     /// Bookkeeping of one wheel, one per wheel block, in wheel order.
     struct WheelState {
         KzWheelCollider* wheelCol = nullptr;      ///< The wheel's collider component; set by the derived vehicle
@@ -108,7 +110,6 @@ public:
     int32_t Gear() const;
     /// Wheels touching the ground this step; field "groundedWheels". Field "grounded": all of them.
     int32_t GroundedWheels() const;
-    const engine::FieldTable& Fields() const override;
 
     /// The collider's centre point, from the collider's local frame to the world and then into the
     /// vehicle's local frame.

@@ -1,6 +1,11 @@
 #pragma once
-// The vehicle's scene components by class name, for scene files and scripted play
-// ("KzVehicleBase" finds any vehicle, a controller included).
+// The vehicle components by class name, for scene files: KzVehicleController, KzWheelCollider,
+// KzStandardInput, KzAeroSurface, KzGravity (and KzVehicleBase, found but never added).
+//
+// KzVehicleController's "axles" is a list of
+//   { "leftWheel": "@FL", "rightWheel": "@FR", "brakeCircuit": "Front",
+//     "steeringMode": "Steerable", "steeringRatio": 1 }
+// Its drivetrain settings (engine, gearbox, tyres …) come from the car's data, not from fields.
 
 namespace engine {
 class ComponentRegistry;

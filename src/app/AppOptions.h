@@ -8,7 +8,7 @@ namespace app {
 
 struct AppOptions {
     bool headless = false;           ///< --headless: no window, virtual clock
-    std::string scene;               ///< --scene NAME; empty = "Showcase" if registered, else "Empty"
+    std::string scene;               ///< --scene NAME; empty = "Menu", else "Showcase", else "Empty" (the first registered)
     std::int64_t frames = 0;         ///< --frames N: stop after N frames (0 = no limit), 0..1e9
     double seconds = 0.0;            ///< --seconds S: stop after S s of game time (0 = no limit), 0..1e7
     double frameTime = 1.0 / 60.0;   ///< --frame-time S: headless frame length in s, 0.0001..1
@@ -25,6 +25,7 @@ struct AppOptions {
     std::string script;              ///< --script FILE: play this script into the game
     std::string record;              ///< --record FILE: write the run's input here
     std::string replay;              ///< --replay FILE: play a recording back headless
+    int level = 1;                   ///< --level N: level of the LevelPreview scene, 1..60
     bool offline = false;            ///< --offline: no network, whatever --network says
     std::string network = "auto";    ///< --network auto|on|off: reachability (auto: a default route exists)
     std::string promoServer;         ///< --promo-server HOST[:PORT]: where promotions come from (empty = none)

@@ -364,8 +364,8 @@ def settings_page():
     for n in range(1, 5):
         kind = "方向盘" if n <= 2 else "重力感应"
         side = "左" if n % 2 == 1 else "右"
-        layouts.append(obj("Control%d" % n, rect("center", (0, -10), (420, 190)), children=[
-            panel("Picture", rect("stretch", (0, 0), (0, 0)), (420, 190), fill=[0.15, 0.17, 0.22, 1],
+        layouts.append(obj("Control%d" % n, rect("center", (0, -36), (420, 180)), children=[
+            panel("Picture", rect("stretch", (0, 0), (0, 0)), (420, 180), fill=[0.15, 0.17, 0.22, 1],
                   bottom=[0.1, 0.11, 0.15, 1], radius=20, children=[
                       icon("Wheel", "tyre" if n <= 2 else "phone", rect("left" if n % 2 == 1 else "right",
                                                                         (24 if n % 2 == 1 else -24, 10), (110, 110),

@@ -7,6 +7,8 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/ads/AdsComponents.h"
+#include "game/ads/AdsPreview.h"
 #include "game/cars/CarLineup.h"
 #include "game/content/LevelContent.h"
 #include "game/content/LevelPreview.h"
@@ -25,6 +27,7 @@ void RegisterComponents() {
     engine::RegisterAudioComponents(r);
     engine::RegisterPhysicsComponents(r);
     vehicle::RegisterVehicleComponents(r);
+    game::RegisterAdsComponents(r);
 }
 
 void RegisterScenes() {
@@ -34,6 +37,7 @@ void RegisterScenes() {
     game::RegisterShowcaseScenes();
     game::RegisterProvingScenes();
     game::RegisterCarContent();
+    game::RegisterAdsScenes();
     game::RegisterLevelContent();  // level, scenery and gravity templates by resource path
     game::RegisterLevelPreviewScene();
     game::RegisterMenuScene();

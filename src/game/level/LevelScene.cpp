@@ -6,6 +6,7 @@
 #include "game/cars/CarTemplates.h"
 #include "game/input/CarInput.h"
 #include "game/level/GameLogic.h"
+#include "game/level/HudPictures.h"
 #include "game/level/LevelComponents.h"
 #include "vehicle/components/KzAudio.h"
 
@@ -28,6 +29,7 @@ void RegisterLevelScene()
     if (registered) return;
     registered = true;
     RegisterLevelComponents(engine::ComponentRegistry::Global());
+    RegisterHudPictures();
     CarTemplates::AddBuildHook([](engine::GameObject& car, const CarSpec&) { EquipCarForLevel(car); });
 }
 

@@ -80,17 +80,26 @@ Color Coin(float x, float y, float w, float)
     return Color(1.0f * rim * light, 0.80f * rim * light, 0.22f * rim, a);
 }
 
-// Distance to a five-pointed star of outer radius R centred at (cx, cy) (approximate, by angle).
+// Signed distance to a five-pointed star of outer radius R centred at (cx, cy), point up.
 float Star(float x, float y, float cx, float cy, float R)
 {
-    const float dx = x - cx, dy = y - cy;
-    const float r = std::sqrt(dx * dx + dy * dy);
-    float ang = std::atan2(dx, dy);  // 0 at the top
-    const float sector = 2.0f * engine::Mathf::PI / 5.0f;
-    ang = std::fmod(std::fabs(ang) + sector * 0.5f, sector) - sector * 0.5f;
-    const float t = std::fabs(ang) / (sector * 0.5f);
-    const float edge = R * (1.0f - 0.58f * t);  // outer point at t = 0, inner corner at t = 1
-    return r - edge;
+    float vx[10], vy[10];
+    for (int k = 0; k < 10; ++k) {
+        const float ang = static_cast<float>(k) * engine::Mathf::PI / 5.0f;
+        const float r = k % 2 == 0 ? R : R * 0.45f;
+        vx[k] = cx + r * std::sin(ang);
+        vy[k] = cy + r * std::cos(ang);
+    }
+    float best = 1e9f;
+    bool inside = false;
+    for (int k = 0, l = 9; k < 10; l = k++) {
+        const float ex = vx[k] - vx[l], ey = vy[k] - vy[l];
+        const float t = std::clamp(((x - vx[l]) * ex + (y - vy[l]) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        const float dx = x - (vx[l] + ex * t), dy = y - (vy[l] + ey * t);
+        best = std::min(best, std::sqrt(dx * dx + dy * dy));
+        if ((vy[k] > y) != (vy[l] > y) && x < vx[l] + (y - vy[l]) * ex / ey) inside = !inside;
+    }
+    return inside ? -best : best;
 }
 
 Shade Stars(int lit)

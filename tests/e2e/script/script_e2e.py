@@ -246,6 +246,14 @@ def case_replay(ridgeback):
                 f.write("{}")
             rc, out, err = run(ridgeback, ["--replay", rec, "--content-dir", content])
             c.expect(rc == 1 and "the content changed since the recording" in err, "%d %s" % (rc, err))
+            # A run killed while recording: the frames written so far replay, half a line at the end is dropped.
+            cut = os.path.join(tmp, "killed.rec")
+            with open(rec) as f:
+                text = f.read()
+            with open(cut, "w") as f:
+                f.write(text[:len(text) * 2 // 3])
+            rc, out, err = run(ridgeback, ["--replay", cut, "--report", "json"])
+            c.expect(rc == 0, "a cut recording replays what it holds, got %d: %s" % (rc, err[-2000:]))
             # Not a recording at all.
             rc, out, err = run(ridgeback, ["--replay", os.path.join(HERE, "proving_drive.rbs")])
             c.expect(rc == 2 and "proving_drive.rbs:1:" in err, "%d %s" % (rc, err))

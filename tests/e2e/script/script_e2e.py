@@ -100,7 +100,7 @@ FAILURES = [
     ("drag Nowhere 1 1 1\n", "Showcase", "1: expected an active UI object at Nowhere, got no object at Nowhere"),
     ("call AddCoin Explode\n", "Showcase", "1: expected to call AddCoin Explode, got no component of AddCoin with an operation Explode"),
     ("call Nobody Explode\n", "Showcase", "1: expected to call Nobody Explode, got no target Nobody"),
-    ("autopilot on\n", "Showcase", "1: expected to autopilot on, got 'autopilot' is not available in this game"),
+    ("autopilot on\n", "Showcase", "1: expected to autopilot on, got no GameManager in this scene"),
     ("field AddCoin.speed 3\n", "Showcase", "1: expected to field AddCoin.speed 3, got no field speed on AddCoin"),
     ("field KzVehicleBase.speed 3\n", "ProvingGround",
      "1: expected to field KzVehicleBase.speed 3, got KzVehicleController.speed: read from the car's state"),

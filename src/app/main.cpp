@@ -3,6 +3,7 @@
 
 #include "AppOptions.h"
 #include "ProgressCommands.h"
+#include "ServicesCommands.h"
 #include "Scenes.h"
 #include "Systems.h"
 #include "WindowRun.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
     cli.add_option("--promo-server", o.promoServer,
                    "Promotion server HOST[:PORT], fetched over HTTPS (default: none, no promotions)");
     app::AddProgressCommands(cli);
+    app::AddServicesCommands(cli);
 
     try {
         cli.parse(argc, argv);
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (auto code = app::HandleProgressCommand()) return *code;
+    if (auto code = app::HandleServicesCommand()) return *code;
     if (!game::PromotionServer::SetHost(o.promoServer)) {
         std::fprintf(stderr, "ridgeback: --promo-server '%s' is not HOST or HOST:PORT (port 1..65535)\n",
                      o.promoServer.c_str());
@@ -211,6 +214,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::OpenSavedProgress(engine, o.dataDir);
+    app::OpenGameServices(o.dataDir);
     app::InstallSystems(engine, o);
     engine::SceneManager::LoadScene(scene);
 

@@ -122,10 +122,27 @@ TEST_F(CarWorld, EveryCarHasTheObjectsAndPaintSlotsTheGameLooksUp)
             // Both renderers start with the same paint.
             EXPECT_EQ(extra->sharedMaterials()[p.extraSlot], slots[p.bodySlot]);
         }
+        std::vector<std::string> problems;
+        CarTemplates::CheckCar(*car, p.car, problems);
+        EXPECT_TRUE(problems.empty()) << problems.front();
         // A low-poly body, not a box.
         EXPECT_GT(body->mesh->triangleCount(), 300u);
         EXPECT_LT(body->mesh->triangleCount(), 8000u);
     }
+}
+
+TEST_F(CarWorld, TheContentCheckOfACarNamesWhatIsMissing)
+{
+    GameObject* car = Spawn(4, {0.0f, 1.0f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    car->transform().Find("Lights/red3")->gameObject().SetName("red5");
+    engine::Destroy(&car->transform().Find("Body/BodyMesh/tail gate")->gameObject());
+    m_driver.RunFrame();
+    std::vector<std::string> problems;
+    CarTemplates::CheckCar(*car, 4, problems);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "no \"Lights/red3\"");
+    EXPECT_EQ(problems[1], "no \"Body/BodyMesh/tail gate\"");
 }
 
 TEST_F(CarWorld, ShowroomModelsHaveTheirBodyTailAndWheels)

@@ -13,6 +13,8 @@
 #include "engine/render/LensFlare.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderResources.h"
+#include "engine/render/Texture.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cars/CarTemplates.h"
 #include "game/proving/ProvingCar.h"
@@ -60,6 +62,7 @@ protected:
         engine::Physics::Install(m_engine);
         engine::CommandLine::Clear();
         engine::Application::ResetQuit();
+        engine::RenderResources::RegisterLoaders();  // pictures and materials load as in the game
         CarTemplates::Register();
     }
 
@@ -115,6 +118,14 @@ TEST_F(CarWorld, EveryCarHasTheObjectsAndPaintSlotsTheGameLooksUp)
         ASSERT_GT(slots.size(), static_cast<size_t>(p.bodySlot));
         ASSERT_GE(body->mesh->subMeshCount(), static_cast<int>(slots.size()));
         EXPECT_FALSE(body->mesh->GetTriangles(p.bodySlot).empty()) << "nothing is painted";
+        // The first paint is in place: car 1's picture, the others' material.
+        if (p.car == 1) {
+            ASSERT_NE(slots[0]->mainTexture, nullptr);
+            EXPECT_EQ(slots[0]->mainTexture->name, "Textures/Car1/1");
+        } else {
+            EXPECT_EQ(slots[p.bodySlot]->name, "Textures/Car" + std::to_string(p.car) + "/1");
+        }
+        EXPECT_EQ(RendererAt(*car, "WheelMeshes/FL/WheelMeshFL")->sharedMaterials()[0]->name, "TireMaterials/1");
         if (p.extra) {
             auto* extra = RendererAt(*car, std::string("Body/BodyMesh/") + p.extra);
             ASSERT_NE(extra, nullptr) << p.extra;

@@ -1,6 +1,7 @@
 // The five cars as the level and the garage load them: every object and material slot they look
 // up, and a short drive of each on the proving ground.
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
@@ -12,6 +13,8 @@
 #include "engine/render/LensFlare.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderResources.h"
+#include "engine/render/Texture.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cars/CarTemplates.h"
 #include "game/proving/ProvingCar.h"
@@ -24,6 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <string>
 
 namespace game {
@@ -55,6 +62,7 @@ protected:
         engine::Physics::Install(m_engine);
         engine::CommandLine::Clear();
         engine::Application::ResetQuit();
+        engine::RenderResources::RegisterLoaders();  // pictures and materials load as in the game
         CarTemplates::Register();
     }
 
@@ -110,6 +118,14 @@ TEST_F(CarWorld, EveryCarHasTheObjectsAndPaintSlotsTheGameLooksUp)
         ASSERT_GT(slots.size(), static_cast<size_t>(p.bodySlot));
         ASSERT_GE(body->mesh->subMeshCount(), static_cast<int>(slots.size()));
         EXPECT_FALSE(body->mesh->GetTriangles(p.bodySlot).empty()) << "nothing is painted";
+        // The first paint is in place: car 1's picture, the others' material.
+        if (p.car == 1) {
+            ASSERT_NE(slots[0]->mainTexture, nullptr);
+            EXPECT_EQ(slots[0]->mainTexture->name, "Textures/Car1/1");
+        } else {
+            EXPECT_EQ(slots[p.bodySlot]->name, "Textures/Car" + std::to_string(p.car) + "/1");
+        }
+        EXPECT_EQ(RendererAt(*car, "WheelMeshes/FL/WheelMeshFL")->sharedMaterials()[0]->name, "TireMaterials/1");
         if (p.extra) {
             auto* extra = RendererAt(*car, std::string("Body/BodyMesh/") + p.extra);
             ASSERT_NE(extra, nullptr) << p.extra;
@@ -117,10 +133,27 @@ TEST_F(CarWorld, EveryCarHasTheObjectsAndPaintSlotsTheGameLooksUp)
             // Both renderers start with the same paint.
             EXPECT_EQ(extra->sharedMaterials()[p.extraSlot], slots[p.bodySlot]);
         }
+        std::vector<std::string> problems;
+        CarTemplates::CheckCar(*car, p.car, problems);
+        EXPECT_TRUE(problems.empty()) << problems.front();
         // A low-poly body, not a box.
         EXPECT_GT(body->mesh->triangleCount(), 300u);
         EXPECT_LT(body->mesh->triangleCount(), 8000u);
     }
+}
+
+TEST_F(CarWorld, TheContentCheckOfACarNamesWhatIsMissing)
+{
+    GameObject* car = Spawn(4, {0.0f, 1.0f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    car->transform().Find("Lights/red3")->gameObject().SetName("red5");
+    engine::Destroy(&car->transform().Find("Body/BodyMesh/tail gate")->gameObject());
+    m_driver.RunFrame();
+    std::vector<std::string> problems;
+    CarTemplates::CheckCar(*car, 4, problems);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "no \"Lights/red3\"");
+    EXPECT_EQ(problems[1], "no \"Body/BodyMesh/tail gate\"");
 }
 
 TEST_F(CarWorld, ShowroomModelsHaveTheirBodyTailAndWheels)
@@ -162,6 +195,55 @@ TEST_F(CarWorld, EveryCarAcceleratesAndStaysUpright)
         EXPECT_GT(drive.forwardSpeed(), 15.0f) << "after 6 s at full throttle";
         EXPECT_GT(drive.up().y, 0.95f);
         EXPECT_TRUE(drive.finite());
+        engine::Destroy(car);
+        m_driver.RunFrame();
+    }
+}
+
+TEST_F(CarWorld, EngineLoopsHoldWholeEngineCyclesAndJoinWithoutAStep)
+{
+    for (int c = 1; c <= CarTemplates::kCarCount; ++c) {
+        SCOPED_TRACE("car " + std::to_string(c));
+        const auto spec = CarTemplates::Spec(c);
+        ASSERT_NE(spec, nullptr);
+        const auto clip = engine::AudioClip::LoadWavFile(engine::Resources::ContentPath(spec->engineClip + ".wav").string(),
+                                                         spec->engineClip);
+        ASSERT_NE(clip, nullptr);
+        // The clip plays at pitch 1 at the car's baseRpm, so it must hold a whole number of
+        // two-revolution engine cycles at that speed for the loop to keep its rhythm.
+        const double cycles = clip->length() * spec->engineAudioBaseRpm / 120.0;
+        EXPECT_NEAR(cycles, std::round(cycles), 0.02);
+        const auto& pcm = clip->pcm().samples;
+        ASSERT_GT(pcm.size(), 1000u);
+        std::vector<int> steps;
+        for (size_t i = 1; i < pcm.size(); ++i)
+            steps.push_back(std::abs(pcm[i] - pcm[i - 1]));
+        std::sort(steps.begin(), steps.end());
+        const int seam = std::abs(pcm.front() - pcm.back());
+        EXPECT_LE(seam, steps[steps.size() * 95 / 100]) << "the loop clicks where it joins";
+    }
+}
+
+TEST_F(CarWorld, DearerCarsReach100KmhSooner)
+{
+    // Flat out from a standstill down the long straight, one car after the other.
+    ProvingGround::BuildSite();
+    float previous = 1e9f;
+    for (int c = 1; c <= CarTemplates::kCarCount; ++c) {
+        SCOPED_TRACE("car " + std::to_string(c));
+        GameObject* car = Spawn(c, {0.0f, 0.05f, 0.0f});
+        ASSERT_NE(car, nullptr);
+        ProvingCar drive(car);
+        m_driver.RunSeconds(1.0);
+        drive.Drive(1.0f, 0.0f, 0.0f, 0.0f);
+        const double start = m_engine.time().time;
+        ASSERT_TRUE(m_driver.RunUntil([&] { return drive.forwardSpeed() >= 100.0f / 3.6f; }, 400));
+        const float time = static_cast<float>(m_engine.time().time - start);
+        std::printf("car %d: 0-100 km/h in %.2f s\n", c, time);
+        EXPECT_LT(time, previous) << "car " << c << " is no quicker than the cheaper car before it";
+        EXPECT_GT(time, 4.0f);
+        EXPECT_LT(time, 16.0f);
+        previous = time;
         engine::Destroy(car);
         m_driver.RunFrame();
     }

@@ -1,17 +1,36 @@
 // Every scene the program can load, registered once at start. One line per module.
 #include "Scenes.h"
 
+#include "engine/audio/AudioComponents.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneManager.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
+#include "game/cars/CarLineup.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
+#include "vehicle/components/VehicleComponents.h"
 
 namespace app {
 
+void RegisterComponents() {
+    // Component classes by name, for scene and template files. One line per module.
+    engine::ComponentRegistry& r = engine::ComponentRegistry::Global();
+    engine::RegisterRenderComponents(r);
+    engine::RegisterUiComponents(r);
+    engine::RegisterAudioComponents(r);
+    engine::RegisterPhysicsComponents(r);
+    vehicle::RegisterVehicleComponents(r);
+}
+
 void RegisterScenes() {
+    RegisterComponents();
     // A scene with nothing in it, for smoke runs.
     engine::SceneManager::RegisterScene("Empty", [] {});
     game::RegisterShowcaseScenes();
     game::RegisterProvingScenes();
+    game::RegisterCarContent();
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #include "EngineReport.h"
 
 #include "Chart.h"
-#include "SettingsReader.h"
+#include "vehicle/settings/SettingsReader.h"
 #include "TextFormat.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 //   ridgeback-dyno tire [--type Smooth|...] [--load N] [--settings FILE.json] [--json | --csv] [--plot FILE.png]
 
 #include "EngineReport.h"
-#include "SettingsReader.h"
+#include "vehicle/settings/SettingsReader.h"
 #include "TireReport.h"
 
 #include <CLI/CLI.hpp>

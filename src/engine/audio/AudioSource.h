@@ -14,6 +14,9 @@ class AudioClip;
 
 class AudioSource final : public Component {
  public:
+  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+  const FieldTable& Fields() const override;
+  const OperationTable& Operations() const override;
   AudioSource();
   ~AudioSource() override;
 

@@ -129,6 +129,7 @@ private:
     friend class Component;
     friend class Transform;
     friend class SceneManager;
+    friend class SceneLoader;
     friend CoroutineHandle StartCoroutine(Coroutine&&, Component*);
     friend void Destroy(GameObject*, float);
     friend void Destroy(Component*);

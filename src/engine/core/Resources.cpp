@@ -1,6 +1,7 @@
 #include "engine/core/Resources.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/SceneLoader.h"
 
 #include <cxxabi.h>
 
@@ -83,6 +84,9 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, const std::str
     }
     std::shared_ptr<void> res;
     if (loader && !path.empty()) res = loader(path);  // outside the lock: loaders may load others
+    // Templates without a loader of their own come from <path>.template.json.
+    if (!res && !loader && type == std::type_index(typeid(Template)) && !path.empty())
+        res = SceneLoader::LoadTemplateFile(path);
     std::lock_guard<std::mutex> lock(R().mutex);
     if (res) {
         R().cache[k] = res;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneLoader.h"
 
 #include <algorithm>
 #include <map>
@@ -14,9 +15,17 @@ std::map<std::string, SceneManager::Builder, std::less<>>& Registry() {
     return r;
 }
 
+/// The builder of a registered scene, else of its file Scenes/<name>.scene.json; empty when neither.
+SceneManager::Builder BuilderOf(const std::string& name) {
+    if (auto it = Registry().find(name); it != Registry().end()) return it->second;
+    if (SceneLoader::HasSceneFile(name))
+        return [file = "Scenes/" + name + ".scene.json"] { SceneLoader::LoadScene(file); };
+    return {};
+}
+
 void LogUnknown(const std::string& name) {
     std::string known;
-    for (const auto& [n, b] : Registry()) known += (known.empty() ? "" : ", ") + n;
+    for (const auto& n : SceneManager::SceneNames()) known += (known.empty() ? "" : ", ") + n;
     Debug::LogError("Scene '{}' couldn't be loaded: no scene of that name is registered (known: {})", name,
                     known.empty() ? "none" : known);
 }
@@ -24,11 +33,16 @@ void LogUnknown(const std::string& name) {
 
 void SceneManager::RegisterScene(const std::string& name, Builder builder) { Registry()[name] = std::move(builder); }
 
-bool SceneManager::HasScene(std::string_view name) { return Registry().find(name) != Registry().end(); }
+bool SceneManager::HasScene(std::string_view name) {
+    return Registry().find(name) != Registry().end() || SceneLoader::HasSceneFile(name);
+}
 
 std::vector<std::string> SceneManager::SceneNames() {
     std::vector<std::string> out;
     for (const auto& [n, b] : Registry()) out.push_back(n);
+    for (auto& n : SceneLoader::SceneFileNames())
+        if (Registry().find(n) == Registry().end()) out.push_back(std::move(n));
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -91,8 +105,8 @@ void Engine::CarryOutSceneLoad() {
     std::shared_ptr<AsyncOperation> op = std::move(pendingAsync_);
     pendingAsync_.reset();
 
-    auto it = Registry().find(name);
-    if (it == Registry().end()) {  // unregistered since the request
+    SceneManager::Builder builder = BuilderOf(name);  // a copy: the builder may register scenes
+    if (!builder) {  // unregistered since the request
         LogUnknown(name);
         if (op) op->Complete(true);
         return;
@@ -109,7 +123,6 @@ void Engine::CarryOutSceneLoad() {
 
     activeScene_ = Scene{name, nextSceneHandle_++};
     time_.levelLoadTime = time_.time;
-    SceneManager::Builder builder = it->second;  // copy: the builder may register scenes
     DeferAwake();
     builder();
     ResumeAwake();

@@ -1,5 +1,6 @@
 #pragma once
-// Scenes are built by registered builder functions. A load takes effect at the start of the next
+// Scenes are built by registered builder functions or, for a name without one, from the scene file
+// Scenes/<name>.scene.json under the content directory (see SceneLoader). A load takes effect at the start of the next
 // frame: every object not kept by DontDestroyOnLoad is destroyed (OnDisable, OnDestroy), the
 // systems hear OnSceneUnloaded, then the builder runs (Awake/OnEnable of the new objects after the
 // whole builder has run), and Start runs before the first Update.

@@ -6,6 +6,8 @@ namespace engine {
 /// An axis-aligned box in the object's local frame.
 class BoxCollider : public Collider {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
     Vector3 size = Vector3::one();  ///< Edge lengths, m, each > 0 (before the object's scale)
 
 protected:

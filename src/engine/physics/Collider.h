@@ -24,6 +24,8 @@ class Rigidbody;
 
 class Collider : public Component {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
     ~Collider() override;
 
     bool isTrigger = false;   ///< Overlap only: OnTriggerEnter, no contact forces, invisible to ray casts

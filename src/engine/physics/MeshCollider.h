@@ -12,6 +12,8 @@ namespace engine {
 
 class MeshCollider : public Collider {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
     ~MeshCollider() override;
 
     bool convex = false;  ///< Use the convex hull of the vertices (required on moving bodies)

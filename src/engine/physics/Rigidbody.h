@@ -49,6 +49,8 @@ inline constexpr std::uint32_t FreezeAll = FreezePosition | FreezeRotation;
 
 class Rigidbody : public Component {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
     ~Rigidbody() override;
 
     // Settings, read by the world at every step (a change acts from the next step).

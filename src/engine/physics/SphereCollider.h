@@ -6,6 +6,8 @@ namespace engine {
 /// A sphere; a non-uniform object scale uses its largest component.
 class SphereCollider : public Collider {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
     float radius = 0.5f;  ///< m, > 0 (before the object's scale)
 
 protected:

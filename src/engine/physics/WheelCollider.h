@@ -43,6 +43,8 @@ struct WheelFrictionCurve {
 
 class WheelCollider : public Component {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
     ~WheelCollider() override;
 
     Vector3 center;                      ///< Wheel centre at the top of the travel, local, m

@@ -16,6 +16,8 @@ namespace engine {
 
 class Camera final : public Component {
  public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
     enum class ClearFlags {
         Skybox,      ///< the sky gradient of RenderSettings
         SolidColor,  ///< backgroundColor

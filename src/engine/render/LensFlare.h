@@ -10,6 +10,8 @@ namespace engine {
 
 class LensFlare final : public Component {
  public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
     Color color = Color::white();  ///< Glow colour; alpha scales its strength (0..1)
     float brightness = 1.0f;       ///< Scales size and strength, 0..10
     float size = 0.5f;             ///< Glow diameter at brightness 1 (m)

@@ -13,6 +13,8 @@ namespace engine {
 
 class Light final : public Component {
  public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
     enum class LightType { Directional };
 
     LightType type = LightType::Directional;

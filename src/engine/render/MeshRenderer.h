@@ -21,6 +21,8 @@ class Mesh;
 
 class MeshRenderer final : public Component {
  public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
     MeshRenderer() = default;
     explicit MeshRenderer(std::shared_ptr<Mesh> mesh_, std::shared_ptr<Material> material = nullptr);
 

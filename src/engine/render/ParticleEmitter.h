@@ -17,6 +17,9 @@ namespace engine {
 
 class ParticleEmitter final : public Component {
  public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
+    const OperationTable& Operations() const override;
     struct Particle {
         Vector3 position;  ///< World (m)
         Vector3 velocity;  ///< World (m/s)

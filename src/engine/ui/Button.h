@@ -14,6 +14,8 @@ class Graphic;
 
 class Button final : public Component, public PointerHandler {
  public:
+  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+  const FieldTable& Fields() const override;
   UiEvent<> onClick;              ///< Called on each click while interactable
   bool interactable = true;       ///< Takes clicks (a canvas group above can also forbid it)
   Ref<Graphic> targetGraphic;     ///< Tinted by state; the object's own graphic when unset

@@ -13,6 +13,8 @@ namespace engine {
 
 class Canvas final : public Component {
  public:
+  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+  const FieldTable& Fields() const override;
   Vector2 referenceResolution{1920.0f, 1080.0f};  ///< Screen size (pixels) the layout is authored for, > 0
   float matchWidthOrHeight = 0.5f;  ///< 0 = scale with the width, 1 = with the height, between: geometric blend
   int sortingOrder = 0;             ///< Higher canvases draw on top and take pointers first

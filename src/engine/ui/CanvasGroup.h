@@ -10,6 +10,8 @@ class Transform;
 
 class CanvasGroup final : public Component {
  public:
+  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+  const FieldTable& Fields() const override;
   float alpha = 1.0f;          ///< Opacity of the subtree, 0 … 1 (clamped when applied)
   bool interactable = true;    ///< Widgets below react to pointers
   bool blocksRaycasts = true;  ///< Graphics below can be hit by pointers

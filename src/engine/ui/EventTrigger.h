@@ -15,6 +15,8 @@ namespace engine {
 
 class EventTrigger final : public Component, public PointerHandler {
  public:
+  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+  const FieldTable& Fields() const override;
   using TriggerEvent = UiEvent<PointerEventData&>;
   struct Entry {
     PointerEventType eventID = PointerEventType::PointerDown;

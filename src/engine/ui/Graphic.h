@@ -13,6 +13,8 @@ struct UiNode;
 
 class Graphic : public Component {
  public:
+  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+  const FieldTable& Fields() const override;
   Color color = Color::white();  ///< Tint, 0 … 1 per channel; alpha multiplies with canvas groups
   bool raycastTarget = true;     ///< Pointers can hit this graphic
 

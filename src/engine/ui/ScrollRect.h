@@ -16,6 +16,8 @@ class Transform;
 
 class ScrollRect final : public Component, public PointerHandler {
  public:
+  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+  const FieldTable& Fields() const override;
   Ref<Transform> content;           ///< The moving rectangle (a child of the viewport)
   Ref<Transform> viewport;          ///< The visible area; the object itself when unset
   bool horizontal = true;           ///< Scrolls along x

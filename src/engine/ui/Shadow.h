@@ -11,6 +11,8 @@ namespace engine {
 
 class Shadow : public Component {
  public:
+  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+  const FieldTable& Fields() const override;
   Color effectColor{0.0f, 0.0f, 0.0f, 0.5f};  ///< Colour of the copies
   Vector2 effectDistance{1.0f, -1.0f};        ///< Shift of the copy (canvas units, y up)
   bool useGraphicAlpha = true;                ///< Multiply the graphic's alpha into the copies

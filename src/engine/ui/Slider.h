@@ -13,6 +13,9 @@ class Transform;
 
 class Slider final : public Component, public PointerHandler {
  public:
+  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+  const FieldTable& Fields() const override;
+  const OperationTable& Operations() const override;
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
   UiEvent<float> onValueChanged;   ///< Called with the new value whenever it changes

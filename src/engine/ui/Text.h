@@ -12,6 +12,8 @@ namespace engine {
 
 class Text final : public Graphic {
  public:
+  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+  const FieldTable& Fields() const override;
   Text();
 
   std::string text;                          ///< The label (UTF-8)

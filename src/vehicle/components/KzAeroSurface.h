@@ -17,6 +17,8 @@ namespace vehicle {
 
 class KzAeroSurface : public engine::Component {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const engine::FieldTable& Fields() const override;
     float dragCoefficient = 1.0f;       ///< Drag force per (m/s)² (kg/m), ≥ 0
     float downforceCoefficient = 1.0f;  ///< Downforce per (m/s)² (kg/m), ≥ 0
 

@@ -18,6 +18,8 @@ namespace vehicle {
 
 class KzGravity : public engine::Component {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const engine::FieldTable& Fields() const override;
     static float value;  ///< Gravitational acceleration (m/s²), class-wide
     float g = 1.0f;      ///< Multiplier of `value` for this body; the pull is never negative
 

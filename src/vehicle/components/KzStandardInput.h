@@ -19,6 +19,8 @@ class KzVehicleBase;
 
 class KzStandardInput : public engine::Component {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const engine::FieldTable& Fields() const override;
     enum class ThrottleAndBrakeMode : int32_t { ThrottleAndBrake = 0, AutoForwardAndReverse = 1 };
     /// The bus value of the key is the enumeration value − 1.
     enum class IgnitionKey : int32_t { Off = 0, Drive = 1, Ignite = 2 };

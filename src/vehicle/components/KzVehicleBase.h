@@ -39,6 +39,8 @@ class KzWheelCollider;
 
 class KzVehicleBase : public engine::Component {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const engine::FieldTable& Fields() const override;
     /// Bookkeeping of one wheel, one per wheel block, in wheel order.
     struct WheelState {
         KzWheelCollider* wheelCol = nullptr;      ///< The wheel's collider component; set by the derived vehicle

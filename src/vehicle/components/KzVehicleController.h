@@ -30,6 +30,8 @@ namespace vehicle {
 
 class KzVehicleController : public KzVehicleBase {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const engine::FieldTable& Fields() const override;
     KzVehicleController();
     ~KzVehicleController() override;
 

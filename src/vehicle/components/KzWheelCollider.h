@@ -22,6 +22,8 @@ namespace vehicle {
 
 class KzWheelCollider : public engine::Component {
 public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const engine::FieldTable& Fields() const override;
     float mass = 20.0f;                  ///< Wheel mass (kg), ≥ 0.1
     float radius = 0.3f;                 ///< Wheel radius (m), ≥ 0.01
     float suspensionDistance = 0.25f;    ///< Suspension travel (m), ≥ 0.01

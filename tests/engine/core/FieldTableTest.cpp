@@ -1,6 +1,7 @@
 // Field tables, typed operations, the component registry and path look-up: what the scene loader
 // and scripted play build on.
 #include "CoreFixture.h"
+#include "FieldFixtures.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldTable.h"
@@ -10,99 +11,9 @@
 #include <vector>
 
 using namespace engine;
+using namespace coretest;
 
 namespace {
-
-struct Pic {
-    int id = 0;
-};
-
-class Gauge : public Component {
-public:
-    enum class Mode { Off, Slow, Fast };
-    int hitCount = 0;
-    float speed = 0.0f;
-    bool armed = false;
-    std::string label;
-    Mode mode = Mode::Off;
-    Vector3 offset;
-    Color tint = Color::white();
-    Quaternion tilt;
-    std::shared_ptr<Pic> icon;
-    GameObject* screen = nullptr;
-    Ref<Transform> needle;
-    std::array<Transform*, 3> marks{};
-    std::vector<Ref<Gauge>> peers;
-    static inline bool openFromGame = false;
-
-    float limit() const { return limit_; }
-    void SetLimit(float v) { limit_ = v < 0 ? 0 : v; }
-
-    std::vector<std::string> calls;
-    void Reset() { calls.push_back("Reset"); }
-    void Select(int i) { calls.push_back("Select " + std::to_string(i)); }
-    void Volume(float v) { calls.push_back("Volume " + fmt::format("{}", v)); }
-    void Mute(bool b) { calls.push_back(std::string("Mute ") + (b ? "on" : "off")); }
-    void Say(const std::string& s) { calls.push_back("Say " + s); }
-
-    const OperationTable& Operations() const override {
-        static const auto table = OperationTable::Of<Gauge>({
-            {"Reset", &Gauge::Reset},
-            {"Select", &Gauge::Select},
-            {"Volume", &Gauge::Volume},
-            {"Mute", &Gauge::Mute},
-            {"Say", &Gauge::Say},
-        });
-        return table;
-    }
-    const FieldTable& Fields() const override {
-        static const auto table = FieldTable::Of<Gauge>(
-            {
-                {"hitCount", &Gauge::hitCount},
-                {"speed", &Gauge::speed},
-                {"armed", &Gauge::armed},
-                {"label", &Gauge::label},
-                {"mode", &Gauge::mode, {"Off", "Slow", "Fast"}},
-                {"offset", &Gauge::offset},
-                {"tint", &Gauge::tint},
-                {"tilt", &Gauge::tilt},
-                {"icon", &Gauge::icon},
-                {"screen", &Gauge::screen},
-                {"needle", &Gauge::needle},
-                {"marks", &Gauge::marks},
-                {"peers", &Gauge::peers},
-                {"openFromGame", &Gauge::openFromGame},
-                {"limit", &Gauge::limit, &Gauge::SetLimit},
-            },
-            &Component::Fields());
-        return table;
-    }
-
-private:
-    float limit_ = 1.0f;
-};
-
-/// A widget-like event, as engine/ui's UiEvent.
-template <typename... A>
-struct Signal {
-    using Listener = std::function<void(A...)>;
-    std::vector<Listener> listeners;
-    void AddListener(Listener l) { listeners.push_back(std::move(l)); }
-    std::size_t listenerCount() const { return listeners.size(); }
-    void Invoke(A... a) {
-        for (auto& l : listeners) l(a...);
-    }
-};
-
-class Knob : public Component {
-public:
-    Signal<> onClick;
-    Signal<float> onValueChanged;
-    const FieldTable& Fields() const override {
-        static const auto table = FieldTable::Of<Knob>({{"onClick", &Knob::onClick}, {"onValueChanged", &Knob::onValueChanged}});
-        return table;
-    }
-};
 
 struct Fields : coretest::World {
     GameObject* root = GameObject::Create("Root");

@@ -1,0 +1,193 @@
+// The five cars as the level and the garage load them: every object and material slot they look
+// up, and a short drive of each on the proving ground.
+
+#include "engine/core/Application.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/HeadlessDriver.h"
+#include "engine/render/LensFlare.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/cars/CarTemplates.h"
+#include "game/proving/ProvingCar.h"
+#include "game/proving/ProvingGround.h"
+#include "vehicle/components/KzAeroSurface.h"
+#include "vehicle/components/KzGravity.h"
+#include "vehicle/components/KzVehicleController.h"
+#include "vehicle/components/KzWheelCollider.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Vector3;
+
+// Where the paint goes: the renderer, its slot, and the least number of slots it must have.
+struct PaintSlot {
+    int car;
+    int bodySlot;      // slot of "Body/BodyMesh" (and of the showroom "Body")
+    const char* extra; // second painted renderer under BodyMesh, or null
+    int extraSlot;
+};
+constexpr PaintSlot kPaint[] = {
+    {1, 0, "parts", 0},      // the picture goes on slot 0 of the body and of the bed
+    {2, 5, nullptr, 0},      // a material into slot 5
+    {3, 0, nullptr, 0},
+    {4, 4, "tail gate", 1},  // the body's slot 4 and the tail gate's slot 1
+    {5, 3, nullptr, 0},
+};
+
+class CarWorld : public ::testing::Test {
+protected:
+    CarWorld() : m_driver(m_engine, 0.1)
+    {
+        engine::Physics::Install(m_engine);
+        engine::CommandLine::Clear();
+        engine::Application::ResetQuit();
+        CarTemplates::Register();
+    }
+
+    GameObject* Spawn(int car, const Vector3& at, const Quaternion& rotation = Quaternion::identity())
+    {
+        auto templ = engine::Resources::Load<engine::Template>("Cars/Car" + std::to_string(car));
+        GameObject* g = templ ? engine::Instantiate(templ, at, rotation) : nullptr;
+        vehicle::KzGravity::ConfigureRigidbodies();  // the site's gravity object pulls every body itself
+        return g;
+    }
+
+    engine::Engine m_engine;
+    engine::HeadlessDriver m_driver;
+};
+
+engine::MeshRenderer* RendererAt(GameObject& root, const std::string& path)
+{
+    engine::Transform* t = root.transform().Find(path);
+    return t ? t->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
+}
+
+TEST_F(CarWorld, EveryCarHasTheObjectsAndPaintSlotsTheGameLooksUp)
+{
+    for (const PaintSlot& p : kPaint) {
+        SCOPED_TRACE("car " + std::to_string(p.car));
+        GameObject* car = Spawn(p.car, {10.0f * p.car, 1.0f, 0.0f});
+        ASSERT_NE(car, nullptr);
+        EXPECT_NE(car->GetComponent<vehicle::KzVehicleController>(), nullptr);
+        EXPECT_NE(car->GetComponentInChildren<vehicle::KzAeroSurface>(), nullptr);
+        for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
+            engine::Transform* t = car->transform().Find(std::string("WheelColliders/") + w);
+            ASSERT_NE(t, nullptr) << w;
+            EXPECT_NE(t->gameObject().GetComponent<vehicle::KzWheelCollider>(), nullptr) << w;
+        }
+        for (const char* w : {"FL", "FR", "RL", "RR"}) {
+            auto* r = RendererAt(*car, std::string("WheelMeshes/") + w + "/WheelMesh" + w);
+            ASSERT_NE(r, nullptr) << w;
+            EXPECT_GE(r->sharedMaterials().size(), 1u);
+        }
+        for (const char* l : {"white1", "white2", "red1", "red2", "red3", "red4"}) {
+            engine::Transform* t = car->transform().Find(std::string("Lights/") + l);
+            ASSERT_NE(t, nullptr) << l;
+            auto* flare = t->gameObject().GetComponent<engine::LensFlare>();
+            ASSERT_NE(flare, nullptr) << l;
+            EXPECT_FALSE(flare->enabled) << l << " glows before the level switches it";
+        }
+        EXPECT_NE(car->transform().Find("Camera3Pos/Camera3"), nullptr);
+        EXPECT_NE(car->transform().Find("Camera4Pos/Camera3"), nullptr);
+
+        auto* body = RendererAt(*car, "Body/BodyMesh");
+        ASSERT_NE(body, nullptr);
+        const auto& slots = body->sharedMaterials();
+        ASSERT_GT(slots.size(), static_cast<size_t>(p.bodySlot));
+        ASSERT_GE(body->mesh->subMeshCount(), static_cast<int>(slots.size()));
+        EXPECT_FALSE(body->mesh->GetTriangles(p.bodySlot).empty()) << "nothing is painted";
+        if (p.extra) {
+            auto* extra = RendererAt(*car, std::string("Body/BodyMesh/") + p.extra);
+            ASSERT_NE(extra, nullptr) << p.extra;
+            ASSERT_GT(extra->sharedMaterials().size(), static_cast<size_t>(p.extraSlot));
+            // Both renderers start with the same paint.
+            EXPECT_EQ(extra->sharedMaterials()[p.extraSlot], slots[p.bodySlot]);
+        }
+        // A low-poly body, not a box.
+        EXPECT_GT(body->mesh->triangleCount(), 300u);
+        EXPECT_LT(body->mesh->triangleCount(), 8000u);
+    }
+}
+
+TEST_F(CarWorld, ShowroomModelsHaveTheirBodyTailAndWheels)
+{
+    for (const PaintSlot& p : kPaint) {
+        SCOPED_TRACE("car " + std::to_string(p.car));
+        auto templ = engine::Resources::Load<engine::Template>("Cars/Visual/Car" + std::to_string(p.car));
+        ASSERT_NE(templ, nullptr);
+        GameObject* model = engine::Instantiate(templ, {0, 0, 0}, Quaternion::identity());
+        ASSERT_NE(model, nullptr);
+        auto* body = RendererAt(*model, "Body");
+        ASSERT_NE(body, nullptr);
+        EXPECT_GT(body->sharedMaterials().size(), static_cast<size_t>(p.bodySlot));
+        auto* tail = RendererAt(*model, "Tail");
+        EXPECT_EQ(tail != nullptr, p.car == 4);
+        if (tail) {
+            EXPECT_GE(tail->sharedMaterials().size(), 2u);
+        }
+        for (const char* w : {"FR", "FL", "RR", "RL"})
+            EXPECT_NE(RendererAt(*model, w), nullptr) << w;
+        EXPECT_EQ(model->GetComponentInChildren<vehicle::KzVehicleController>(), nullptr);
+    }
+}
+
+TEST_F(CarWorld, EveryCarAcceleratesAndStaysUpright)
+{
+    ProvingGround::BuildSite();
+    for (int c = 1; c <= CarTemplates::kCarCount; ++c) {
+        SCOPED_TRACE("car " + std::to_string(c));
+        GameObject* car = Spawn(c, {-20.0f + 8.0f * c, 0.1f, 0.0f});
+        ASSERT_NE(car, nullptr);
+        ProvingCar drive(car);
+        ASSERT_TRUE(drive.valid());
+        m_driver.RunSeconds(2.0);  // settle on the springs
+        EXPECT_EQ(drive.groundedWheels(), 4);
+        EXPECT_NEAR(drive.position().y, 0.0f, 0.05f) << "the origin rests at the wheel bottoms";
+        drive.Drive(1.0f, 0.0f, 0.0f, 0.0f);
+        m_driver.RunSeconds(6.0);
+        EXPECT_GT(drive.forwardSpeed(), 15.0f) << "after 6 s at full throttle";
+        EXPECT_GT(drive.up().y, 0.95f);
+        EXPECT_TRUE(drive.finite());
+        engine::Destroy(car);
+        m_driver.RunFrame();
+    }
+}
+
+TEST_F(CarWorld, TheStarterCarClimbsTheSteepSlope)
+{
+    // The 30 % slope of the proving ground: 35 m up to a plateau 10.5 m high.
+    ProvingGround::BuildSite();
+    GameObject* car = Spawn(1, {90.0f, 0.1f, 2.0f});
+    ASSERT_NE(car, nullptr);
+    ProvingCar drive(car);
+    m_driver.RunSeconds(1.0);
+    drive.Drive(1.0f, 0.0f, 0.0f, 0.0f);
+    float highest = 0.0f, leastUp = 1.0f;
+    m_driver.RunUntil(
+        [&] {
+            highest = std::max(highest, drive.position().y);
+            leastUp = std::min(leastUp, drive.up().y);
+            return drive.position().z > 60.0f;  // on the plateau
+        },
+        200);
+    EXPECT_GT(highest, 10.0f) << "stuck at z " << drive.position().z;
+    EXPECT_GT(leastUp, 0.9f);
+    EXPECT_GT(drive.forwardSpeed(), 5.0f) << "crawled over the top";
+}
+
+}  // namespace
+}  // namespace game

@@ -8,7 +8,7 @@ namespace app {
 
 struct AppOptions {
     bool headless = false;           ///< --headless: no window, virtual clock
-    std::string scene;               ///< --scene NAME; empty = "Showcase" if registered, else "Empty"
+    std::string scene;               ///< --scene NAME; empty = "Menu", else "Showcase", else "Empty" (the first registered)
     std::int64_t frames = 0;         ///< --frames N: stop after N frames (0 = no limit), 0..1e9
     double seconds = 0.0;            ///< --seconds S: stop after S s of game time (0 = no limit), 0..1e7
     double frameTime = 1.0 / 60.0;   ///< --frame-time S: headless frame length in s, 0.0001..1
@@ -22,6 +22,7 @@ struct AppOptions {
     int windowHeight = 720;          ///< (height of --window), 120..16384
     bool fullscreen = false;         ///< --fullscreen: start on the whole desktop
     std::string screenshot;          ///< --screenshot PATH: save the last frame as PNG (window runs)
+    int level = 1;                   ///< --level N: level of the LevelPreview scene, 1..60
     bool offline = false;            ///< --offline: no network, whatever --network says
     std::string network = "auto";    ///< --network auto|on|off: reachability (auto: a default route exists)
     std::string promoServer;         ///< --promo-server HOST[:PORT]: where promotions come from (empty = none)

@@ -7,7 +7,12 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/ads/AdsComponents.h"
+#include "game/ads/AdsPreview.h"
 #include "game/cars/CarLineup.h"
+#include "game/content/LevelContent.h"
+#include "game/content/LevelPreview.h"
+#include "game/menu/MenuScene.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 #include "vehicle/components/VehicleComponents.h"
@@ -22,6 +27,7 @@ void RegisterComponents() {
     engine::RegisterAudioComponents(r);
     engine::RegisterPhysicsComponents(r);
     vehicle::RegisterVehicleComponents(r);
+    game::RegisterAdsComponents(r);
 }
 
 void RegisterScenes() {
@@ -31,6 +37,10 @@ void RegisterScenes() {
     game::RegisterShowcaseScenes();
     game::RegisterProvingScenes();
     game::RegisterCarContent();
+    game::RegisterAdsScenes();
+    game::RegisterLevelContent();  // level, scenery and gravity templates by resource path
+    game::RegisterLevelPreviewScene();
+    game::RegisterMenuScene();
 }
 
 }  // namespace app

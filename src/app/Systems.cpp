@@ -4,10 +4,8 @@
 #include <cstdlib>
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/net/WebRequest.h"
-#include "game/ads/AdsComponents.h"
 #include "engine/net/Network.h"
 #include "engine/platform/DesktopAdService.h"
 #include "engine/store/DataDirectory.h"
@@ -31,7 +29,6 @@ void InstallSystems(engine::Engine& engine, const AppOptions& options) {
     engine::Network::SetOffline(options.offline);
     // End-to-end tests trust their own certificate authority, and only through this variable.
     if (const char* ca = std::getenv("RIDGEBACK_TEST_CA_BUNDLE"); ca && *ca) engine::WebRequest::SetCaBundle(ca);
-    game::RegisterAdsComponents(engine::ComponentRegistry::Global());
     // The desktop publisher service writes the game's bridge messages beside the saved progress.
     if (auto dir = engine::DataDirectory(options.dataDir); !dir.empty())
         engine::DesktopAdService::SetEventFile(dir / "bridge-events.jsonl");

@@ -2,7 +2,9 @@
 // tests, benchmarks and level checks, and --report json prints what the run did.
 
 #include "AppOptions.h"
+#include "ContentCommands.h"
 #include "ProgressCommands.h"
+#include "ServicesCommands.h"
 #include "Scenes.h"
 #include "Systems.h"
 #include "WindowRun.h"
@@ -138,7 +140,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"Ridgeback: an off-road driving game"};
     cli.set_version_flag("--version", "ridgeback 0.1.0");
     cli.add_flag("--headless", o.headless, "Run without a window, on a virtual clock");
-    cli.add_option("--scene", o.scene, "Scene to start (default: Showcase if present, else Empty)");
+    cli.add_option("--scene", o.scene, "Scene to start (default: Menu if present, else Showcase, else Empty)");
     cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000000}));
     cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::Range(0.0, 1e7));
     cli.add_option("--frame-time", o.frameTime, "Headless frame length in seconds (default 1/60)")
@@ -156,12 +158,15 @@ int main(int argc, char** argv) {
     cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen");
     cli.add_option("--screenshot", o.screenshot, "Save the last frame of a window run as PNG");
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
+    cli.add_option("--level", o.level, "Level of the LevelPreview scene (1..60)")->check(CLI::Range(1, 60));
     cli.add_flag("--offline", o.offline, "No network: nothing is fetched or reported");
     cli.add_option("--network", o.network, "Network reachability: auto (a default route exists), on, off")
         ->check(CLI::IsMember({"auto", "on", "off"}));
     cli.add_option("--promo-server", o.promoServer,
                    "Promotion server HOST[:PORT], fetched over HTTPS (default: none, no promotions)");
     app::AddProgressCommands(cli);
+    app::AddContentCommands(cli);
+    app::AddServicesCommands(cli);
 
     try {
         cli.parse(argc, argv);
@@ -174,6 +179,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (auto code = app::HandleProgressCommand()) return *code;
+    if (auto code = app::HandleServicesCommand()) return *code;
     if (!game::PromotionServer::SetHost(o.promoServer)) {
         std::fprintf(stderr, "ridgeback: --promo-server '%s' is not HOST or HOST:PORT (port 1..65535)\n",
                      o.promoServer.c_str());
@@ -202,8 +208,21 @@ int main(int argc, char** argv) {
     engineOptions.randomSeed = o.seed;
     engine::Engine engine(engineOptions);
     app::RegisterScenes();
+    if (app::ContentCommandRequested()) {
+        AppOptions checkOptions = o;
+        checkOptions.headless = true;  // no window, no sound device, no saved progress
+        app::InstallSystems(engine, checkOptions);
+        return app::RunContentCommand(engine);
+    }
     std::string scene = o.scene;
-    if (scene.empty()) scene = engine::SceneManager::HasScene("Showcase") ? "Showcase" : "Empty";
+    if (scene.empty()) {
+        // The game starts in its menu; builds without it fall back to the showcase.
+        for (const char* first : {"Menu", "Showcase", "Empty"})
+            if (engine::SceneManager::HasScene(first)) {
+                scene = first;
+                break;
+            }
+    }
     if (!engine::SceneManager::HasScene(scene)) {
         std::string known;
         for (const auto& n : engine::SceneManager::SceneNames()) known += (known.empty() ? "" : ", ") + n;
@@ -211,6 +230,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::OpenSavedProgress(engine, o.dataDir);
+    app::OpenGameServices(o.dataDir);
     app::InstallSystems(engine, o);
     engine::SceneManager::LoadScene(scene);
 

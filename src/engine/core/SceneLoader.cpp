@@ -306,15 +306,12 @@ void Session::SetFields(Component& c, const std::string& cls, const Json& fields
         return;
     }
     const FieldTable& table = c.Fields();
-    for (const auto& [key, value] : fieldsJson.items()) {
-        if (IsComment(key)) continue;
-        const Field* f = table.Find(key);
-        if (!f) {
-            Error(file, At(ptr, key), "unknown field '" + key + "' of " + cls);
-            continue;
-        }
-        SetValue(c, *f, value, file, At(ptr, key), scope);
-    }
+    for (const auto& [key, value] : fieldsJson.items())
+        if (!IsComment(key) && !table.Find(key)) Error(file, At(ptr, key), "unknown field '" + key + "' of " + cls);
+    // In the table's order, not the file's: a class lists its fields so that each may rely on
+    // those before it (a slider's limits before its value).
+    for (const Field& f : table.fields())
+        if (auto it = fieldsJson.find(f.name); it != fieldsJson.end()) SetValue(c, f, *it, file, At(ptr, f.name), scope);
 }
 
 void Session::AddComponents(GameObject& g, const Json& list, const std::string& file, const std::string& ptr,
@@ -666,6 +663,68 @@ std::shared_ptr<Template> SceneLoader::LoadTemplateFile(const std::string& path)
         path);
     t->SetSource(node);
     return t;
+}
+
+Json SceneLoader::WriteNode(const GameObject& object) {
+    const ComponentRegistry& reg = ComponentRegistry::Global();
+    // Default values of each class, read from a new component on a hidden scratch object.
+    GameObject* scratch = GameObject::Create("~defaults");
+    scratch->SetActive(false);
+    std::map<std::string, Json> defaults;
+    auto defaultOf = [&](const std::string& cls, const Field& f) -> const Json* {
+        std::string key = cls + "." + f.name;
+        auto it = defaults.find(key);
+        if (it == defaults.end()) {
+            Json v;
+            if (Component* c = cls == "Transform" ? &scratch->transform() : reg.Add(*scratch, cls)) {
+                f.read(*c, v);
+                if (c != &scratch->transform()) Destroy(c);
+            }
+            it = defaults.emplace(key, std::move(v)).first;
+        }
+        return &it->second;
+    };
+    std::function<Json(const GameObject&)> write = [&](const GameObject& g) -> Json {
+        Json n = Json::object();
+        n["name"] = g.name();
+        if (g.tag() != "Untagged") n["tag"] = g.tag();
+        if (g.layer() != 0) n["layer"] = g.layer();
+        if (!g.activeSelf()) n["active"] = false;
+        const Transform& t = g.transform();
+        if (t.localPosition() != Vector3::zero()) fields::Write(t.localPosition(), n["position"]);
+        if (t.localRotation() != Quaternion::identity()) fields::Write(t.localRotation(), n["rotation"]);
+        if (t.localScale() != Vector3::one()) fields::Write(t.localScale(), n["scale"]);
+        if (t.hasRect()) {
+            Json r;
+            fields::Write(t.rect(), r);
+            n["rect"] = r;
+        }
+        Json comps = Json::array();
+        for (const auto& c : g.components()) {
+            if (c.get() == &t || !c->isAlive()) continue;
+            std::string cls = reg.NameOf(*c);
+            if (cls.empty()) continue;
+            Json fieldsJson = Json::object();
+            for (const Field& f : c->Fields().fields()) {
+                if (f.kind == FieldKind::Event || !f.read) continue;
+                Json v;
+                f.read(*c, v);
+                if (v != *defaultOf(cls, f)) fieldsJson[f.name] = v;
+            }
+            Json entry = {{"class", cls}};
+            if (!fieldsJson.empty()) entry["fields"] = fieldsJson;
+            comps.push_back(std::move(entry));
+        }
+        if (!comps.empty()) n["components"] = comps;
+        Json children = Json::array();
+        for (Transform* ch : t.children())
+            if (ch->gameObject().isAlive()) children.push_back(write(ch->gameObject()));
+        if (!children.empty()) n["children"] = children;
+        return n;
+    };
+    Json out = write(object);
+    Destroy(scratch);
+    return out;
 }
 
 bool SceneLoader::HasSceneFile(std::string_view sceneName) {

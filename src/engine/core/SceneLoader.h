@@ -81,6 +81,13 @@ public:
     /// The names of the scene files under content/Scenes.
     static std::vector<std::string> SceneFileNames();
 
+    /// The node of an object tree as a file would hold it: name, tag, layer, active, the local pose
+    /// and rect data where they differ from the defaults, every registered component with the
+    /// fields that differ from a new one of its class (events are left out: they hold code), and
+    /// the children. References are written from the root ("@/Root/A"), resources by path.
+    /// For turning a scene built in C++ into a file.
+    static Json WriteNode(const GameObject& object);
+
     /// Runs `build` inside the engine's deferral of Awake, as scene loads and Instantiate do:
     /// Awake and OnEnable of what it makes run once it returns.
     static void WithAwakeDeferred(const std::function<void()>& build);

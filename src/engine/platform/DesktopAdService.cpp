@@ -84,21 +84,29 @@ public:
         Transform& root = transform();
         GameObject* shade = Element("Shade", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
         shade->AddComponent<Image>()->color = Color(0.02f, 0.02f, 0.04f, 0.94f);  // takes every pointer
-        GameObject* screen = Element("Screen", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {1200, 675});
+        GameObject* screen = Element("Screen", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {1200, 640});
         auto* screenImage = screen->AddComponent<Image>();
         screenImage->color = Color(0.1f, 0.12f, 0.16f, 1.0f);
         screenImage->raycastTarget = false;
         screen->AddComponent<Outline>()->effectColor = Color(0.85f, 0.85f, 0.9f, 0.6f);
-        GameObject* bandGo = Element("Band", screen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 675});
+        // The "video": a progress bar along the bottom of the screen fills as it plays.
+        GameObject* track = Element("Track", screen->transform(), {0, 0}, {1, 0}, {0, 24}, {-80, 14});
+        auto* trackImage = track->AddComponent<Image>();
+        trackImage->color = Color(1, 1, 1, 0.15f);
+        trackImage->raycastTarget = false;
+        GameObject* bandGo = Element("Progress", track->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
         band = bandGo->AddComponent<Image>();
-        band->color = Color(1.0f, 0.55f, 0.1f, 0.35f);
+        band->color = Color(1.0f, 0.55f, 0.1f, 1.0f);
+        band->type = Image::Type::Filled;
+        band->fillMethod = Image::FillMethod::Horizontal;
+        band->fillAmount = 0.0f;
         band->raycastTarget = false;
         AddLabel(Element("Title", screen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {1100, 140}),
                  "奖励视频", 96, Color::white());
         countdown = AddLabel(Element("Countdown", screen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -90},
                                      {1100, 100}),
                              "", 64, Color(1.0f, 0.8f, 0.3f, 1.0f));
-        GameObject* skip = Element("Skip", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -400}, {360, 130});
+        GameObject* skip = Element("Skip", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -400}, {360, 120});
         auto* skipImage = skip->AddComponent<Image>();
         skipImage->color = Color(0.95f, 0.5f, 0.1f, 1.0f);
         skip->AddComponent<Outline>()->effectColor = Color(1, 1, 1, 0.7f);
@@ -125,7 +133,7 @@ public:
         if (band) {
             const float total = std::max(S().countdown, 0.1f);
             const float t = 1.0f - std::clamp(remaining / total, 0.0f, 1.0f);
-            band->transform().rect().anchoredPosition = Vector2(-520.0f + 1040.0f * t, 0.0f);
+            band->fillAmount = t;
         }
     }
 

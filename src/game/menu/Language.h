@@ -3,6 +3,7 @@
 // the text of the current language code into it; the code "en" selects the game's texts (`en`).
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldTable.h"
 #include "engine/core/Object.h"
 
 #include <string>
@@ -23,6 +24,7 @@ class Language final : public engine::Component {
   /// Writes `en` into the label when the code is "en"; any other code leaves it unchanged.
   void UpdateLanguage();
   const engine::OperationTable& Operations() const override;
+  const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 // itself and hides the existing one.
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldTable.h"
 #include "engine/core/GameObject.h"
 
 #include <memory>
@@ -23,6 +24,7 @@ class LoadingScreen final : public engine::Component {
   std::shared_ptr<engine::Sprite> texture;  ///< The picture (scene)
   static inline engine::Ref<LoadingScreen> instance;
   void Awake() override;
+  const engine::FieldTable& Fields() const override;
   static void show();
   static void hide();
 
@@ -35,6 +37,7 @@ class LoadingScreen2 final : public engine::Component {
   engine::Ref<engine::GameObject> loadingScreenImage;
   static inline engine::Ref<LoadingScreen2> instance;
   void Awake() override;
+  const engine::FieldTable& Fields() const override;
   static void show();
   static void hide();
 };
@@ -44,6 +47,7 @@ class LoadingIcon final : public engine::Component {
   engine::Ref<engine::Image> loadingIcon;  ///< The spinner (scene)
   static inline engine::Ref<LoadingIcon> instance;
   void Awake() override;
+  const engine::FieldTable& Fields() const override;
   void Update() override;
 };
 
@@ -51,6 +55,7 @@ class LoadScene final : public engine::Component {
  public:
   std::string sceneName;  ///< Reported as "Load" + sceneName (scene)
   void Awake() override;
+  const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

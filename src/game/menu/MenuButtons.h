@@ -5,6 +5,7 @@
 // class, LevelButton, whose levelID (scene) says which level a click selects.
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldTable.h"
 #include "engine/core/Object.h"
 #include "game/menu/MenuManager.h"
 
@@ -67,11 +68,19 @@ using Level21F = MenuButton<&MenuManager::Level_21_30_Forward>;
 using Level31F = MenuButton<&MenuManager::Level_31_40_Forward>;
 
 /// Level1 … Level60: a click selects level `levelID`.
-class LevelButton final : public MenuButtonBase {
+class LevelButton : public MenuButtonBase {
  public:
   int levelID = 0;  ///< 1 … 60 (scene)
+  const engine::FieldTable& Fields() const override;
  protected:
   void Click(MenuManager& m) override { m.SelectLevel(levelID); }
+};
+
+/// The button of level N (the classes "Level1" … "Level60" of the scene files).
+template <int N>
+class LevelN final : public LevelButton {
+ public:
+  LevelN() { levelID = N; }
 };
 
 /// Any named operation of MenuManager (the page buttons' back operations, the upgrade
@@ -79,6 +88,7 @@ class LevelButton final : public MenuButtonBase {
 class MenuOperationButton final : public MenuButtonBase {
  public:
   std::string operation;  ///< Operation name (scene)
+  const engine::FieldTable& Fields() const override;
  protected:
   void Click(MenuManager& m) override;
 };
@@ -88,6 +98,7 @@ class BindButton final : public MenuButtonBase {
  public:
   int action = 0;    ///< BindAction value (scene)
   bool pad = false;  ///< The pad binding instead of the key (scene)
+  const engine::FieldTable& Fields() const override;
  protected:
   void Click(MenuManager& m) override;
 };

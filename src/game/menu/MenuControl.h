@@ -6,6 +6,7 @@
 // games with two store links.
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldTable.h"
 #include "engine/core/GameObject.h"
 
 #include <string>
@@ -41,6 +42,7 @@ class MenuControl final : public engine::Component {
   void Start() override;
   void Update() override;
   const engine::OperationTable& Operations() const override;
+  const engine::FieldTable& Fields() const override;
 
   void OpenOurGames();
   void CloseOurGames();

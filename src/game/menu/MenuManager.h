@@ -11,6 +11,7 @@
 // MenuSettings.cpp (volume, control layout, bindings, language).
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldTable.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/KeyCode.h"
 #include "engine/math/Color.h"
@@ -125,6 +126,7 @@ class MenuManager final : public engine::Component {
   void Start() override;
   void Update() override;
   const engine::OperationTable& Operations() const override;
+  const engine::FieldTable& Fields() const override;
 
   // --- pages ---
   void PlayButton();

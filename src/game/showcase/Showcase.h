@@ -16,6 +16,8 @@ class Showcase {
  public:
     /// Builds the scene into the current one (the scene builder of "Showcase").
     static void Build();
+    /// Registers the generated textures, materials and meshes the scene files name ("Showcase/…").
+    static void RegisterResources();
     /// The 3-D part alone (camera, lights, terrain, props, glow, dust); returns its root.
     static engine::GameObject* BuildWorld();
     /// Height of the showcase terrain at (x, z) in metres, for placing things on it.

@@ -4,7 +4,11 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FieldTable.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
@@ -17,6 +21,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/showcase/ShowcaseComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,41 +33,11 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
-using engine::Vector2;
 
 constexpr const char* kCoinsLabel = "金币 ";
 
 void DevLog(const std::string& line) {
   if (engine::CommandLine::dev()) engine::Debug::Log(line);
-}
-
-// A UI child with its rectangle.
-GameObject* Element(const char* name, engine::Transform& parent, Vector2 anchorMin, Vector2 anchorMax,
-                    Vector2 pivot, Vector2 position, Vector2 size) {
-  GameObject* go = GameObject::Create(name, &parent);
-  engine::RectData& r = go->transform().rect();
-  r.anchorMin = anchorMin;
-  r.anchorMax = anchorMax;
-  r.pivot = pivot;
-  r.anchoredPosition = position;
-  r.sizeDelta = size;
-  return go;
-}
-
-// A child filling its parent, inset by `inset` on every side.
-GameObject* Fill(const char* name, engine::Transform& parent, float inset = 0.0f) {
-  return Element(name, parent, Vector2(0, 0), Vector2(1, 1), Vector2(0.5f, 0.5f), Vector2(0, 0),
-                 Vector2(-2 * inset, -2 * inset));
-}
-
-engine::Text* AddText(GameObject* go, const std::string& text, int size, Color color, engine::TextAnchor align) {
-  auto* t = go->AddComponent<engine::Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->color = color;
-  t->alignment = align;
-  t->raycastTarget = false;
-  return t;
 }
 
 // Pictures are drawn in code so the scene needs no files. Coverage of a soft edge at distance d.
@@ -162,7 +137,7 @@ class ShowcaseWheel final : public engine::Component {
 
  private:
   // Angle (degrees, counter-clockwise from +x) of the pointer around the wheel's centre.
-  float Direction(Vector2 p) const {
+  float Direction(engine::Vector2 p) const {
     const engine::Vector3 c = transform().position();
     return std::atan2(p.y - c.y, p.x - c.x) * engine::Mathf::Rad2Deg;
   }
@@ -170,102 +145,71 @@ class ShowcaseWheel final : public engine::Component {
   float m_last = 0.0f;
 };
 
-}  // namespace
+// The coin counter: the button's click adds a coin to the label and plays the click.
+class ShowcaseCounter final : public engine::Component {
+ public:
+  engine::Ref<engine::Text> label;          ///< Shows "金币 <count>"
+  engine::Ref<engine::AudioSource> click;   ///< Played on each coin
+  int coins = 0;
 
-GameObject* BuildShowcaseCanvas() {
-  const Color ink(0.96f, 0.97f, 1.0f);
-  const Color gold(1.0f, 0.8f, 0.25f);
+  void AddCoin() {
+    ++coins;
+    if (engine::Text* t = label.get()) t->text = kCoinsLabel + std::to_string(coins);
+    if (engine::AudioSource* s = click.get()) s->Play();
+    DevLog("Showcase: coins " + std::to_string(coins));
+  }
+  const engine::OperationTable& Operations() const override {
+    static const auto table = engine::OperationTable::Of<ShowcaseCounter>({{"AddCoin", &ShowcaseCounter::AddCoin}});
+    return table;
+  }
+  const engine::FieldTable& Fields() const override {
+    static const auto table = engine::FieldTable::Of<ShowcaseCounter>(
+        {{"label", &ShowcaseCounter::label}, {"click", &ShowcaseCounter::click}, {"coins", &ShowcaseCounter::coins}},
+        &Component::Fields());
+    return table;
+  }
+};
 
-  GameObject* root = GameObject::Create("ShowcaseCanvas");
-  root->AddComponent<engine::Canvas>();
-  engine::Transform& canvas = root->transform();
+// The volume slider's value is the master volume; its label reads it out.
+class ShowcaseVolume final : public engine::Component {
+ public:
+  engine::Ref<engine::Text> label;  ///< Shows "Volume <percent>%"
 
-  // Panel: title and coin counter.
-  // Top right: the developer overlay takes the top-left corner.
-  GameObject* panel = Element("Panel", canvas, Vector2(1, 1), Vector2(1, 1), Vector2(1, 1), Vector2(-40, -40),
-                              Vector2(560, 260));
-  auto* panelImage = panel->AddComponent<engine::Image>();
-  panelImage->color = Color(0.06f, 0.08f, 0.12f, 0.9f);  // nearly opaque: the outline copies lie behind it
-  auto* outline = panel->AddComponent<engine::Outline>();
-  outline->effectColor = Color(1.0f, 0.8f, 0.25f, 0.8f);
-  outline->effectDistance = Vector2(3, -3);
-
-  GameObject* title = Element("Title", panel->transform(), Vector2(0, 1), Vector2(1, 1), Vector2(0.5f, 1),
-                              Vector2(0, -20), Vector2(-60, 110));
-  AddText(title, "任务 1", 96, ink, engine::TextAnchor::MiddleLeft);
-  auto* shadow = title->AddComponent<engine::Shadow>();
-  shadow->effectDistance = Vector2(4, -4);
-  shadow->effectColor = Color(0, 0, 0, 0.7f);
-
-  GameObject* icon = Element("CoinIcon", panel->transform(), Vector2(0, 0), Vector2(0, 0), Vector2(0, 0),
-                             Vector2(30, 30), Vector2(90, 90));
-  icon->AddComponent<engine::Image>()->sprite = CoinSprite();
-
-  GameObject* coins = Element("Coins", panel->transform(), Vector2(0, 0), Vector2(1, 0), Vector2(0, 0),
-                              Vector2(140, 30), Vector2(-170, 90));
-  engine::Text* coinText = AddText(coins, std::string(kCoinsLabel) + "0", 64, gold, engine::TextAnchor::MiddleLeft);
-  coinText->resizeTextForBestFit = true;
-  coinText->resizeTextMinSize = 24;
-  coinText->resizeTextMaxSize = 72;
-
-  // Button: adds a coin.
-  GameObject* add = Element("AddCoin", canvas, Vector2(0, 0), Vector2(0, 0), Vector2(0, 0), Vector2(40, 40),
-                            Vector2(360, 130));
-  add->AddComponent<engine::Image>()->color = Color(0.93f, 0.45f, 0.12f);
-  add->AddComponent<engine::Shadow>()->effectDistance = Vector2(6, -6);
-  auto* button = add->AddComponent<engine::Button>();
-  AddText(Fill("Label", add->transform(), 10), "+1 金币", 60, Color::white(), engine::TextAnchor::MiddleCenter);
-  auto* click = add->AddComponent<engine::AudioSource>();
-  click->playOnAwake = false;
-  click->clip = ClickClip();
-  auto coinCount = std::make_shared<int>(0);
-  engine::Ref<engine::Text> coinRef(coinText);
-  engine::Ref<engine::AudioSource> clickRef(click);
-  button->onClick.AddListener([coinCount, coinRef, clickRef] {
-    ++*coinCount;
-    if (engine::Text* t = coinRef.get()) t->text = kCoinsLabel + std::to_string(*coinCount);
-    if (engine::AudioSource* s = clickRef.get()) s->Play();
-    DevLog("Showcase: coins " + std::to_string(*coinCount));
-  });
-
-  // Slider: the master volume.
-  GameObject* volume = Element("Volume", canvas, Vector2(0.5f, 0), Vector2(0.5f, 0), Vector2(0.5f, 0),
-                               Vector2(0, 70), Vector2(640, 44));
-  volume->AddComponent<engine::Image>()->color = Color(0.1f, 0.12f, 0.16f, 0.85f);
-  GameObject* fillArea = Fill("FillArea", volume->transform(), 6);
-  GameObject* fill = Fill("Fill", fillArea->transform());
-  fill->AddComponent<engine::Image>()->color = Color(0.3f, 0.8f, 0.45f);
-  fill->transform().rect().sizeDelta = Vector2(0, 0);
-  GameObject* handleArea = Fill("HandleArea", volume->transform(), 0);
-  handleArea->transform().rect().sizeDelta = Vector2(-44, 0);
-  GameObject* handle = Element("Handle", handleArea->transform(), Vector2(0, 0), Vector2(0, 1), Vector2(0.5f, 0.5f),
-                               Vector2(0, 0), Vector2(44, 20));
-  handle->AddComponent<engine::Image>()->color = Color::white();
-  auto* slider = volume->AddComponent<engine::Slider>();
-  slider->fillRect = &fill->transform();
-  slider->handleRect = &handle->transform();
-  GameObject* volumeLabel = Element("Label", volume->transform(), Vector2(0, 1), Vector2(1, 1), Vector2(0.5f, 0),
-                                    Vector2(0, 8), Vector2(0, 56));
-  engine::Text* volumeText = AddText(volumeLabel, "Volume 100%", 44, ink, engine::TextAnchor::LowerCenter);
-  engine::Ref<engine::Text> volumeRef(volumeText);
-  slider->onValueChanged.AddListener([volumeRef](float v) {
+  void SetVolume(float v) {
     engine::AudioListener::volume = v;
-    if (engine::Text* t = volumeRef.get()) t->text = "Volume " + std::to_string(std::lround(v * 100.0f)) + "%";
+    if (engine::Text* t = label.get()) t->text = "Volume " + std::to_string(std::lround(v * 100.0f)) + "%";
     char buf[48];
     std::snprintf(buf, sizeof buf, "Showcase: volume %.2f", static_cast<double>(v));
     DevLog(buf);
-  });
-  slider->SetValueWithoutNotify(1.0f);
+  }
+  const engine::OperationTable& Operations() const override {
+    static const auto table = engine::OperationTable::Of<ShowcaseVolume>({{"SetVolume", &ShowcaseVolume::SetVolume}});
+    return table;
+  }
+  const engine::FieldTable& Fields() const override {
+    static const auto table = engine::FieldTable::Of<ShowcaseVolume>({{"label", &ShowcaseVolume::label}}, &Component::Fields());
+    return table;
+  }
+};
 
-  // Wheel: turns while dragged.
-  GameObject* wheel = Element("Wheel", canvas, Vector2(1, 0), Vector2(1, 0), Vector2(0.5f, 0.5f),
-                              Vector2(-270, 270), Vector2(420, 420));
-  wheel->AddComponent<engine::Image>()->sprite = WheelSprite();
-  wheel->AddComponent<engine::CanvasGroup>()->alpha = 0.55f;
-  wheel->AddComponent<engine::EventTrigger>();
-  wheel->AddComponent<ShowcaseWheel>();
+}  // namespace
 
-  return root;
+void RegisterShowcaseCanvasComponents(engine::ComponentRegistry& r) {
+  r.Register<ShowcaseWheel>("ShowcaseWheel").Register<ShowcaseCounter>("ShowcaseCounter").Register<ShowcaseVolume>("ShowcaseVolume");
+}
+
+void RegisterShowcaseCanvasResources() {
+  if (engine::Resources::TryLoad<engine::Sprite>("Showcase/coin")) return;  // once per process
+  engine::Resources::Register("Showcase/coin", CoinSprite());
+  engine::Resources::Register("Showcase/wheelPicture", WheelSprite());
+  engine::Resources::Register("Showcase/click", ClickClip());
+}
+
+GameObject* BuildShowcaseCanvas() {
+  RegisterShowcaseComponents();
+  RegisterShowcaseCanvasResources();
+  engine::SceneLoader::Result r = engine::SceneLoader::BuildTemplate("Showcase/Canvas");
+  return r.roots.empty() ? nullptr : r.roots.front();
 }
 
 }  // namespace game

@@ -11,6 +11,8 @@ class ShowcaseSpinner final : public engine::Component {
     engine::Vector3 axis{1.0f, 0.0f, 0.0f};  ///< Local axis of the turn
     float degreesPerSecond = 90.0f;          ///< Turn rate (°/s), positive by the right-hand rule of the math
 
+    const engine::FieldTable& Fields() const override;
+
     void Update() override;
 };
 

@@ -1,0 +1,172 @@
+// Each of the sixty levels, loaded headless the way the level scene loads it: the names and tags
+// the game looks up are there, and the road can be driven from the start to the finish (grades,
+// no gaps, no kill zone or fixed obstacle in the way).
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/HeadlessDriver.h"
+#include "engine/render/RenderSystem.h"
+#include "game/content/Animator.h"
+#include "game/content/CoinSpin.h"
+#include "game/content/LevelContent.h"
+#include "game/content/LevelRoad.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Vector3;
+
+class LevelFixture : public ::testing::Test {
+ protected:
+    LevelFixture() {
+        engine::Physics::Install(engine);
+        engine::RenderSystem::Install(engine);
+        RegisterLevelContent();
+    }
+    GameObject* Make(const std::string& path, const Vector3& at) {
+        return engine::Instantiate(engine::Resources::Load<engine::Template>(path), at, Quaternion::identity());
+    }
+    static std::vector<GameObject*> Tagged(GameObject* root, const char* tag) {
+        std::vector<GameObject*> out;
+        if (!root) return out;
+        for (auto* t : root->GetComponentsInChildren<engine::Transform>(true))
+            if (t->gameObject().CompareTag(tag)) out.push_back(&t->gameObject());
+        return out;
+    }
+
+    engine::Engine engine;
+    engine::HeadlessDriver driver{engine};
+};
+
+class EveryLevel : public LevelFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryLevel, LoadsWithItsNamesAndCanBeDriven) {
+    const int n = GetParam();
+    const std::string id = std::to_string(n);
+    // Placed away from the origin, as the level scene places them.
+    const Vector3 at = n > 50 ? Vector3{2000.0f * (n - 50), 0, 0} : Vector3{30, -5, 60};
+    GameObject* level = Make("Levels/Level" + id, at);
+    ASSERT_NE(level, nullptr);
+    std::vector<GameObject*> parts{level};
+    if (n <= 50)
+        for (const std::string& p : {"L_Objects/Level" + id + "Objects", "Ins/Level" + id + "Ex", "Ins2/Level" + id + "Ek"}) {
+            GameObject* g = Make(p, at);
+            ASSERT_NE(g, nullptr) << p;
+            parts.push_back(g);
+        }
+    else
+        EXPECT_FALSE(engine::Resources::TryLoad<engine::Template>("L_Objects/Level" + id + "Objects"));
+    ASSERT_NE(level->transform().Find("StartPosition"), nullptr);
+    auto* road = level->GetComponent<LevelRoad>();
+    ASSERT_NE(road, nullptr);
+    driver.RunFrame();  // colliders in the world
+
+    auto collect = [&](const char* tag) {
+        std::vector<GameObject*> all;
+        for (GameObject* p : parts)
+            for (GameObject* g : Tagged(p, tag)) all.push_back(g);
+        return all;
+    };
+    const auto finish = collect("Finish"), coins = collect("Coin"), kills = collect("Kill"), accidents = collect("Accident");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_LT(Vector3::Distance(finish[0]->transform().position(), road->FinishPosition()), 0.5f);
+    EXPECT_GE(coins.size(), 10u);
+    for (GameObject* c : coins) EXPECT_NE(c->GetComponent<Animator>(), nullptr);
+    EXPECT_GE(kills.size(), 1u);
+
+    // The car starts just above the road, heading along it.
+    const engine::Transform& start = *level->transform().Find("StartPosition");
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast(start.position() + Vector3{0, 1, 0}, Vector3::down(), hit, 3.0f));
+    EXPECT_NEAR(hit.distance, 1.3f, 0.05f);
+    EXPECT_GT(Vector3::Dot(start.forward(), road->PointAt(road->startDistance()).forward), 0.99f);
+
+    const auto points = road->WorldPoints();
+    ASSERT_GT(points.size(), 100u);
+    const float length = road->finishDistance() - road->startDistance();
+    EXPECT_GT(length, 380.0f);
+    EXPECT_LT(length, 1100.0f);  // within about 20 % fuel for the starter car
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& p = points[i];
+        if (p.distance < road->startDistance() - 4 || p.distance > road->finishDistance() + 4) continue;
+        // Solid ground under every point of the road, bridges included.
+        ASSERT_TRUE(engine::Physics::Raycast(p.position + Vector3{0, 2, 0}, Vector3::down(), hit, 4.0f))
+            << "level " << n << ": gap at " << p.distance << " m";
+        // On the road itself, or on a jump ramp or a crate standing on it.
+        const bool onTop = hit.rigidbody() || hit.collider->gameObject().name().rfind("Ramp_", 0) == 0;
+        if (!onTop) {
+            EXPECT_NEAR(hit.point.y, p.position.y, 0.25f) << "level " << n << " at " << p.distance << " m";
+        }
+        EXPECT_GE(p.width, 5.5f);
+        EXPECT_LE(std::fabs(p.bank), 8.0f);
+        if (i + 5 < points.size()) {
+            const float grade = std::fabs(points[i + 5].position.y - p.position.y) / (points[i + 5].distance - p.distance);
+            EXPECT_LE(grade, 0.21f) << "level " << n << " at " << p.distance << " m";
+        }
+    }
+    // No kill zone reaches the road.
+    for (GameObject* k : kills) {
+        auto* box = k->GetComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isTrigger);
+        for (const auto& p : points)
+            for (float side : {-0.5f, 0.0f, 0.5f}) {
+                const Vector3 right = Vector3::Cross(Vector3::up(), p.forward);
+                const Vector3 local = k->transform().InverseTransformPoint(p.position + right * (side * p.width) +
+                                                                           Vector3{0, 0.5f, 0}) - box->center;
+                const bool inside = std::fabs(local.x) < box->size.x * 0.5f && std::fabs(local.y) < box->size.y * 0.5f &&
+                                    std::fabs(local.z) < box->size.z * 0.5f;
+                ASSERT_FALSE(inside) << "level " << n << ": " << k->name() << " covers the road at " << p.distance << " m";
+            }
+    }
+    // Fixed obstacles leave the middle of the road free; movable ones may stand anywhere.
+    for (GameObject* a : accidents) {
+        if (a->GetComponent<engine::Rigidbody>()) continue;
+        const Vector3 pos = a->transform().position();
+        const auto p = road->PointAt(road->NearestDistance(pos));
+        const Vector3 right = Vector3::Cross(Vector3::up(), p.forward);
+        EXPECT_GE(std::fabs(Vector3::Dot(pos - p.position, right)) - 0.6f, 1.3f) << "level " << n << ": " << a->name();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 61));
+
+TEST_F(LevelFixture, APickedCoinFliesUpAndVanishes) {
+    GameObject* objects = Make("L_Objects/Level1Objects", Vector3::zero());
+    ASSERT_NE(objects, nullptr);
+    GameObject* coin = Tagged(objects, "Coin").front();
+    driver.RunFrames(10);
+    const float y0 = coin->transform().position().y;
+    EXPECT_TRUE(coin->activeSelf());
+    coin->GetComponent<Animator>()->SetBool("coinPicked", true);
+    driver.RunFrames(12);  // 0.2 s
+    EXPECT_GT(coin->transform().position().y, y0 + 0.5f);
+    driver.RunFrames(40);
+    EXPECT_FALSE(coin->activeSelf());
+}
+
+TEST_F(LevelFixture, AMissingLevelFileBuildsNothing) {
+    ClearLevelDataCache();
+    const auto dir = engine::Resources::contentDir();
+    engine::Resources::SetContentDir(dir / "no-such-dir");
+    std::string why;
+    EXPECT_FALSE(LoadLevelData(3, &why, /*quiet=*/true));
+    EXPECT_EQ(why, "the file is missing");
+    EXPECT_FALSE(LoadLevelData(61, &why, true));
+    engine::Resources::SetContentDir(dir);
+    EXPECT_TRUE(LoadLevelData(3));
+}
+
+}  // namespace
+}  // namespace game

@@ -1,5 +1,7 @@
 #include "game/proving/ChaseCamera.h"
 
+#include "engine/core/FieldTable.h"
+
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -23,6 +25,19 @@ void ChaseCamera::LateUpdate()
     const float follow = 1.0f - std::exp(-engine::Time::deltaTime() / engine::Mathf::Max(lag, 1e-3f));
     transform().SetPosition(Vector3::Lerp(transform().position(), wanted, follow));
     transform().LookAt(focus);
+}
+
+const engine::FieldTable& ChaseCamera::Fields() const
+{
+    static const auto table = engine::FieldTable::Of<ChaseCamera>(
+        {
+            {"target", &ChaseCamera::target},
+            {"distance", &ChaseCamera::distance},
+            {"height", &ChaseCamera::height},
+            {"lag", &ChaseCamera::lag},
+        },
+        &Component::Fields());
+    return table;
 }
 
 }  // namespace game

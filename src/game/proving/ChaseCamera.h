@@ -18,6 +18,7 @@ public:
     float lag = 0.25f;                    ///< Time to close most of a gap (s), > 0
 
     void LateUpdate() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

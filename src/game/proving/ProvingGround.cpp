@@ -1,22 +1,30 @@
 #include "game/proving/ProvingGround.h"
 
 #include "engine/core/CommandLine.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/HeightFieldCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderComponents.h"
 #include "game/proving/ChaseCamera.h"
 #include "game/proving/ScenarioRunner.h"
 #include "game/proving/TestCar.h"
 #include "vehicle/components/KzGravity.h"
+#include "vehicle/components/VehicleComponents.h"
+
+#include <stdexcept>
 
 #include <cmath>
 #include <cstdint>
@@ -81,14 +89,20 @@ const SlopeSite& SlopeFor(float grade)
 
 // An inclined box whose top face starts at `foot` (the low edge for an up face, the high edge for
 // a down face) and runs `length` metres along `dir`.
-GameObject* AddInclinedBox(const char* name, const Vector3& foot, const Vector3& dir, const Vector3& normal,
-                           float length, float width, float thickness, engine::Transform* parent = nullptr)
+void PlaceInclinedBox(GameObject& box, const Vector3& foot, const Vector3& dir, const Vector3& normal, float length,
+                      float width, float thickness)
 {
-    GameObject* go = GameObject::Create(name, parent);
+    GameObject* go = &box;
     go->transform().SetPositionAndRotation(foot + dir * (length * 0.5f) - normal * (thickness * 0.5f),
                                            Quaternion::LookRotation(dir, normal));
-    auto* box = go->AddComponent<engine::BoxCollider>();
-    box->size = Vector3(width, thickness, length);
+    go->AddComponent<engine::BoxCollider>()->size = Vector3(width, thickness, length);
+}
+
+GameObject* AddInclinedBox(const char* name, const Vector3& foot, const Vector3& dir, const Vector3& normal,
+                           float length, float width, float thickness, engine::Transform* parent)
+{
+    GameObject* go = GameObject::Create(name, parent);
+    PlaceInclinedBox(*go, foot, dir, normal, length, width, thickness);
     return go;
 }
 
@@ -101,7 +115,7 @@ GameObject* AddBox(const char* name, const Vector3& center, const Vector3& size,
     return go;
 }
 
-void BuildSlope(const SlopeSite& s, const char* name)
+void BuildSlope(const SlopeSite& s, engine::Transform& group)
 {
     const float theta = std::atan(s.grade);
     const float sn = std::sin(theta), cs = std::cos(theta);
@@ -113,7 +127,7 @@ void BuildSlope(const SlopeSite& s, const char* name)
     const float h = top.y;
 
     // The group sits at the origin, so its children's world poses are their local ones.
-    engine::Transform* root = &GameObject::Create(name)->transform();
+    engine::Transform* root = &group;
     const auto& paint = SitePaints().concrete;
     Show(AddInclinedBox("Up", foot, up, upNormal, s.length, s.width, thickness, root),
          engine::MeshBuilder::Box(Vector3(s.width, thickness, s.length)), paint);
@@ -125,7 +139,7 @@ void BuildSlope(const SlopeSite& s, const char* name)
 
 // Low triangular ridges across the lane, laid out by a fixed sequence so every run meets the
 // same field.
-void BuildBumps()
+void BuildBumps(GameObject& bumps)
 {
     std::vector<Vector3> vertices;
     std::vector<std::uint32_t> triangles;
@@ -149,7 +163,7 @@ void BuildBumps()
         for (std::uint32_t t : tris)
             triangles.push_back(base + t);
     }
-    GameObject* go = GameObject::Create("Bumps");
+    GameObject* go = &bumps;
     auto visual = std::make_shared<engine::Mesh>();
     visual->vertices = vertices;
     visual->SetTriangles(triangles);
@@ -160,7 +174,7 @@ void BuildBumps()
     mesh->SetMesh(std::move(vertices), std::move(triangles));
 }
 
-void BuildHill()
+void BuildHill(GameObject& hill)
 {
     constexpr int count = 81;
     constexpr float spacing = 2.5f;
@@ -177,8 +191,7 @@ void BuildHill()
             heights[static_cast<size_t>(j * count + i)] = Mathf::Max(0.0f, peak * (g - edge) / (1.0f - edge));
         }
     }
-    GameObject* go = GameObject::Create("Hill");
-    go->transform().SetPosition(Vector3(-460.0f, 0.0f, 150.0f));
+    GameObject* go = &hill;  // placed by the scene file (x -460, z 150)
     auto* field = go->AddComponent<engine::HeightFieldCollider>();
     field->SetHeights(count, count, spacing, spacing, std::move(heights));
     // The visible terrain samples the collider, so that what is seen is what is driven on.
@@ -192,6 +205,81 @@ void BuildHill()
 
 }  // namespace
 
+// --- the computed parts of the site, named for the scene file ---
+namespace {
+
+void GroundHook(GameObject& ground, const engine::Json&)
+{
+    // The flat ground in tiles of 200 m: ray casts against one box kilometres long lose precision.
+    using PG = ProvingGround;
+    constexpr float tile = 200.0f;
+    for (float x = PG::MinX; x < PG::MaxX; x += tile)
+        for (float z = PG::MinZ; z < PG::MaxZ; z += tile)
+            AddBox("Tile", Vector3(x + tile * 0.5f, -1.0f, z + tile * 0.5f), Vector3(tile, 2.0f, tile), &ground.transform());
+    GameObject* groundView = GameObject::Create("GroundView", &ground.transform());
+    groundView->transform().SetPosition(Vector3((PG::MinX + PG::MaxX) * 0.5f, 0.0f, (PG::MinZ + PG::MaxZ) * 0.5f));
+    Show(groundView, engine::MeshBuilder::Plane(PG::MaxX - PG::MinX, PG::MaxZ - PG::MinZ, 10, 50), SitePaints().ground);
+}
+
+void SlopeHook(GameObject& slope, const engine::Json& args)
+{
+    if (!args.is_object() || !args.contains("grade") || !args["grade"].is_number())
+        throw std::runtime_error("expected {\"grade\": 0.1 or 0.3}");
+    BuildSlope(SlopeFor(args["grade"].get<float>()), slope.transform());
+}
+
+void BumpsHook(GameObject& bumps, const engine::Json&) { BuildBumps(bumps); }
+
+void RampHook(GameObject& ramp, const engine::Json&)
+{
+    using PG = ProvingGround;
+    const float theta = PG::RampAngle * Mathf::Deg2Rad;
+    const Vector3 dir(0.0f, std::sin(theta), std::cos(theta));
+    const Vector3 normal(0.0f, std::cos(theta), -std::sin(theta));
+    PlaceInclinedBox(ramp, Vector3(PG::RampX, 0.0f, PG::RampFootZ), dir, normal, PG::RampLength, 6.0f, 0.4f);
+    Show(&ramp, engine::MeshBuilder::Box(Vector3(6.0f, 0.4f, PG::RampLength)), SitePaints().ramp);
+}
+
+void HillHook(GameObject& hill, const engine::Json&) { BuildHill(hill); }
+
+/// The test car: the scenario's (with its runner) given on the command line, else a keyboard car
+/// at the start of the lane. Made at the top of the scene, beside the spawn point.
+void CarHook(GameObject&, const engine::Json&)
+{
+    const std::string& scenario = engine::CommandLine::scenario();
+    if (!scenario.empty()) {
+        ScenarioRunner::Attach(scenario);
+    } else {
+        const ProvingGround::Pose start = ProvingGround::LaneStart();
+        TestCar::Spawn(TestCar::Options{}, start.position, start.rotation);
+        vehicle::KzGravity::ConfigureRigidbodies();
+    }
+}
+
+void RegisterSiteResources()
+{
+    if (engine::Resources::TryLoad<engine::Mesh>("Proving/wall")) return;  // once per process
+    engine::Resources::Register("Proving/wall", engine::MeshBuilder::Box(Vector3(30.0f, 2.5f, 1.0f)));
+    engine::Resources::Register("Proving/wall", SitePaints().wall);
+}
+
+}  // namespace
+
+void RegisterProvingComponents(engine::ComponentRegistry& r)
+{
+    if (r.Has("ChaseCamera")) return;
+    engine::RegisterRenderComponents(r);
+    engine::RegisterPhysicsComponents(r);
+    vehicle::RegisterVehicleComponents(r);
+    r.Register<ChaseCamera>("ChaseCamera");
+    engine::SceneLoader::RegisterHook("proving.ground", &GroundHook);
+    engine::SceneLoader::RegisterHook("proving.slope", &SlopeHook);
+    engine::SceneLoader::RegisterHook("proving.bumps", &BumpsHook);
+    engine::SceneLoader::RegisterHook("proving.ramp", &RampHook);
+    engine::SceneLoader::RegisterHook("proving.hill", &HillHook);
+    engine::SceneLoader::RegisterHook("proving.car", &CarHook);
+}
+
 void RegisterProvingScenes()
 {
     TestCar::Register();
@@ -200,55 +288,15 @@ void RegisterProvingScenes()
 
 void ProvingGround::BuildSite()
 {
-    // The flat ground in tiles of 200 m: ray casts against one box kilometres long lose precision.
-    engine::Transform* ground = &GameObject::Create("Ground")->transform();
-    constexpr float tile = 200.0f;
-    for (float x = MinX; x < MaxX; x += tile)
-        for (float z = MinZ; z < MaxZ; z += tile)
-            AddBox("Tile", Vector3(x + tile * 0.5f, -1.0f, z + tile * 0.5f), Vector3(tile, 2.0f, tile), ground);
-    GameObject* groundView = GameObject::Create("GroundView", ground);
-    groundView->transform().SetPosition(Vector3((MinX + MaxX) * 0.5f, 0.0f, (MinZ + MaxZ) * 0.5f));
-    Show(groundView, engine::MeshBuilder::Plane(MaxX - MinX, MaxZ - MinZ, 10, 50), SitePaints().ground);
-    BuildSlope(kSlopes[0], "Slope10");
-    BuildSlope(kSlopes[1], "Slope30");
-    BuildBumps();
-    Show(AddBox("Wall", Vector3(220.0f, 1.25f, 240.0f), Vector3(30.0f, 2.5f, 1.0f)),
-         engine::MeshBuilder::Box(Vector3(30.0f, 2.5f, 1.0f)), SitePaints().wall);
-    {
-        const float theta = RampAngle * Mathf::Deg2Rad;
-        const Vector3 dir(0.0f, std::sin(theta), std::cos(theta));
-        const Vector3 normal(0.0f, std::cos(theta), -std::sin(theta));
-        Show(AddInclinedBox("Ramp", Vector3(RampX, 0.0f, RampFootZ), dir, normal, RampLength, 6.0f, 0.4f),
-             engine::MeshBuilder::Box(Vector3(6.0f, 0.4f, RampLength)), SitePaints().ramp);
-    }
-    BuildHill();
-    GameObject* gravity = GameObject::Create("KzGravity");
-    gravity->AddComponent<vehicle::KzGravity>();
+    RegisterProvingComponents(engine::ComponentRegistry::Global());
+    RegisterSiteResources();
+    engine::SceneLoader::LoadScene("Proving/Site.scene.json");
 }
 
 void ProvingGround::Build()
 {
     BuildSite();
-    GameObject* sun = GameObject::Create("Sun");
-    sun->transform().SetRotation(Quaternion::Euler(50.0f, 30.0f, 0.0f));
-    sun->AddComponent<engine::Light>()->intensity = 1.1f;
-
-    GameObject* car = nullptr;
-    const std::string& scenario = engine::CommandLine::scenario();
-    if (!scenario.empty()) {
-        ScenarioRunner* runner = ScenarioRunner::Attach(scenario);
-        car = runner ? runner->car() : nullptr;
-    } else {
-        const Pose start = LaneStart();
-        car = TestCar::Spawn(TestCar::Options{}, start.position, start.rotation);
-        vehicle::KzGravity::ConfigureRigidbodies();
-    }
-    GameObject* camera = GameObject::Create("Main Camera");
-    camera->SetTag("MainCamera");
-    camera->transform().SetPosition(Vector3(0.0f, 3.0f, -8.0f));
-    camera->AddComponent<engine::Camera>()->farClipPlane = 2000.0f;
-    if (car)
-        camera->AddComponent<ChaseCamera>()->target = &car->transform();
+    engine::SceneLoader::LoadScene("Scenes/ProvingGround.scene.json");
 }
 
 ProvingGround::Pose ProvingGround::LaneStart()

@@ -15,10 +15,18 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
+namespace engine {
+class ComponentRegistry;
+}
+
 namespace game {
 
 /// Registers the scene "ProvingGround" and the template "Proving/TestCar".
 void RegisterProvingScenes();
+/// The classes (ChaseCamera and the engine's and vehicle's) and the hooks of the site's files
+/// (content/Proving/Site.scene.json, content/Scenes/ProvingGround.scene.json): proving.ground,
+/// proving.slope {"grade"}, proving.bumps, proving.ramp, proving.hill, proving.car.
+void RegisterProvingComponents(engine::ComponentRegistry& registry);
 
 class ProvingGround {
 public:
@@ -29,7 +37,7 @@ public:
         engine::Quaternion rotation;
     };
 
-    /// Builds the static site (no car) and the scene's gravity object.
+    /// Builds the static site (no car) and the scene's gravity object from Proving/Site.scene.json.
     static void BuildSite();
     /// Builds the scene as the registered builder does: the site, then the scenario given on the
     /// command line or a keyboard-driven car.

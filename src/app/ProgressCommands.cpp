@@ -16,6 +16,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/store/ProgressStoreSystem.h"
+#include "game/ads/TipMessage.h"
 
 namespace app {
 
@@ -169,7 +170,9 @@ std::optional<int> HandleProgressCommand() {
 void OpenSavedProgress(engine::Engine& engine, const std::string& dataDir) {
   const std::filesystem::path dir = engine::DataDirectory(dataDir);
   std::unique_ptr<engine::ProgressStore> store;
+  std::string problem;
   if (dir.empty()) {
+    problem = "there is no data directory (neither --data-dir, XDG_DATA_HOME nor HOME is set)";
     engine::Debug::LogError("Saved progress: no data directory (neither --data-dir, XDG_DATA_HOME "
                             "nor HOME is set); playing from memory, nothing will be saved this run");
     store = std::make_unique<engine::ProgressStore>();
@@ -186,6 +189,16 @@ void OpenSavedProgress(engine::Engine& engine, const std::string& dataDir) {
   else
     std::atexit(FlushAtExit);
   system = std::make_unique<engine::ProgressStoreSystem>();
+  // The player hears of it in the game when progress cannot be saved, not only in the log.
+  system->SetNotice(
+      [](const std::string& text) {
+        game::TipMessage* tip = game::TipMessage::Intance();
+        if (tip == nullptr || tip->isShowing())
+          return false;
+        tip->Tip(text, 6.0f);
+        return true;
+      },
+      problem);
   engine.AddSystem(*system, engine::ProgressStoreSystem::kOrder);
 }
 

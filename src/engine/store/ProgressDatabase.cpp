@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -275,8 +276,7 @@ Check Prepare(sqlite3* db, Mode mode, int busyTimeoutMs, ProgressDatabase::Value
   if (mode != Mode::ReadOnly && sqlite3_db_readonly(db, "main") == 1)
     return {Fault::Access, "the file is read-only, so nothing can be saved to it", {}, {}};
   if (mode == Mode::Create) {
-    if (int rc = Exec(db, "PRAGMA journal_mode=WAL"); rc != SQLITE_OK)
-      return FromCode(db, rc);
+    // A rollback journal while the file is laid out: it is renamed into place afterwards.
     if (int rc = Exec(db, "PRAGMA synchronous=FULL"); rc != SQLITE_OK)
       return FromCode(db, rc);
     const std::string create = "BEGIN IMMEDIATE; " + std::string(kTableSql) + "; " +
@@ -441,15 +441,45 @@ ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path&
   const std::filesystem::path backupFile = directory / kBackupName;
   const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
 
-  auto open = [&](Mode mode, Values& values, Check& check) -> sqlite3* {
+  // A new save is laid out under a temporary name and renamed into place, so a crash while it
+  // is made never leaves a half-made progress.db behind; it is then opened like any save.
+  std::function<sqlite3*(Mode, Values&, Check&)> open;
+  auto create = [&](Values& values, Check& check) -> sqlite3* {
+    const std::filesystem::path temp = Sidecar(file, ".new");
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+      std::filesystem::remove(Sidecar(temp, suffix), ec);
     sqlite3* db = nullptr;
     std::string message;
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = OpenConnection(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, options.vfs, &db, message);
+    if (rc != SQLITE_OK) {
+      check = {Fault::Access, message, {}, {}};
+      return nullptr;
+    }
+    check = Prepare(db, Mode::Create, options.busyTimeoutMs, nullptr);
+    sqlite3_close(db);
+    if (check.fault == Fault::None) {
+      std::filesystem::rename(temp, file, ec);
+      if (ec)
+        check = {Fault::Access, "cannot rename " + temp.string() + ": " + ec.message(), {}, {}};
+    }
+    if (check.fault != Fault::None) {
+      check.fault = Fault::Access;
+      std::filesystem::remove(temp, ec);
+      return nullptr;
+    }
+    return open(Mode::ReadWrite, values, check);
+  };
+  open = [&](Mode mode, Values& values, Check& check) -> sqlite3* {
+    if (mode == Mode::Create)
+      return create(values, check);
+    sqlite3* db = nullptr;
+    std::string message;
+    const int flags = SQLITE_OPEN_READWRITE;
     const int rc = OpenConnection(file, flags, options.vfs, &db, message);
     if (rc != SQLITE_OK) {
-      check = {IsAccessError(rc) && mode == Mode::Create ? Fault::Access : Fault::Damaged, message, {}, {}};
+      check = {Fault::Damaged, message, {}, {}};
       // An existing file SQLite refuses to open for writing may just be unwritable.
-      if (mode != Mode::Create && (rc & 0xff) != SQLITE_NOTADB && (rc & 0xff) != SQLITE_CORRUPT &&
+      if ((rc & 0xff) != SQLITE_NOTADB && (rc & 0xff) != SQLITE_CORRUPT &&
           IsAccessError(rc) && !std::filesystem::is_symlink(file, ec))
         check.fault = Fault::Access;
       return nullptr;
@@ -510,7 +540,7 @@ ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path&
     if (db == nullptr) {
       db = open(Mode::Create, result.values, check);
       if (db == nullptr) {
-        result.problem = "cannot create " + file.string() + ": " + check.message;
+        result.problem = "cannot open " + file.string() + " (a new save cannot be made): " + check.message;
         store_log::Error("Saved progress: " + result.problem + unsaved);
         return result;
       }

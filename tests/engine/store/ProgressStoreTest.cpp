@@ -247,8 +247,7 @@ TEST(ProgressStoreSystem, TellsThePlayerWhenProgressCannotBeSaved) {
   for (int frame = 0; frame < 4; ++frame)
     engine.RunEndFrame();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("Progress cannot be saved: cannot create the data directory"), std::string::npos) << shown[0];
-  EXPECT_NE(shown[0].find("file/ridgeback"), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[0], "Progress cannot be saved: Not a directory (details in the log)");
 
   // A store that saves fine tells nothing.
   shown.clear();

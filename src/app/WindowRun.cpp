@@ -3,6 +3,8 @@
 // it prints the run's frame times and draw calls as one JSON object, for the frame-time bench.
 #include "WindowRun.h"
 
+#include "ScriptSession.h"
+
 #include "engine/core/Engine.h"
 #include "engine/platform/WindowDriver.h"
 
@@ -30,7 +32,7 @@ double Percentile(std::vector<T> v, double q) {
 
 }  // namespace
 
-int RunWindowed(const AppOptions& options) {
+int RunWindowed(const AppOptions& options, ScriptSession& session) {
     engine::Engine& engine = engine::Engine::Current();
     engine::WindowDriver::Options w;
     w.width = options.windowWidth;
@@ -51,8 +53,10 @@ int RunWindowed(const AppOptions& options) {
         return 1;
     }
     const auto wallStart = std::chrono::steady_clock::now();
-    const int code = driver.Run();
+    int code = driver.Run();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    nlohmann::json j;
+    code = session.Finish(engine, code, j);
 
     if (options.report == "json") {
         // Frame 1 builds the scene and uploads meshes: the figures leave it out when there are more.
@@ -62,7 +66,6 @@ int RunWindowed(const AppOptions& options) {
             ms.erase(ms.begin());
             calls.erase(calls.begin());
         }
-        nlohmann::json j;
         j["frames"] = engine.frames();
         j["gameTime"] = engine.time().time;
         j["wallTime"] = wall;

@@ -5,7 +5,11 @@
 #include "AppOptions.h"
 
 namespace app {
+class ScriptSession;
+}
 
-int RunWindowed(const AppOptions& options);
+namespace app {
+
+int RunWindowed(const AppOptions& options, ScriptSession& session);
 
 }  // namespace app

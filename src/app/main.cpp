@@ -6,6 +6,7 @@
 #include "ProgressCommands.h"
 #include "ServicesCommands.h"
 #include "Scenes.h"
+#include "ScriptSession.h"
 #include "Systems.h"
 #include "WindowRun.h"
 
@@ -17,6 +18,7 @@
 #include "engine/core/RunReport.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/HeadlessDriver.h"
+#include "game/services/LevelServices.h"
 #include "game/ads/PromotionServer.h"
 
 #include <CLI/CLI.hpp>
@@ -36,6 +38,8 @@ using app::AppOptions;
 
 /// Game time a headless run without --frames, --seconds or a quitting scenario may last.
 constexpr double kUnboundedRunCap = 600.0;
+/// Game time a scripted headless run may last (a script's waits end it long before).
+constexpr double kScriptedRunCap = 24.0 * 3600.0;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void OnInterrupt(int) { g_interrupted = 1; }
@@ -89,7 +93,7 @@ nlohmann::json ToJson(const engine::RunReport::Value& v, const std::string& key)
         v);
 }
 
-int RunHeadless(engine::Engine& engine, const AppOptions& o) {
+int RunHeadless(engine::Engine& engine, const AppOptions& o, app::ScriptSession& session) {
     engine::HeadlessDriver driver(engine, o.frameTime);
     InterruptWatch watch;
     engine.AddSystem(watch, 1000);
@@ -97,7 +101,10 @@ int RunHeadless(engine::Engine& engine, const AppOptions& o) {
     std::signal(SIGTERM, OnInterrupt);
     auto wallStart = std::chrono::steady_clock::now();
     bool capped = false;
-    if (o.frames > 0 && o.seconds > 0.0) {
+    if (session.replaying()) {
+        // Exactly the recorded frames, with their own lengths.
+        while (session.replayPending() && !engine::Application::isQuitting()) driver.RunFrame();
+    } else if (o.frames > 0 && o.seconds > 0.0) {
         // Whichever comes first.
         const double target = o.seconds;
         driver.RunUntil([&] { return engine.frames() >= o.frames || engine.time().time + 1e-9 >= target; },
@@ -108,6 +115,9 @@ int RunHeadless(engine::Engine& engine, const AppOptions& o) {
         // Room for a run that spends its time at time scale 0.001 (the end of a win sequence).
         auto needed = static_cast<std::int64_t>(std::ceil(o.seconds / o.frameTime));
         driver.RunSeconds(o.seconds, needed * 1000 + 10);
+    } else if (session.scripted()) {
+        // The script ends the run; its own waits have timeouts.
+        driver.RunUntilQuit(static_cast<std::int64_t>(std::ceil(kScriptedRunCap / o.frameTime)));
     } else {
         auto cap = static_cast<std::int64_t>(std::ceil(kUnboundedRunCap / o.frameTime));
         capped = !driver.RunUntilQuit(cap);
@@ -119,9 +129,11 @@ int RunHeadless(engine::Engine& engine, const AppOptions& o) {
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
+    nlohmann::json j;
+    const int code = session.Finish(engine, engine::Application::exitCode(), j);
     if (o.report == "json") {
-        nlohmann::json j;
-        for (const auto& [key, value] : engine::RunReport::entries()) j[key] = ToJson(value, key);
+        for (const auto& [key, value] : engine::RunReport::entries())
+            if (!j.contains(key)) j[key] = ToJson(value, key);
         j["frames"] = engine.frames();
         j["fixedSteps"] = engine.fixedSteps();
         j["gameTime"] = engine.time().time;
@@ -130,7 +142,7 @@ int RunHeadless(engine::Engine& engine, const AppOptions& o) {
         if (capped) j["capped"] = true;
         std::cout << j.dump() << std::endl;
     }
-    return engine::Application::exitCode();
+    return code;
 }
 
 }  // namespace
@@ -157,6 +169,9 @@ int main(int argc, char** argv) {
     cli.add_option("--window", window, "Window size WxH (default 1280x720)");
     cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen");
     cli.add_option("--screenshot", o.screenshot, "Save the last frame of a window run as PNG");
+    cli.add_option("--script", o.script, "Play a script into the game (see the README)")->check(CLI::ExistingFile);
+    cli.add_option("--record", o.record, "Write the run's input to FILE, for --replay");
+    cli.add_option("--replay", o.replay, "Play a recording back headless and compare its state")->check(CLI::ExistingFile);
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
     cli.add_option("--level", o.level, "Level of the LevelPreview scene (1..60)")->check(CLI::Range(1, 60));
     cli.add_flag("--offline", o.offline, "No network: nothing is fetched or reported");
@@ -185,6 +200,8 @@ int main(int argc, char** argv) {
                      o.promoServer.c_str());
         return 2;
     }
+    app::ScriptSession session;
+    if (auto code = session.Prepare(o)) return *code;
 
     engine::Debug::SetLevel(o.logLevel);
     engine::CommandLine::SetDev(o.dev);
@@ -229,14 +246,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ridgeback: unknown scene '%s' (scenes: %s)\n", scene.c_str(), known.c_str());
         return 2;
     }
-    app::OpenSavedProgress(engine, o.dataDir);
-    app::OpenGameServices(o.dataDir);
+    o.scene = scene;
+    if (session.replaying()) {
+        game::LevelServices::ConfigureBackEnd();  // the recorded progress in memory, scores in memory too
+    } else {
+        app::OpenSavedProgress(engine, o.dataDir);
+        app::OpenGameServices(o.dataDir);
+    }
     app::InstallSystems(engine, o);
+    if (auto code = session.Install(engine, o)) return *code;
     engine::SceneManager::LoadScene(scene);
 
     if (!o.headless) {
         engine::Application::SetWindowed(true);
-        return app::RunWindowed(o);
+        return app::RunWindowed(o, session);
     }
-    return RunHeadless(engine, o);
+    return RunHeadless(engine, o, session);
 }

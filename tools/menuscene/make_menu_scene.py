@@ -188,8 +188,8 @@ def main_menu():
         button("OurGamesButton", rect("top-right", (-328, -30), (124, 124)), (124, 124), None,
                ops=op("OpenOurGames", FLOW), icon_name="games", accent=False),
     ])
-    car_name = obj("CarName", rect("top", (0, -170), (700, 110)), children=[
-        label("CarNameText", "道奇", 84, rect("stretch", (0, 0), (0, 0)), color=INK, lang=False)])
+    car_name = obj("CarName", rect("top", (0, -150), (700, 104)), children=[
+        label("CarNameText", "道奇", 78, rect("stretch", (0, 0), (0, 0)), color=INK, lang=False)])
     middle = obj("Middle", rect("stretch", (0, 0), (0, 0)), children=[
         service_box("FillOil", "fuel", "燃料", "OilText", "OilCost", "Refill", "打油", 150),
         service_box("Repair", "wrench", "车况", "RepairText", "RepairCost", "Repair", "修车", -150),
@@ -204,7 +204,7 @@ def main_menu():
                icon_name="arrowLeft", accent=False, icon_size=96),
         button("CarRight", rect("center", (390, -190), (130, 150)), (130, 150), None, comps=[comp("CarRight")],
                icon_name="arrowRight", accent=False, icon_size=96),
-        panel("CarLockSign", rect("center", (0, 250), (360, 92)), (360, 92), radius=46, fill=[0, 0, 0, 0.65],
+        panel("CarLockSign", rect("top", (0, -262), (340, 88)), (340, 88), radius=44, fill=[0, 0, 0, 0.65],
               bottom=[0, 0, 0, 0.65], border=[1, 0.8, 0.25, 0.7], raycast=False, children=[
                   icon("Icon", "lock", rect("left", (16, 0), (70, 70), pivot=(0, 0.5))),
                   label("Text", "未拥有", 48, rect("stretch", (40, 0), (-100, 0)), color=GOLD)]),
@@ -281,7 +281,7 @@ def level_scroll():
                             "anchoredPosition": [8290, 0], "sizeDelta": [CONTENT_W, CARD_H]}, children=cards)
     return obj("ScrollLevel", rect("stretch", (0, 0), (0, 0)), children=[
         obj("LevelScroll", rect("stretch", (0, -40), (0, -560)), tag="LevelScroll",
-            comps=[comp("Image", color=[0, 0, 0, 0.35]), comp("RectMask2D"),
+            comps=[comp("Image", color=[0.02, 0.03, 0.05, 0.85]), comp("RectMask2D"),
                    comp("ScrollRect", content="@LevelScroll/Levels", horizontal=True, vertical=False)],
             children=[levels]),
         label("Hint", "左右滑动选择任务", 40, rect("bottom", (0, 200), (900, 60), pivot=(0.5, 0)), color=MUTED),
@@ -318,7 +318,7 @@ def page_frame(name, title, tag, children, back_op=None, back_comp=None, active=
                   comps=[comp(back_comp)] if back_comp else [], ops=op(back_op) if back_op else None,
                   icon_name="back", accent=False)
     return obj(name, rect("stretch", (0, 0), (0, 0)), tag=tag, active=active,
-               comps=[comp("Image", color=[0.05, 0.06, 0.09, 0.97])],
+               comps=[comp("Image", color=[0.05, 0.06, 0.09, 1])],
                children=[label("Title", title, 90, rect("top", (0, -40), (1000, 124)), color=GOLD)] + [back] + children)
 
 
@@ -364,8 +364,8 @@ def settings_page():
     for n in range(1, 5):
         kind = "方向盘" if n <= 2 else "重力感应"
         side = "左" if n % 2 == 1 else "右"
-        layouts.append(obj("Control%d" % n, rect("center", (0, -10), (420, 190)), children=[
-            panel("Picture", rect("stretch", (0, 0), (0, 0)), (420, 190), fill=[0.15, 0.17, 0.22, 1],
+        layouts.append(obj("Control%d" % n, rect("center", (0, -36), (420, 180)), children=[
+            panel("Picture", rect("stretch", (0, 0), (0, 0)), (420, 180), fill=[0.15, 0.17, 0.22, 1],
                   bottom=[0.1, 0.11, 0.15, 1], radius=20, children=[
                       icon("Wheel", "tyre" if n <= 2 else "phone", rect("left" if n % 2 == 1 else "right",
                                                                         (24 if n % 2 == 1 else -24, 10), (110, 110),
@@ -388,21 +388,21 @@ def settings_page():
     ])
     rows = []
     for i, (action, name) in enumerate(ACTIONS):
-        y = -110 - i * 78
+        y = -120 - i * 70
         row = [label("Name", name, 40, rect("left", (20, 0), (220, 70), pivot=(0, 0.5)), align="MiddleLeft"),
-               button("Key", rect("left", (250, 0), (300, 70), pivot=(0, 0.5)), (300, 70), "—", 36,
+               button("Key", rect("left", (250, 0), (300, 62), pivot=(0, 0.5)), (300, 62), "—", 34,
                       comps=[comp("BindButton", action=i, pad=False)], accent=False)]
         if action in PAD:
-            row.append(button("Pad", rect("left", (570, 0), (220, 70), pivot=(0, 0.5)), (220, 70), "—", 36,
+            row.append(button("Pad", rect("left", (570, 0), (220, 62), pivot=(0, 0.5)), (220, 62), "—", 34,
                               comps=[comp("BindButton", action=i, pad=True)], accent=False))
         else:
-            row.append(label("Pad", "摇杆", 36, rect("left", (570, 0), (220, 70), pivot=(0, 0.5)), color=MUTED))
-        rows.append(obj(action, rect("top-left", (0, y), (820, 76), pivot=(0, 0.5)), children=row))
-    bindings = panel("Bindings", rect("top-right", (-80, -200), (860, 880), pivot=(1, 1)), (860, 880), children=[
+            row.append(label("Pad", "摇杆", 36, rect("left", (570, 0), (220, 62), pivot=(0, 0.5)), color=MUTED))
+        rows.append(obj(action, rect("top-left", (0, y), (820, 66), pivot=(0, 0.5)), children=row))
+    bindings = panel("Bindings", rect("top-right", (-80, -190), (860, 860), pivot=(1, 1)), (860, 860), children=[
         label("Label", "按键设置", 52, rect("top-left", (30, -16), (300, 70), pivot=(0, 1)), align="MiddleLeft"),
-        label("KeyHead", "键盘", 36, rect("top-left", (250, -36), (300, 50), pivot=(0, 1)), color=MUTED),
-        label("PadHead", "手柄", 36, rect("top-left", (570, -36), (220, 50), pivot=(0, 1)), color=MUTED),
-        button("ResetBindings", rect("bottom", (0, 24), (400, 120), pivot=(0.5, 0)), (400, 120), "恢复默认", 50,
+        label("KeyHead", "键盘", 34, rect("top-left", (250, -40), (300, 44), pivot=(0, 1)), color=MUTED),
+        label("PadHead", "手柄", 34, rect("top-left", (570, -40), (220, 44), pivot=(0, 1)), color=MUTED),
+        button("ResetBindings", rect("bottom", (0, 20), (400, 110), pivot=(0.5, 0)), (400, 110), "恢复默认", 50,
                ops=op("ResetBindings")),
     ] + rows)
     inner = obj("SettingsPanel", rect("stretch", (0, 0), (0, 0)), children=[audio, control, language, bindings])

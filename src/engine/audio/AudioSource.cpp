@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/EventTap.h"
 #include "engine/core/Time.h"
 
 #include <AL/al.h>
@@ -40,6 +41,7 @@ void AudioSource::Play() {
     Stop();
     return;
   }
+  EventTap::Emit("sound", clip->name());
   const unsigned s = SourceName();
   if (s == 0) return;  // silent: the clock below keeps the play state
   const unsigned buffer = clip->alBuffer();

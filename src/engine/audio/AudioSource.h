@@ -2,6 +2,8 @@
 // Plays an AudioClip: volume, pitch, loop, play on awake, Play from the start, Stop, isPlaying.
 // Sounds are not positioned (they play at the listener). Without an audio device the source
 // still keeps time, so isPlaying turns false when a clip that does not loop has run out.
+// Each start of a clip is announced on the EventTap channel "sound" with the clip's name (its
+// resource path for loaded clips, "Audio/click").
 
 #include "engine/core/Component.h"
 

@@ -95,6 +95,38 @@ void InputState::Reset() {
     *this = InputState();
 }
 
+InputState::Pending InputState::PendingFrame() const {
+    Pending p;
+    p.held = held_;
+    p.down = pendingDown_;
+    p.up = pendingUp_;
+    p.pad = pad_;
+    p.padConnected = padConnected_;
+    p.pointers = pendingPointers_;
+    p.mousePosition = mousePosition_;
+    p.mouseDelta = pendingMouseDelta_;
+    p.scroll = pendingScroll_;
+    p.acceleration = sensorAcceleration_;
+    p.screenWidth = screenWidth_;
+    p.screenHeight = screenHeight_;
+    return p;
+}
+
+void InputState::SetPendingFrame(const Pending& p) {
+    held_ = p.held;
+    pendingDown_ = p.down;
+    pendingUp_ = p.up;
+    pad_ = p.pad;
+    padConnected_ = p.padConnected;
+    pendingPointers_.clear();
+    for (const PointerEvent& e : p.pointers) AddPointerEvent(e);  // the touches follow them
+    mousePosition_ = p.mousePosition;
+    pendingMouseDelta_ = p.mouseDelta;
+    pendingScroll_ = p.scroll;
+    sensorAcceleration_ = p.acceleration;
+    SetScreenSize(p.screenWidth, p.screenHeight);
+}
+
 void InputState::BeginFrame(float dt) {
     down_ = pendingDown_;
     up_ = pendingUp_;

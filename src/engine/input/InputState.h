@@ -31,6 +31,22 @@ enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Co
 
 class InputState {
 public:
+    static constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
+
+    /// Everything the sources wrote for the frame about to run, before BeginFrame latches it: what
+    /// a recording keeps of a frame and a replay writes back, so the frame reads the same input.
+    struct Pending {
+        std::array<bool, kKeyCount> held{};  ///< keys held now
+        std::array<bool, kKeyCount> down{};  ///< down edges since the last BeginFrame
+        std::array<bool, kKeyCount> up{};    ///< up edges since the last BeginFrame
+        std::array<float, static_cast<int>(PadAxis::Count)> pad{};
+        bool padConnected = false;
+        std::vector<PointerEvent> pointers;  ///< in arrival order
+        Vector2 mousePosition{}, mouseDelta{}, scroll{};
+        std::optional<Vector3> acceleration;
+        int screenWidth = 1280, screenHeight = 720;
+    };
+
     InputState();
 
     // --- written by sources ---
@@ -58,6 +74,10 @@ public:
     void SetScreenSize(int width, int height);
     /// Clears everything (a new run).
     void Reset();
+    /// What the sources wrote since the last BeginFrame (see Pending).
+    Pending PendingFrame() const;
+    /// Replaces what the sources wrote since the last BeginFrame by `frame` (a replay).
+    void SetPendingFrame(const Pending& frame);
 
     // --- step 1 of the frame ---
     /// Latches this frame's edges, pointer events, mouse delta and scroll; smooths the axes by

@@ -4,12 +4,26 @@
 
 namespace engine {
 
+namespace {
+FrameTap* g_tap = nullptr;
+}  // namespace
+
+FrameTap* FrameLoop::SetTap(FrameTap* tap) {
+    FrameTap* previous = g_tap;
+    g_tap = tap;
+    return previous;
+}
+
+FrameTap* FrameLoop::tap() { return g_tap; }
+
 void FrameLoop::RunFrame(double realDelta, const InputSource& source) {
     Engine& e = engine_;
     // 1. time and input
+    if (g_tap) g_tap->FrameLength(realDelta);
     e.BeginFrame(realDelta);
     InputState& input = Input::state();
     if (source) source(input);
+    if (g_tap) g_tap->FrameInput(input);
     input.BeginFrame(static_cast<float>(e.time().unscaledDeltaTime));
     e.RunSystemsBeginFrame();
     // 2. scene load, Start

@@ -1,7 +1,7 @@
 #pragma once
 // One frame of the engine, in this order (both drivers run it):
-//   1. input: the driver's source writes InputState, then it latches this frame's edges and
-//      smooths the axes; systems' BeginFrame;
+//   1. input: the driver's source writes InputState (then the frame tap sees it, see FrameTap),
+//      then it latches this frame's edges and smooths the axes; systems' BeginFrame;
 //   2. a pending scene load is carried out; Start runs for components that have not started;
 //   3. fixed steps: an accumulator gains deltaTime; while it holds fixedDeltaTime: every
 //      FixedUpdate, then the systems' FixedStep (physics steps and delivers its trigger and
@@ -18,10 +18,26 @@
 
 namespace engine {
 
+/// Watches (a recording) or replaces (a replay) the length and the input of every frame, whichever
+/// driver runs it. One per process, installed with FrameLoop::SetTap.
+class FrameTap {
+public:
+    virtual ~FrameTap() = default;
+    /// Before the clocks advance: the real length of the frame about to run, which a replay may
+    /// replace by the recorded one.
+    virtual void FrameLength(double& realDelta) { (void)realDelta; }
+    /// After the driver's source wrote the frame's input, before its edges are latched.
+    virtual void FrameInput(InputState& input) { (void)input; }
+};
+
 class FrameLoop {
 public:
     /// Writes input for the frame about to run (called in step 1, before the edges are latched).
     using InputSource = std::function<void(InputState&)>;
+
+    /// Installs the frame tap of every loop of the process (null: none); returns the previous one.
+    static FrameTap* SetTap(FrameTap* tap);
+    static FrameTap* tap();
 
     explicit FrameLoop(Engine& engine) : engine_(engine) {}
 

@@ -148,9 +148,12 @@ void RoadRows(Strip& strip, const std::vector<RoadSample>& samples, std::size_t 
             const Vector3 p = SectionPoint(s, sec[c]);
             const bool surfaceCol = sec[c].surface || c == 2 || c == 6;
             const float vEdge = s.distance / 4.0f, vSurface = s.distance / s.width;
-            if (c == 2 || c == 6) {
-                row.push_back(strip.Add(p, 0.0f, vEdge));                       // edge side
-                row.push_back(strip.Add(p, c == 2 ? 0.0f : 1.0f, vSurface));  // surface side
+            if (c == 2) {  // the left edge meets the surface: edge vertex, then surface vertex
+                row.push_back(strip.Add(p, 0.0f, vEdge));
+                row.push_back(strip.Add(p, 0.0f, vSurface));
+            } else if (c == 6) {  // the surface meets the right edge
+                row.push_back(strip.Add(p, 1.0f, vSurface));
+                row.push_back(strip.Add(p, 0.0f, vEdge));
             } else {
                 row.push_back(strip.Add(p, surfaceCol ? sec[c].u : sec[c].u, surfaceCol ? vSurface : vEdge));
             }
@@ -305,7 +308,7 @@ Color TerrainColour(Scenery s, const Vector3& p, const Vector3& n, bool shoulder
         case Scenery::Desert: {
             c = Color::Lerp({0.86f, 0.68f, 0.44f}, {0.95f, 0.80f, 0.56f}, noise * 0.7f + patch * 0.3f);
             c = Color::Lerp(c, {0.74f, 0.50f, 0.33f}, steep);
-            if (shoulder) c = Color::Lerp(c, {0.80f, 0.66f, 0.46f}, 0.6f);
+            if (shoulder) c = Color::Lerp(c, {0.84f, 0.70f, 0.48f}, 0.3f);
             break;
         }
         case Scenery::Rock: {
@@ -313,15 +316,14 @@ Color TerrainColour(Scenery s, const Vector3& p, const Vector3& n, bool shoulder
             c = Color::Lerp(c, {0.58f, 0.58f, 0.36f}, Mathf::Clamp01((patch - 0.45f) * 4.0f) * (1.0f - steep));
             const float band = 0.9f + 0.1f * std::sin(p.y * 1.7f);
             c = Color::Lerp(c, Color{0.44f, 0.41f, 0.38f} * band, steep);
-            if (shoulder) c = Color::Lerp(c, {0.52f, 0.50f, 0.46f}, 0.6f);
+            if (shoulder) c = Color::Lerp(c, {0.52f, 0.50f, 0.46f}, 0.3f);
             break;
         }
         default: {
             c = Color::Lerp({0.34f, 0.56f, 0.19f}, {0.48f, 0.68f, 0.25f}, noise);
             c = Color::Lerp(c, {0.27f, 0.47f, 0.17f}, Mathf::Clamp01((patch - 0.5f) * 4.0f));
             c = Color::Lerp(c, {0.50f, 0.49f, 0.46f}, steep);
-            if (shoulder)
-                c = Color::Lerp(c, s == Scenery::ForestDirt ? Color{0.55f, 0.43f, 0.29f} : Color{0.52f, 0.50f, 0.44f}, 0.75f);
+            if (shoulder) c = Color::Lerp(c, Color{0.44f, 0.52f, 0.24f}, 0.4f);
             break;
         }
     }

@@ -128,32 +128,40 @@ Look LookOf(Scenery s) {
         default:
             return {{0.22f, 0.46f, 0.82f}, {0.74f, 0.85f, 0.92f}, {0.44f, 0.46f, 0.36f}, {0.74f, 0.84f, 0.90f},
                     {0.46f, 0.54f, 0.64f}, {0.28f, 0.30f, 0.20f}, {1.0f, 0.96f, 0.86f}, {38.0f, 130.0f, 0.0f},
-                    80.0f, 620.0f, {0.28f, 0.44f, 0.30f}, {0.46f, 0.58f, 0.62f}};
+                    80.0f, 620.0f, {0.38f, 0.50f, 0.46f}, {0.56f, 0.64f, 0.70f}};
     }
 }
 
-// A ring of far hills or mountains around the viewer.
+// A ring of far hills or mountains around the viewer: a jagged ridge line in two layers.
 GameObject* Backdrop(const Look& look, Scenery s, engine::Transform* parent) {
     MeshBatch batch;
-    const int segments = 72;
+    const int segments = 120;
     const bool mesas = s == Scenery::Desert;
     for (int ring = 0; ring < 2; ++ring) {
-        const float radius = ring == 0 ? 380.0f : 470.0f;
-        const float maxH = (s == Scenery::Rock ? 150.0f : 90.0f) * (ring == 0 ? 0.7f : 1.0f);
+        const float radius = ring == 0 ? 330.0f : 420.0f;
+        const float maxH = (s == Scenery::Rock ? 120.0f : 70.0f) * (ring == 0 ? 0.6f : 1.0f);
         const Color c = ring == 0 ? look.hillNear : look.hillFar;
-        auto height = [&](int i) {
-            const float a = static_cast<float>(i) / segments;
-            float h = Mathf::PerlinNoise(a * 9.0f + ring * 5.0f, 3.3f) * maxH + 15.0f;
-            if (mesas) h = h > maxH * 0.45f ? maxH * 0.62f : h * 0.5f;
-            return h;
+        auto height = [&](float i) {
+            const float a = i / segments;
+            float h = (0.65f * Mathf::PerlinNoise(a * 7.0f + ring * 5.0f, 3.3f) +
+                       0.35f * Mathf::PerlinNoise(a * 31.0f + ring * 2.0f, 8.1f)) * maxH;
+            if (s == Scenery::Rock) h += 0.25f * maxH * std::fabs(std::sin(a * 97.0f + ring));
+            if (mesas) h = h > maxH * 0.5f ? maxH * 0.62f + 3.0f * Mathf::PerlinNoise(a * 50.0f, 1.0f) : h * 0.45f;
+            return h + 8.0f;
         };
         for (int i = 0; i < segments; ++i) {
             const float a0 = i * 2.0f * Mathf::PI / segments, a1 = (i + 1) * 2.0f * Mathf::PI / segments;
-            const Vector3 d0{std::sin(a0), 0, std::cos(a0)}, d1{std::sin(a1), 0, std::cos(a1)};
-            const Vector3 b0 = d0 * radius + Vector3{0, -120, 0}, b1 = d1 * radius + Vector3{0, -120, 0};
-            const Vector3 t0 = d0 * radius + Vector3{0, height(i), 0}, t1 = d1 * radius + Vector3{0, height(i + 1), 0};
-            const float v = 0.92f + 0.16f * Hash01(i, ring);
-            batch.Quad(b0, b1, t1, t0, c * v, (d0 + d1) * (radius * 2.0f));  // faces the centre
+            const float am = 0.5f * (a0 + a1);
+            const Vector3 d0{std::sin(a0), 0, std::cos(a0)}, d1{std::sin(a1), 0, std::cos(a1)}, dm{std::sin(am), 0, std::cos(am)};
+            const Vector3 down{0, -150, 0};
+            const Vector3 t0 = d0 * radius + Vector3{0, height(i), 0}, t1 = d1 * radius + Vector3{0, height(i + 1.0f), 0};
+            const Vector3 tm = dm * radius + Vector3{0, height(i + 0.5f) * (mesas ? 1.0f : 1.08f), 0};
+            const float v = 0.9f + 0.2f * Hash01(i, ring);
+            const Vector3 centre = dm * (radius * 2.0f);  // faces the viewer at the centre
+            batch.Triangle(d0 * radius + down, t0, tm, c * v, centre);
+            batch.Triangle(d0 * radius + down, tm, dm * radius + down, c * v, centre);
+            batch.Triangle(dm * radius + down, tm, t1, c * (v * 0.95f), centre);
+            batch.Triangle(dm * radius + down, t1, d1 * radius + down, c * (v * 0.95f), centre);
         }
     }
     GameObject* go = GameObject::Create("Backdrop", parent);
@@ -163,7 +171,7 @@ GameObject* Backdrop(const Look& look, Scenery s, engine::Transform* parent) {
     r->castShadows = false;
     r->receiveShadows = false;
     auto* follow = go->AddComponent<FollowCamera>();
-    follow->heightOffset = 40.0f;
+    follow->heightOffset = 30.0f;
     return go;
 }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 
 namespace game {
@@ -49,12 +51,32 @@ struct Layer {
   Color color;
 };
 
-// Draws layers (later ones on top) with a soft edge and a dark outline for contrast.
-std::shared_ptr<engine::Sprite> Paint(const std::string& name, const std::vector<Layer>& layers, int size = 128) {
-  auto tex = std::make_shared<engine::Texture>(size, size, Color::clear());
+constexpr int kIconSize = 128;
+
+// A picture's pixels, rows bottom first; painted off the main thread, made a texture on it.
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<Color> rgba;
+  void SetPixel(int x, int y, Color c) { rgba[static_cast<size_t>(y * width + x)] = c; }
+};
+
+std::shared_ptr<engine::Sprite> ToSprite(const std::string& name, const Pixels& p) {
+  auto tex = std::make_shared<engine::Texture>(p.width, p.height, Color::clear());
   tex->name = name;
   tex->filterMode = engine::Texture::FilterMode::Bilinear;
   tex->wrapMode = engine::Texture::WrapMode::Clamp;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) tex->SetPixel(x, y, p.rgba[static_cast<size_t>(y * p.width + x)]);
+  tex->Apply();
+  return std::make_shared<engine::Sprite>(tex);
+}
+
+// Draws layers (later ones on top) with a soft edge and a dark outline for contrast.
+Pixels Paint(const std::vector<Layer>& layers, int size = kIconSize) {
+  Pixels picture;
+  picture.width = picture.height = size;
+  picture.rgba.assign(static_cast<size_t>(size * size), Color::clear());
+  Pixels* tex = &picture;
   const float px = 2.0f / static_cast<float>(size);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -75,8 +97,7 @@ std::shared_ptr<engine::Sprite> Paint(const std::string& name, const std::vector
       tex->SetPixel(x, y, out);
     }
   }
-  tex->Apply();
-  return std::make_shared<engine::Sprite>(tex);
+  return *tex;
 }
 
 const Color kWhite(1, 1, 1, 1);
@@ -166,15 +187,6 @@ std::vector<std::pair<std::string, std::vector<Layer>>> Icons() {
                    {{[](V p) { return Circle(p, {0, 0}, 0.85f); }, Color(0.12f, 0.12f, 0.13f, 1)},
                     {[](V p) { return Circle(p, {0, 0}, 0.5f); }, kGrey},
                     {[](V p) { return Circle(p, {0, 0}, 0.15f); }, Color(0.3f, 0.3f, 0.32f, 1)}}});
-  icons.push_back({"star", {{[](V p) {
-                              // A five-pointed star: distance to the star polygon's outline.
-                              const float a = std::atan2(p.x, p.y);
-                              const float seg = 2.0f * engine::Mathf::PI / 5.0f;
-                              const float f = std::fabs(std::fmod(a + 10 * seg, seg) - seg / 2) / (seg / 2);
-                              const float r = 0.38f + 0.5f * f * f;
-                              return p.magnitude() - (0.9f - r * 0.55f) * 1.1f;
-                            },
-                             kGold}}});
   icons.push_back({"phone",
                    {{[](V p) { return Minus(Box(p, {0, 0}, {0.45f, 0.8f}, 0.12f), Box(p, {0, 0.05f}, {0.33f, 0.6f}, 0.04f)); },
                      kWhite},
@@ -201,57 +213,95 @@ const std::vector<std::string>& MenuIconNames() {
 }
 
 namespace {
-// A five-pointed star of outer radius r around c.
-float Star(Vector2 p, Vector2 c, float r) {
-  const Vector2 q = p - c;
-  const float a = std::atan2(q.x, q.y);
-  const float seg = 2.0f * engine::Mathf::PI / 5.0f;
-  const float f = std::fabs(std::fmod(a + 10 * seg, seg) - seg / 2) / (seg / 2);  // 0 at a point, 1 between
-  return q.magnitude() - r * (1.0f - 0.55f * f);
-}
+// A five-pointed star of outer radius r around c, point up.
+struct StarShape {
+  Vector2 c;
+  float r;
+  std::vector<Vector2> v;
+  StarShape(Vector2 centre, float radius) : c(centre), r(radius) {
+    for (int i = 0; i < 10; ++i) {
+      const float a = engine::Mathf::PI * 0.5f + static_cast<float>(i) * engine::Mathf::PI / 5.0f;
+      const float rr = i % 2 == 0 ? r : r * 0.45f;
+      v.emplace_back(c.x + rr * std::cos(a), c.y + rr * std::sin(a));
+    }
+  }
+  bool Inside(Vector2 q) const {
+    bool in = false;  // even-odd rule over the ten edges
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
+      if ((v[i].y > q.y) != (v[j].y > q.y) && q.x < (v[j].x - v[i].x) * (q.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+        in = !in;
+    return in;
+  }
+  // Coverage 0 … 1 of the pixel centred at p (4 × 4 samples).
+  float Cover(Vector2 p) const {
+    if ((p - c).sqrMagnitude() > (r + 1.5f) * (r + 1.5f)) return 0.0f;
+    int inside = 0;
+    for (int sy = 0; sy < 4; ++sy)
+      for (int sx = 0; sx < 4; ++sx)
+        inside += Inside({p.x - 0.5f + (static_cast<float>(sx) + 0.5f) / 4.0f, p.y - 0.5f + (static_cast<float>(sy) + 0.5f) / 4.0f});
+    return static_cast<float>(inside) / 16.0f;
+  }
+};
 
 // Three stars in a row, the first `lit` gold, the others dark: the level cards' pictures.
-std::shared_ptr<engine::Sprite> StarRow(const std::string& name, int lit) {
+Pixels StarRow(int lit) {
   const int w = 384, h = 128;
-  auto tex = std::make_shared<engine::Texture>(w, h, Color::clear());
-  tex->name = name;
-  tex->filterMode = engine::Texture::FilterMode::Bilinear;
-  tex->wrapMode = engine::Texture::WrapMode::Clamp;
+  Pixels picture;
+  picture.width = w;
+  picture.height = h;
+  picture.rgba.assign(static_cast<size_t>(w * h), Color::clear());
+  Pixels* tex = &picture;
+  std::vector<StarShape> outer, inner;
+  for (int i = 0; i < 3; ++i) {
+    outer.emplace_back(Vector2(64.0f + 128.0f * static_cast<float>(i), 60.0f), 60.0f);
+    inner.emplace_back(Vector2(64.0f + 128.0f * static_cast<float>(i), 60.0f), 50.0f);
+  }
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const Vector2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
       Color out = Color::clear();
       for (int i = 0; i < 3; ++i) {
-        const Vector2 c(64.0f + 128.0f * static_cast<float>(i), 64.0f);
-        const float d = Star(p, c, 56.0f);
-        const float rim = std::clamp(0.5f - (d - 4.0f), 0.0f, 1.0f);
-        const float body = std::clamp(0.5f - d, 0.0f, 1.0f);
+        const float rim = outer[i].Cover(p);
         if (rim <= 0.0f) continue;
-        const Color fill = i < lit ? kGold : Color(0.25f, 0.27f, 0.32f, 1);
-        const Color edge(0.05f, 0.05f, 0.06f, 1);
-        const Color c2 = Color::Lerp(edge, fill, body);
+        const float body = inner[i].Cover(p);
+        const Color fill = i < lit ? kGold : Color(0.3f, 0.32f, 0.38f, 1);
+        const Color c2 = Color::Lerp(Color(0.06f, 0.06f, 0.08f, 1), fill, body);
         out = Color(c2.r, c2.g, c2.b, rim);
       }
       tex->SetPixel(x, y, out);
     }
-  tex->Apply();
-  return std::make_shared<engine::Sprite>(tex);
+  return picture;
 }
 }  // namespace
 
 void RegisterMenuArt() {
-  for (const auto& [name, layers] : Icons())
-    engine::Resources::Register<engine::Sprite>("Menu/Icons/" + name, Paint("Menu/Icons/" + name, layers));
+  // Painted in parallel (pure pixel work), then made textures here on the main thread.
+  std::vector<std::pair<std::string, std::future<Pixels>>> jobs;
+  for (auto& [name, layers] : Icons())
+    jobs.emplace_back("Menu/Icons/" + name, std::async(std::launch::async, [l = layers] { return Paint(l); }));
   // The star pictures of the level list, drawn here when the content has none.
   const char* stars[4] = {"Hud/nostar", "Hud/1star", "Hud/2star", "Hud/3star"};
   for (int i = 0; i < 4; ++i)
     if (!engine::Resources::TryLoad<engine::Sprite>(stars[i]))
-      engine::Resources::Register<engine::Sprite>(stars[i], StarRow(stars[i], i));
+      jobs.emplace_back(stars[i], std::async(std::launch::async, [i] { return StarRow(i); }));
+  for (auto& [path, job] : jobs) engine::Resources::Register<engine::Sprite>(path, ToSprite(path, job.get()));
 }
 
 void RoundedPanel::Start() {
   auto* image = GetComponent<engine::Image>();
   if (!image) image = gameObject().AddComponent<engine::Image>();
+  // Panels of one look share their picture (the sixty level cards, the fifty page buttons …).
+  struct Key {
+    float v[15];
+    bool operator<(const Key& o) const { return std::lexicographical_compare(v, v + 15, o.v, o.v + 15); }
+  };
+  const Key key{{size.x, size.y, radius, border, fill.r, fill.g, fill.b, fill.a, fillBottom.r, fillBottom.g,
+                 fillBottom.b, fillBottom.a, borderColor.r, borderColor.g, borderColor.b + 10.0f * borderColor.a}};
+  static std::map<Key, std::weak_ptr<engine::Sprite>> cache;
+  if (auto shared = cache[key].lock()) {
+    image->sprite = shared;
+    return;
+  }
   // Half the canvas resolution is plenty for a soft panel; corners are drawn at that scale.
   const float scale = 0.5f;
   const int w = std::clamp(static_cast<int>(size.x * scale), 4, 2048);
@@ -282,6 +332,7 @@ void RoundedPanel::Start() {
   }
   tex->Apply();
   image->sprite = std::make_shared<engine::Sprite>(tex);
+  cache[key] = image->sprite;
 }
 
 const engine::FieldTable& RoundedPanel::Fields() const {

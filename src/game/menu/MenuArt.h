@@ -2,7 +2,7 @@
 // The menu's own pictures, drawn in code: rounded panels made to the size of their element (so
 // corners stay round however wide a panel is), and the icons of the menu's buttons, registered
 // as sprites under "Menu/Icons/<name>" (coin, fuel, wrench, lock, arrowLeft, arrowRight, gear,
-// person, play, video, close, speaker, trophy, list, paint, tyre, star, back, next, games).
+// person, play, video, close, speaker, trophy, list, paint, tyre, back, next, phone, games).
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldTable.h"

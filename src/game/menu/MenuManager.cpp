@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -214,6 +215,12 @@ void MenuManager::Start() {
 }
 
 void MenuManager::Update() {
+  if (!m_readyReported) {
+    // Every component has started: the buttons take clicks from this frame on.
+    m_readyReported = true;
+    engine::Debug::Log("Menu: ready for input at frame " + std::to_string(engine::Time::frameCount()));
+    if (engine::CommandLine::scenario() == "menu-ready") engine::Application::Quit(0);
+  }
   // 1. The guided flow's page.
   if (menuControlObject)
     if (auto* mc = menuControlObject->GetComponent<MenuControl>()) pageIndex = mc->pageIndex;

@@ -266,6 +266,7 @@ class MenuManager final : public engine::Component {
   std::optional<BindAction> m_rebind;
   bool m_rebindPad = false;
   bool m_looked = false;
+  bool m_readyReported = false;
 };
 
 }  // namespace game

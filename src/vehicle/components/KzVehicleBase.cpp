@@ -20,6 +20,23 @@ using engine::Vector3;
 
 KzVehicleBase::KzVehicleBase() = default;
 
+float KzVehicleBase::ForwardSpeed() const {
+    if (!rigidbody) return 0.0f;
+    return engine::Vector3::Dot(rigidbody->velocity(), transform().forward());
+}
+
+float KzVehicleBase::EngineRpm() const {
+    return static_cast<float>(data.Get(KzDChannel::Vehicle, KzDVehicle::EngineRpm)) / 1000.0f;
+}
+
+int32_t KzVehicleBase::Gear() const { return data.Get(KzDChannel::Vehicle, KzDVehicle::GearboxGear); }
+
+int32_t KzVehicleBase::GroundedWheels() const {
+    int32_t n = 0;
+    for (const WheelState& ws : m_wheelsState) n += ws.grounded ? 1 : 0;
+    return n;
+}
+
 KzVehicleBase::~KzVehicleBase() = default;
 
 float KzVehicleBase::FixedDeltaTime() { return engine::Time::fixedDeltaTime(); }

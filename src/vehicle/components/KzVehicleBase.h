@@ -101,6 +101,16 @@ public:
     void FixedUpdate() override;
     void LateUpdate() override;
 
+    // --- What the car is doing, for the HUD, tests and scripts (also named fields, read-only) ---
+    /// Forward speed of the body (m/s; negative when rolling backwards); field "speed".
+    float ForwardSpeed() const;
+    /// Engine speed the drivetrain published (rpm); field "rpm".
+    float EngineRpm() const;
+    /// Gear the gearbox published: 0 neutral, n forward gear n, −1 reverse; field "gear".
+    int32_t Gear() const;
+    /// Wheels touching the ground this step; field "groundedWheels". Field "grounded": all of them.
+    int32_t GroundedWheels() const;
+
     /// The collider's centre point, from the collider's local frame to the world and then into the
     /// vehicle's local frame.
     engine::Vector3 GetWheelLocalPosition(const KzWheelCollider& wheelCol) const;

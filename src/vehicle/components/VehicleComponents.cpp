@@ -83,6 +83,16 @@ Field AxlesField() {
     return f;
 }
 
+// A value read from the car's state (scripted play, the HUD); writing it is refused.
+template <typename T, typename G>
+FieldTable::Entry<T> ReadOnly(const char* name, G getter) {
+    FieldTable::Entry<T> e(name, getter, [](T&, auto&&) {});
+    e.field.write = [](engine::Component&, const Json&, FieldContext&) {
+        return std::string("read from the car's state; it cannot be set");
+    };
+    return e;
+}
+
 }  // namespace
 
 const FieldTable& KzWheelCollider::Fields() const {
@@ -119,6 +129,12 @@ const FieldTable& KzVehicleBase::Fields() const {
             {"accurateSuspensionForces", &V::accurateSuspensionForces},
             {"staticHold", &V::staticHold},
             {"staticHoldTime", &V::staticHoldTime},
+            // What the car is doing (read-only): forward speed m/s, engine rpm, gear, wheels down.
+            ReadOnly<V>("speed", &V::ForwardSpeed),
+            ReadOnly<V>("rpm", &V::EngineRpm),
+            ReadOnly<V>("gear", &V::Gear),
+            ReadOnly<V>("groundedWheels", &V::GroundedWheels),
+            ReadOnly<V>("grounded", [](const V& v) { return v.wheelCount() > 0 && v.GroundedWheels() == v.wheelCount(); }),
         },
         &Component::Fields());
     return table;

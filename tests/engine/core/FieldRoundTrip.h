@@ -22,7 +22,7 @@ inline std::vector<std::string> FieldRoundTripProblems() {
         Component* c = cls == "Transform" ? &scratch->transform() : reg.Add(*scratch, cls);
         if (!c) continue;  // a base class
         for (const Field& f : c->Fields().fields()) {
-            if (f.kind == FieldKind::Event || !f.read || !f.write) continue;
+            if (f.kind == FieldKind::Event || f.readOnly || !f.read || !f.write) continue;
             Json before, after;
             f.read(*c, before);
             FieldContext ctx;

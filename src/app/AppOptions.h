@@ -25,10 +25,11 @@ struct AppOptions {
     std::string script;              ///< --script FILE: play this script into the game
     std::string record;              ///< --record FILE: write the run's input here
     std::string replay;              ///< --replay FILE: play a recording back headless
-    int level = 1;                   ///< --level N: level of the LevelPreview scene, 1..60
+    int level = 1;                   ///< --level N: level 1..60 of the scene "Game" (written to LevelToOpen) and of LevelPreview
     bool offline = false;            ///< --offline: no network, whatever --network says
     std::string network = "auto";    ///< --network auto|on|off: reachability (auto: a default route exists)
     std::string promoServer;         ///< --promo-server HOST[:PORT]: where promotions come from (empty = none)
+    bool autopilot = false;          ///< --autopilot: the autopilot drives the level
     std::uint32_t seed = 0;          ///< --seed N: seed of engine::Random, 1..4294967295 (0 = from the clock)
 };
 

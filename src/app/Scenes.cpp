@@ -10,6 +10,7 @@
 #include "game/ads/AdsComponents.h"
 #include "game/ads/AdsPreview.h"
 #include "game/cars/CarLineup.h"
+#include "game/level/LevelScene.h"
 #include "game/content/LevelContent.h"
 #include "game/content/LevelPreview.h"
 #include "game/menu/MenuScene.h"
@@ -37,6 +38,7 @@ void RegisterScenes() {
     game::RegisterShowcaseScenes();
     game::RegisterProvingScenes();
     game::RegisterCarContent();
+    game::RegisterLevelScene();  // "Game": the scene file, its components, the cars' level components
     game::RegisterAdsScenes();
     game::RegisterLevelContent();  // level, scenery and gravity templates by resource path
     game::RegisterLevelPreviewScene();

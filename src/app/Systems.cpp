@@ -27,6 +27,7 @@ void InstallSystems(engine::Engine& engine, const AppOptions& options) {
                              : options.network == "off" ? engine::Network::Mode::Off
                                                         : engine::Network::Mode::Auto);
     engine::Network::SetOffline(options.offline);
+    engine::WebRequest::Install(engine);  // finished web requests reach the game at each frame start
     // End-to-end tests trust their own certificate authority, and only through this variable.
     if (const char* ca = std::getenv("RIDGEBACK_TEST_CA_BUNDLE"); ca && *ca) engine::WebRequest::SetCaBundle(ca);
     // The desktop publisher service writes the game's bridge messages beside the saved progress.

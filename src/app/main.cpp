@@ -2,6 +2,7 @@
 // tests, benchmarks and level checks, and --report json prints what the run did.
 
 #include "AppOptions.h"
+#include "LevelsCommand.h"
 #include "ContentCommands.h"
 #include "ProgressCommands.h"
 #include "ServicesCommands.h"
@@ -18,6 +19,7 @@
 #include "engine/core/RunReport.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/HeadlessDriver.h"
+#include "engine/store/PlayerPrefs.h"
 #include "game/services/LevelServices.h"
 #include "game/ads/PromotionServer.h"
 
@@ -173,13 +175,16 @@ int main(int argc, char** argv) {
     cli.add_option("--record", o.record, "Write the run's input to FILE, for --replay");
     cli.add_option("--replay", o.replay, "Play a recording back headless and compare its state")->check(CLI::ExistingFile);
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
-    cli.add_option("--level", o.level, "Level of the LevelPreview scene (1..60)")->check(CLI::Range(1, 60));
+    cli.add_option("--level", o.level, "Level 1..60: the scene Game builds it (writes LevelToOpen), LevelPreview flies along it")
+        ->check(CLI::Range(1, 60));
     cli.add_flag("--offline", o.offline, "No network: nothing is fetched or reported");
     cli.add_option("--network", o.network, "Network reachability: auto (a default route exists), on, off")
         ->check(CLI::IsMember({"auto", "on", "off"}));
     cli.add_option("--promo-server", o.promoServer,
                    "Promotion server HOST[:PORT], fetched over HTTPS (default: none, no promotions)");
     app::AddProgressCommands(cli);
+    app::AddLevelsCommands(cli);
+    cli.add_flag("--autopilot", o.autopilot, "The autopilot drives the level");
     app::AddContentCommands(cli);
     app::AddServicesCommands(cli);
 
@@ -221,6 +226,8 @@ int main(int argc, char** argv) {
                                       content.string());
     }
 
+    if (auto code = app::HandleLevelsCommand(o)) return *code;
+
     engine::Engine::Options engineOptions;
     engineOptions.randomSeed = o.seed;
     engine::Engine engine(engineOptions);
@@ -251,6 +258,7 @@ int main(int argc, char** argv) {
         game::LevelServices::ConfigureBackEnd();  // the recorded progress in memory, scores in memory too
     } else {
         app::OpenSavedProgress(engine, o.dataDir);
+        if (engine::CommandLine::Value("level")) engine::PlayerPrefs::SetInt("LevelToOpen", o.level);
         app::OpenGameServices(o.dataDir);
     }
     app::InstallSystems(engine, o);

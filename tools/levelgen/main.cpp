@@ -1,11 +1,14 @@
 // ridgeback-levelgen: writes the sixty level files from their recipes:
 //   ridgeback-levelgen <content dir> [--summary]
-// Each level goes to <content dir>/Levels/Level<N>.level.json. --summary prints one line per
-// level (length, steepest grade, counts) for level designers.
+// Each level goes to <content dir>/Levels/Level<N>.level.json, with its template files
+// (Levels/Level<N>.template.json and, for levels 1 to 50, L_Objects/Level<N>Objects,
+// Ins/Level<N>Ex and Ins2/Level<N>Ek) whose hooks build the level from it. --summary prints one
+// line per level (length, steepest grade, counts) for level designers.
 
 #include "Generator.h"
 #include "Recipe.h"
 
+#include "game/content/LevelBuilder.h"
 #include "game/content/LevelData.h"
 
 #include <algorithm>
@@ -32,7 +35,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool summary = argc > 2 && std::strcmp(argv[2], "--summary") == 0;
-    const std::filesystem::path dir = std::filesystem::path(argv[1]) / "Levels";
+    const std::filesystem::path root = argv[1];
+    const std::filesystem::path dir = root / "Levels";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     int failures = 0;
@@ -45,6 +49,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ridgeback-levelgen: cannot write %s\n", file.string().c_str());
             ++failures;
             continue;
+        }
+        for (const auto& [path, text] : game::LevelTemplateFiles(n, n <= 50)) {
+            const auto templ = root / (path + ".template.json");
+            std::filesystem::create_directories(templ.parent_path(), ec);
+            std::ofstream t(templ, std::ios::binary | std::ios::trunc);
+            t << text;
+            if (!t) {
+                std::fprintf(stderr, "ridgeback-levelgen: cannot write %s\n", templ.string().c_str());
+                ++failures;
+            }
         }
         if (summary) {
             const auto samples = game::SampleRoad(level);

@@ -6,6 +6,7 @@ namespace {
 bool g_quit = false;
 int g_exitCode = 0;
 bool g_windowed = false;
+bool g_focused = true;
 }  // namespace
 
 void Application::Quit(int exitCode) {
@@ -29,6 +30,8 @@ std::string Application::platform() {
 }
 bool Application::isWindowed() { return g_windowed; }
 void Application::SetWindowed(bool windowed) { g_windowed = windowed; }
+bool Application::isFocused() { return g_focused; }
+void Application::SetFocused(bool focused) { g_focused = focused; }
 void Application::ResetQuit() {
     g_quit = false;
     g_exitCode = 0;

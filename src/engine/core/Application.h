@@ -16,6 +16,10 @@ public:
     /// True in a windowed run, false headless.
     static bool isWindowed();
     static void SetWindowed(bool windowed);
+    /// False while the window has lost the input focus (always true headless); the window
+    /// driver sets it from the window's focus events.
+    static bool isFocused();
+    static void SetFocused(bool focused);
     /// Clears the quit request (a new Engine does this).
     static void ResetQuit();
 };

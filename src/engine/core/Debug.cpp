@@ -115,6 +115,17 @@ std::vector<LogCapture::Line> LogCapture::lines() const {
     return impl_->lines;
 }
 
+std::vector<LogCapture::Line> LogCapture::lines(std::size_t from) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (from >= impl_->lines.size()) return {};
+    return {impl_->lines.begin() + static_cast<std::ptrdiff_t>(from), impl_->lines.end()};
+}
+
+std::size_t LogCapture::size() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->lines.size();
+}
+
 std::size_t LogCapture::Count(std::string_view text) const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return static_cast<std::size_t>(

@@ -53,6 +53,9 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<Line> lines() const;
+    /// The lines from index `from` on (a reader that keeps its place), and how many there are.
+    std::vector<Line> lines(std::size_t from) const;
+    std::size_t size() const;
     /// Lines whose text is exactly `text` (at `level`, or any level).
     std::size_t Count(std::string_view text) const;
     std::size_t Count(LogLevel level, std::string_view text) const;

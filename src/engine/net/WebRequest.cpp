@@ -292,8 +292,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, const WebReq
         req->Finish(Result::ConnectionError, "no network");
         return req;
     }
-    if (Engine* e = Engine::CurrentOrNull(); e && !e->FindSystem<WebRequestSystem>())
-        e->EmplaceSystem<WebRequestSystem>(-100);
+    if (Engine* e = Engine::CurrentOrNull()) Install(*e);
     auto job = std::make_shared<Job>();
     job->url = url;
     job->options = options;
@@ -302,6 +301,10 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, const WebReq
     req->job_ = job;
     Worker::Get().Submit(job);
     return req;
+}
+
+void WebRequest::Install(Engine& engine) {
+    if (!engine.FindSystem<WebRequestSystem>()) engine.EmplaceSystem<WebRequestSystem>(-100);
 }
 
 void WebRequest::Abort() {

@@ -61,6 +61,8 @@ public:
     static const std::filesystem::path& caBundle();
     /// Hands finished requests to their objects; the WebRequests system calls it each frame.
     static void DeliverFinished();
+    /// Adds the system that does so to the engine (the first request adds it too, when missing).
+    static void Install(class Engine& engine);
     /// Requests still running on the worker (for tests and the shutdown).
     static std::size_t runningCount();
 

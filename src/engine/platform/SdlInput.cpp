@@ -1,5 +1,6 @@
 #include "engine/platform/SdlInput.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputState.h"
@@ -300,6 +301,9 @@ void SdlInput::HandleEvent(const SDL_Event& e) {
         UpdateWindowSize(e.window.windowID);
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         ReleaseEverything();
+        Application::SetFocused(false);
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        Application::SetFocused(true);
       }
       break;
     default:

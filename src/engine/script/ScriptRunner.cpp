@@ -113,7 +113,8 @@ std::optional<int> ScriptRunner::failedLine() const {
 }
 
 std::string ScriptRunner::LogTail(std::size_t n) const {
-    const auto lines = m_log.lines();
+    const std::size_t total = m_log.size();
+    const auto lines = m_log.lines(total > n ? total - n : 0);
     const std::size_t from = lines.size() > n ? lines.size() - n : 0;
     std::string out;
     if (lines.empty()) return "  (none)\n";
@@ -461,11 +462,31 @@ std::string ScriptRunner::PerformNow(const ScriptCommand& c) {
             for (Component* comp : ScriptTargets::ComponentsOf(target)) {
                 const OperationTable& ops = comp->Operations();
                 if (!ops.Has(w[2])) continue;
+                if (w.size() > 3) {
+                    // The argument must read as what the operation takes.
+                    const std::optional<ArgKind> kind = ops.ArgumentOf(w[2]);
+                    double v = 0.0;
+                    const std::string& arg = w[3];
+                    const bool fits = !kind || *kind == ArgKind::None || *kind == ArgKind::Text ||
+                                      (*kind == ArgKind::Int && ParseNumber(arg, v) && v == std::floor(v)) ||
+                                      (*kind == ArgKind::Float && ParseNumber(arg, v)) ||
+                                      (*kind == ArgKind::Bool && (arg == "true" || arg == "false" || arg == "1" || arg == "0"));
+                    if (!fits)
+                        return ScriptTargets::ClassName(*comp) + "." + w[2] + " takes " +
+                               (*kind == ArgKind::Int ? "a whole number" : *kind == ArgKind::Float ? "a number" : "true or false") +
+                               ", not '" + arg + "'";
+                }
                 bool ok = true;
                 Engine::Guarded(*comp, w[2].c_str(), [&] { ok = w.size() > 3 ? ops.Call(*comp, w[2], w[3]) : ops.Call(*comp, w[2]); });
                 if (ok) ++called;
             }
-            if (called == 0) return "no component of " + w[1] + " with an operation " + w[2];
+            if (called == 0) {
+                for (Component* comp : ScriptTargets::ComponentsOf(target))
+                    for (const std::string& op : comp->Operations().Names())
+                        names += (names.empty() ? "" : ", ") + ScriptTargets::ClassName(*comp) + "." + op;
+                return "no component of " + w[1] + " with an operation " + w[2] +
+                       (names.empty() ? std::string() : " (operations: " + names + ")");
+            }
             return {};
         }
         case K::Field: {
@@ -596,15 +617,14 @@ ScriptRunner::Outcome ScriptRunner::Check(const ScriptCondition& c) {
             break;
         }
         case K::Log: {
-            const auto lines = m_log.lines();
+            const auto lines = m_log.lines(m_logCursor);  // the lines since the last check
             o.expected = "a log line containing " + Quoted(args[0]);
-            for (std::size_t i = m_logCursor; i < lines.size() && !o.ok; ++i)
-                o.ok = lines[i].text.find(args[0]) != std::string::npos;
-            const std::size_t fresh = lines.size() - std::min(m_logCursor, lines.size());
-            o.got = fresh == 0 ? "no log line since the last check"
-                               : std::to_string(fresh) + " other lines since the last check, the last " +
-                                     Quoted(lines.back().text);
-            m_logCursor = lines.size();
+            for (const auto& line : lines)
+                if (line.text.find(args[0]) != std::string::npos) o.ok = true;
+            o.got = lines.empty() ? "no log line since the last check"
+                                  : std::to_string(lines.size()) + " other lines since the last check, the last " +
+                                        Quoted(lines.back().text);
+            m_logCursor += lines.size();
             break;
         }
         case K::Bridge:

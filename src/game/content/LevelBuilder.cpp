@@ -18,6 +18,12 @@
 #include "game/content/MeshBatch.h"
 #include "game/content/PropShapes.h"
 #include "game/content/Scenery.h"
+#include "game/content/LevelContent.h"
+#include "engine/core/SceneLoader.h"
+
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <map>
@@ -216,8 +222,7 @@ std::vector<MaterialPtr> RoadPair(const LevelData& d, bool marked) {
     return swap ? std::vector{mb, ma} : std::vector{ma, mb};
 }
 
-void BuildRoad(const LevelData& d, const std::vector<RoadSample>& samples, Transform* root) {
-    GameObject* road = Child("Road", root);
+void BuildRoad(const LevelData& d, const std::vector<RoadSample>& samples, GameObject* road) {
     std::vector<Vector3> colVerts;
     std::vector<std::uint32_t> colTris;
     const std::size_t perPiece = samples.size() / std::max<std::size_t>(1, d.pieces.size()) + 1;
@@ -232,15 +237,13 @@ void BuildRoad(const LevelData& d, const std::vector<RoadSample>& samples, Trans
         GameObject* piece = Child(d.pieces[i], &road->transform());
         Render(piece, StripMesh(strip, d.pieces[i], marked), RoadPair(d, marked));
     }
-    GameObject* col = Child("RoadCollider", root);
+    GameObject* col = Child("RoadCollider", &road->transform());
     auto* mc = col->AddComponent<engine::MeshCollider>();
     mc->friction = 1.0f;
     mc->SetMesh(std::move(colVerts), std::move(colTris));
 }
 
-void BuildRamps(const LevelData& d, const std::vector<RoadSample>& samples, Transform* root) {
-    if (d.ramps.empty()) return;
-    GameObject* ramps = Child("Ramps", root);
+void BuildRamps(const LevelData& d, const std::vector<RoadSample>& samples, GameObject* ramps) {
     int index = 0;
     for (const Ramp& r : d.ramps) {
         const float top = 1.2f, down = 3.0f, total = r.length + top + down;
@@ -377,7 +380,7 @@ void BuildTerrainMeshes(const LevelData& d, const std::vector<RoadSample>& sampl
 
 // --- objects ------------------------------------------------------------------------------
 
-void BuildWater(const LevelData& d, Transform* parent) {
+void BuildWater(const LevelData& d, GameObject* water) {
     if (!d.hasWater || (d.lakes.empty() && d.rivers.empty())) return;
     auto mesh = std::make_shared<Mesh>();
     std::vector<std::uint32_t> tris;
@@ -418,11 +421,10 @@ void BuildWater(const LevelData& d, Transform* parent) {
     }
     mesh->SetTriangles(std::move(tris), 0);
     mesh->RecalculateBounds();
-    GameObject* water = Child("Water", parent);
     Render(water, mesh, {Materials::Get().water}, false)->receiveShadows = true;
 }
 
-void BuildBridges(const LevelData& d, const std::vector<RoadSample>& samples, Transform* parent) {
+void BuildBridges(const LevelData& d, const std::vector<RoadSample>& samples, GameObject* go) {
     if (d.bridges.empty()) return;
     MeshBatch batch;
     const Color plank{0.60f, 0.42f, 0.24f}, beam{0.38f, 0.26f, 0.16f}, rail{0.66f, 0.48f, 0.28f};
@@ -451,14 +453,13 @@ void BuildBridges(const LevelData& d, const std::vector<RoadSample>& samples, Tr
             for (float side : {-1.0f, 1.0f}) batch.Prism({side * (s.width * 0.5f - 0.4f), -depth, 0}, 0.35f, 0.3f, depth, 6, beam);
         }
     }
-    GameObject* go = Child("Bridges", parent);
     Render(go, batch.Build("Bridges", 0.5f), {Materials::Get().batched});
 }
 
-void BuildFinish(const LevelData& d, const std::vector<RoadSample>& samples, Transform* parent) {
+void BuildFinish(const LevelData& d, const std::vector<RoadSample>& samples, GameObject* finish) {
     const RoadSample s = RoadAt(samples, d.finish);
-    GameObject* finish = Child("Finish", parent, s.position, Quaternion::Euler(0, Yaw(s), 0));
-    finish->SetTag("Finish");
+    finish->transform().SetLocalPosition(s.position);
+    finish->transform().SetLocalRotation(Quaternion::Euler(0, Yaw(s), 0));
     auto* trigger = finish->AddComponent<engine::BoxCollider>();
     trigger->isTrigger = true;
     trigger->size = {s.width + 3.0f, 4.0f, 3.0f};
@@ -480,9 +481,7 @@ void BuildFinish(const LevelData& d, const std::vector<RoadSample>& samples, Tra
     Render(banner, bannerMesh, {m.checker});
 }
 
-void BuildCoins(const LevelData& d, Transform* parent) {
-    if (d.coins.empty()) return;
-    GameObject* coins = Child("Coins", parent);
+void BuildCoins(const LevelData& d, GameObject* coins) {
     auto mesh = engine::MeshBuilder::Cylinder(0.42f, 0.1f, 20);
     const auto& m = Materials::Get();
     for (const Vector3& p : d.coins) {
@@ -497,9 +496,7 @@ void BuildCoins(const LevelData& d, Transform* parent) {
     }
 }
 
-void BuildObstacles(const LevelData& d, Transform* parent) {
-    if (d.obstacles.empty()) return;
-    GameObject* group = Child("Obstacles", parent);
+void BuildObstacles(const LevelData& d, GameObject* group) {
     const auto& m = Materials::Get();
     auto box = engine::MeshBuilder::Box({1.0f, 1.0f, 1.0f});
     auto barrel = engine::MeshBuilder::Cylinder(0.36f, 0.92f, 14);
@@ -552,8 +549,7 @@ void BuildObstacles(const LevelData& d, Transform* parent) {
     }
 }
 
-void BuildKillZones(const LevelData& d, Transform* parent) {
-    GameObject* group = Child("KillZones", parent);
+void BuildKillZones(const LevelData& d, GameObject* group) {
     for (const KillZone& k : d.kill) {
         GameObject* go = Child("Kill_" + k.kind, &group->transform(), k.position, Quaternion::Euler(0, k.yaw, 0));
         go->SetTag("Kill");
@@ -581,63 +577,111 @@ void BuildBatches(const std::vector<PlacedProp>& props, const LevelData& d, Tran
     }
 }
 
-void BuildStart(const LevelData& d, const std::vector<RoadSample>& samples, Transform* root) {
+void BuildStart(const LevelData& d, const std::vector<RoadSample>& samples, GameObject* start) {
     const RoadSample s = RoadAt(samples, d.start);
     const RoadSample ahead = RoadAt(samples, d.start + 3.0f);
     const float pitch = -std::atan2(ahead.position.y - s.position.y, 3.0f) * Mathf::Rad2Deg;
-    Child("StartPosition", root, s.position + Vector3{0, 0.3f, 0}, Quaternion::Euler(pitch, Yaw(s), 0));
+    start->transform().SetLocalPosition(s.position + Vector3{0, 0.3f, 0});
+    start->transform().SetLocalRotation(Quaternion::Euler(pitch, Yaw(s), 0));
 }
 
-void BuildTerrainCollider(const LevelData& d, Transform* root) {
-    GameObject* go = Child("TerrainCollider", root, {d.originX, 0, d.originZ});
+void BuildTerrainCollider(const LevelData& d, GameObject* go) {
+    go->transform().SetLocalPosition({d.originX, 0, d.originZ});
     auto* hf = go->AddComponent<engine::HeightFieldCollider>();
     hf->friction = 0.9f;
     hf->SetHeights(d.countX, d.countZ, d.cell, d.cell, d.heights);
 }
 
+/// A hook that builds one part of level args.level into its node's object.
+using PartBuilder = void (*)(const LevelData&, const std::vector<RoadSample>&, GameObject*);
+
+void RegisterPart(const char* name, PartBuilder build) {
+    engine::SceneLoader::RegisterHook(name, [build, name](GameObject& object, const engine::Json& args) {
+        const int n = args.is_object() && args.contains("level") && args["level"].is_number_integer() ? args["level"].get<int>() : 0;
+        std::string why;
+        auto data = LoadLevelData(n, &why, /*quiet=*/true);
+        if (!data) throw std::runtime_error(std::string(name) + ": level " + std::to_string(n) + ": " + why);
+        build(*data, SampleRoad(*data), &object);
+    });
+}
+
 }  // namespace
 
-GameObject* BuildLevel(const LevelData& d, bool complete) {
-    const auto samples = SampleRoad(d);
-    GameObject* root = GameObject::Create("Level" + std::to_string(d.level));
-    auto* road = root->AddComponent<LevelRoad>();
-    road->SetRoad(samples, d.start, d.finish);
-    BuildStart(d, samples, &root->transform());
-    BuildRoad(d, samples, &root->transform());
-    BuildRamps(d, samples, &root->transform());
-    BuildTerrainCollider(d, &root->transform());
-    if (complete) {
-        BuildLevelObjects(d)->transform().SetParent(&root->transform(), false);
-        BuildLevelDecor(d)->transform().SetParent(&root->transform(), false);
-        BuildLevelProps(d)->transform().SetParent(&root->transform(), false);
+void RegisterLevelHooks() {
+    RegisterPart("level.road", [](const LevelData& d, const std::vector<RoadSample>& s, GameObject* o) {
+        o->AddComponent<LevelRoad>()->SetRoad(s, d.start, d.finish);
+    });
+    RegisterPart("level.start", BuildStart);
+    RegisterPart("level.roadPieces", BuildRoad);
+    RegisterPart("level.ramps", BuildRamps);
+    RegisterPart("level.terrainCollider", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) {
+        BuildTerrainCollider(d, o);
+    });
+    RegisterPart("level.terrain", [](const LevelData& d, const std::vector<RoadSample>& s, GameObject* o) {
+        BuildTerrainMeshes(d, s, &o->transform());
+    });
+    RegisterPart("level.water", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildWater(d, o); });
+    RegisterPart("level.bridges", BuildBridges);
+    RegisterPart("level.finish", BuildFinish);
+    RegisterPart("level.coins", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildCoins(d, o); });
+    RegisterPart("level.obstacles", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildObstacles(d, o); });
+    RegisterPart("level.killZones", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildKillZones(d, o); });
+    RegisterPart("level.decor", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) {
+        BuildBatches(d.decor, d, &o->transform(), "Decor");
+    });
+    RegisterPart("level.props", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) {
+        BuildBatches(d.props, d, &o->transform(), "Props");
+    });
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;  // keeps "name" first in the files
+
+Json Node(const std::string& name, const char* hook, int n, Json extra = Json::object()) {
+    Json node = {{"name", name}};
+    for (auto& [k, v] : extra.items()) node[k] = v;
+    if (hook) {
+        node["hook"] = hook;
+        node["args"] = {{"level", n}};
     }
-    return root;
+    return node;
 }
 
-GameObject* BuildLevelObjects(const LevelData& d) {
-    const auto samples = SampleRoad(d);
-    GameObject* root = GameObject::Create("Level" + std::to_string(d.level) + "Objects");
-    Transform* t = &root->transform();
-    BuildTerrainMeshes(d, samples, &Child("Terrain", t)->transform());
-    BuildWater(d, t);
-    BuildBridges(d, samples, t);
-    BuildFinish(d, samples, t);
-    BuildCoins(d, t);
-    BuildObstacles(d, t);
-    BuildKillZones(d, t);
-    return root;
+Json ObjectsNode(int n) {
+    const std::string id = std::to_string(n);
+    return Node("Level" + id + "Objects", nullptr, n,
+                {{"children", Json::array({Node("Terrain", "level.terrain", n), Node("Water", "level.water", n),
+                                           Node("Bridges", "level.bridges", n),
+                                           Node("Finish", "level.finish", n, {{"tag", "Finish"}}),
+                                           Node("Coins", "level.coins", n), Node("Obstacles", "level.obstacles", n),
+                                           Node("KillZones", "level.killZones", n)})}});
 }
 
-GameObject* BuildLevelDecor(const LevelData& d) {
-    GameObject* root = GameObject::Create("Level" + std::to_string(d.level) + "Ex");
-    BuildBatches(d.decor, d, &root->transform(), "Decor");
-    return root;
+std::string File(const std::string& path, const Json& root) {
+    return Json{{"template", path}, {"root", root}}.dump(2) + "\n";
 }
 
-GameObject* BuildLevelProps(const LevelData& d) {
-    GameObject* root = GameObject::Create("Level" + std::to_string(d.level) + "Ek");
-    BuildBatches(d.props, d, &root->transform(), "Props");
-    return root;
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> LevelTemplateFiles(int n, bool mainSeries) {
+    const std::string id = std::to_string(n);
+    Json children = Json::array({Node("StartPosition", "level.start", n), Node("Road", "level.roadPieces", n),
+                                 Node("Ramps", "level.ramps", n), Node("TerrainCollider", "level.terrainCollider", n)});
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!mainSeries) {
+        // Loaded whole: its objects and both decoration sets live under the level itself.
+        children.push_back(ObjectsNode(n));
+        children.push_back(Node("Level" + id + "Ex", "level.decor", n));
+        children.push_back(Node("Level" + id + "Ek", "level.props", n));
+    }
+    files.emplace_back("Levels/Level" + id, File("Levels/Level" + id, Node("Level" + id, "level.road", n, {{"children", children}})));
+    if (mainSeries) {
+        files.emplace_back("L_Objects/Level" + id + "Objects", File("L_Objects/Level" + id + "Objects", ObjectsNode(n)));
+        files.emplace_back("Ins/Level" + id + "Ex", File("Ins/Level" + id + "Ex", Node("Level" + id + "Ex", "level.decor", n)));
+        files.emplace_back("Ins2/Level" + id + "Ek", File("Ins2/Level" + id + "Ek", Node("Level" + id + "Ek", "level.props", n)));
+    }
+    return files;
 }
 
 }  // namespace game

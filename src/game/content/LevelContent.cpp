@@ -5,7 +5,6 @@
 #include "engine/core/Resources.h"
 #include "game/content/LevelBuilder.h"
 #include "game/content/Scenery.h"
-#include "vehicle/components/KzGravity.h"
 
 #include <deque>
 #include <mutex>
@@ -25,14 +24,6 @@ struct Cache {
 Cache& TheCache() {
     static Cache c;
     return c;
-}
-
-template <typename Build>
-engine::Template::Builder FromLevel(int n, Build build) {
-    return [n, build]() -> engine::GameObject* {
-        auto data = LoadLevelData(n);
-        return data ? build(*data) : nullptr;
-    };
 }
 
 }  // namespace
@@ -77,23 +68,8 @@ void ClearLevelDataCache() {
 }
 
 void RegisterLevelContent() {
-    using engine::Resources;
-    for (int n = 1; n <= kLevelCount; ++n) {
-        const std::string id = std::to_string(n);
-        const bool main = n <= kMainSeriesLevels;
-        Resources::RegisterTemplate("Levels/Level" + id,
-                                    FromLevel(n, [main](const LevelData& d) { return BuildLevel(d, !main); }));
-        if (!main) continue;
-        Resources::RegisterTemplate("L_Objects/Level" + id + "Objects", FromLevel(n, BuildLevelObjects));
-        Resources::RegisterTemplate("Ins/Level" + id + "Ex", FromLevel(n, BuildLevelDecor));
-        Resources::RegisterTemplate("Ins2/Level" + id + "Ek", FromLevel(n, BuildLevelProps));
-    }
-    Resources::RegisterTemplate("KzGravity", [] {
-        engine::GameObject* go = engine::GameObject::Create("KzGravity");
-        go->AddComponent<vehicle::KzGravity>();
-        return go;
-    });
-    RegisterSceneryTemplates();
+    RegisterLevelHooks();
+    RegisterSceneryHooks();
 }
 
 }  // namespace game

@@ -1,10 +1,10 @@
 #pragma once
-// The level resources of the game, registered by path:
-//   "Levels/Level1" … "Levels/Level60", "L_Objects/Level1Objects" … "L_Objects/Level50Objects",
-//   "Ins/Level1Ex" … "Ins/Level50Ex", "Ins2/Level1Ek" … "Ins2/Level50Ek" (built from the level
-//   files "Levels/Level<N>.level.json"), "KzGravity", and the scenery sets "Env/…".
-// A level file that is missing or malformed logs one error with its path, and its templates
-// build nothing.
+// The level resources of the game: template files "Levels/Level1" … "Levels/Level60",
+// "L_Objects/Level1Objects" … "L_Objects/Level50Objects", "Ins/Level1Ex" … "Ins/Level50Ex",
+// "Ins2/Level1Ek" … "Ins2/Level50Ek" (written by ridgeback-levelgen with the level files
+// "Levels/Level<N>.level.json" whose data their hooks build), "KzGravity" and the scenery sets
+// "Env/…" (hand-written in content/). A level file that is missing or malformed makes its hooks
+// report an error; the template's named objects are still there, empty.
 
 #include "game/content/LevelData.h"
 
@@ -22,6 +22,7 @@ std::shared_ptr<const LevelData> LoadLevelData(int level, std::string* error = n
 /// Forgets the kept level files (after the content directory changed).
 void ClearLevelDataCache();
 
+/// Registers the hooks of the level and scenery templates.
 void RegisterLevelContent();
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -12,6 +13,7 @@
 #include "game/content/MeshBatch.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace game {
 
@@ -175,9 +177,8 @@ GameObject* Backdrop(const Look& look, Scenery s, engine::Transform* parent) {
     return go;
 }
 
-GameObject* BuildEnvironment(Scenery s, const char* name) {
+void FillEnvironment(GameObject* root, Scenery s) {
     const Look look = LookOf(s);
-    GameObject* root = GameObject::Create(name);
     // The backdrop first: the Environment may add a sun under the same root.
     Backdrop(look, s, &root->transform());
     auto* env = root->AddComponent<Environment>();
@@ -191,11 +192,9 @@ GameObject* BuildEnvironment(Scenery s, const char* name) {
     env->ambientGround = look.ambientGround;
     env->sunColor = look.sun;
     env->sunEuler = look.sunEuler;
-    return root;
 }
 
-GameObject* BuildDesertDust() {
-    GameObject* root = GameObject::Create("DesertParticle");
+void FillDesertDust(GameObject* root) {
     root->AddComponent<FollowCamera>()->heightOffset = 1.0f;
     auto* e = root->AddComponent<engine::ParticleEmitter>();
     e->boxSize = {70.0f, 3.0f, 70.0f};
@@ -211,21 +210,19 @@ GameObject* BuildDesertDust() {
     e->fadeIn = 0.25f;
     e->prewarm = true;
     e->seed = 11;
-    return root;
 }
 
 }  // namespace
 
-void RegisterSceneryTemplates() {
-    engine::Resources::RegisterTemplate("Env/Forest", [] { return BuildEnvironment(Scenery::Forest, "Forest"); });
-    engine::Resources::RegisterTemplate("Env/Rock", [] { return BuildEnvironment(Scenery::Rock, "Rock"); });
-    engine::Resources::RegisterTemplate("Env/Desert", [] { return BuildEnvironment(Scenery::Desert, "Desert"); });
-    engine::Resources::RegisterTemplate("Env/DesertParticle", [] { return BuildDesertDust(); });
-}
-
-void ApplySceneryLook(Scenery scenery, GameObject& holder) {
-    GameObject* env = BuildEnvironment(scenery == Scenery::ForestDirt ? Scenery::Forest : scenery, "Environment");
-    env->transform().SetParent(&holder.transform(), false);
+void RegisterSceneryHooks() {
+    engine::SceneLoader::RegisterHook("scenery.environment", [](GameObject& object, const engine::Json& args) {
+        Scenery s = Scenery::Forest;
+        if (!args.is_object() || !args.contains("scenery") || !args["scenery"].is_string() ||
+            !ParseScenery(args["scenery"].get<std::string>(), s))
+            throw std::runtime_error("scenery.environment: \"scenery\" must be forest, rock or desert");
+        FillEnvironment(&object, s == Scenery::ForestDirt ? Scenery::Forest : s);
+    });
+    engine::SceneLoader::RegisterHook("scenery.dust", [](GameObject& object, const engine::Json&) { FillDesertDust(&object); });
 }
 
 }  // namespace game

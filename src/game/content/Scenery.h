@@ -56,10 +56,9 @@ LevelDressing DressingOfLevel(int level);
 /// Gives every renderer under `level` the dressing's road pair (swapped on marked pieces).
 void ApplyRoadMaterials(engine::GameObject& level, const LevelDressing& dressing);
 
-/// Registers "Env/Forest", "Env/Rock", "Env/Desert", "Env/DesertParticle".
-void RegisterSceneryTemplates();
-
-/// The sky, fog and lights of a scenery (for levels built without the level scene's dressing).
-void ApplySceneryLook(Scenery scenery, engine::GameObject& holder);
+/// Registers the hooks of the scenery templates "Env/Forest", "Env/Rock", "Env/Desert"
+/// ("scenery.environment" with args {"scenery": "forest" | "rock" | "desert"}) and
+/// "Env/DesertParticle" ("scenery.dust"); the template files are in content/Env/.
+void RegisterSceneryHooks();
 
 }  // namespace game

@@ -105,7 +105,6 @@ const Color kGold(1.0f, 0.78f, 0.2f, 1);
 const Color kGoldDark(0.8f, 0.55f, 0.1f, 1);
 const Color kOrange(1.0f, 0.55f, 0.12f, 1);
 const Color kRed(0.9f, 0.2f, 0.15f, 1);
-const Color kGreen(0.3f, 0.85f, 0.35f, 1);
 const Color kGrey(0.75f, 0.78f, 0.82f, 1);
 
 std::vector<std::pair<std::string, std::vector<Layer>>> Icons() {

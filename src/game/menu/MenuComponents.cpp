@@ -35,6 +35,8 @@ const FieldTable& MenuManager::Fields() const {
           {"menuState", [](const M& m) { return m.menuState(); },
            [](M& m, MenuStates s) { m.SetMenuState(static_cast<int>(s)); },
            {"MainMenu", "Profile", "Settings", "Level_1_10", "Level_11_20", "Level_21_30", "Level_31_40", "Level_41_50"}},
+          // the last sound cue ("click", "negative", "positive"), read-only: what a player hears
+          {"lastCue", [](const M& m) { return m.lastCue(); }, [](M&, std::string) {}},
           {"mainMenuPanel", &M::mainMenuPanel},
           {"profilePanel", &M::profilePanel},
           {"settingsPanel", &M::settingsPanel},

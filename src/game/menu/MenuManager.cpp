@@ -45,6 +45,8 @@ const engine::OperationTable& MenuManager::Operations() const {
       {"Achievements", &MenuManager::Achievements},
       {"Leaderboards", &MenuManager::Leaderboards},
       {"OpenGame", &MenuManager::OpenGame},
+      {"SelectLevel", &MenuManager::SelectLevel},
+      {"AsyncLevelLoading", &MenuManager::AsyncLevelLoading},
       {"LeftCar", &MenuManager::LeftCar},
       {"RightCar", &MenuManager::RightCar},
       {"ChangeColorLeft", &MenuManager::ChangeColorLeft},

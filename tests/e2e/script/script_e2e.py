@@ -10,6 +10,7 @@ Cases:
                    stateHash in a separate process; a changed input names its frame; changed
                    content is refused
   replay_window    the same drive recorded in a window under Xvfb replays headless
+  window_script    the Showcase script passes in a window under Xvfb, and its screenshot is a PNG
 """
 
 import argparse
@@ -264,13 +265,36 @@ def case_replay_window(ridgeback):
     c.done()
 
 
+def case_window_script(ridgeback):
+    """The Showcase script passes in a real window too, where `screenshot` writes a PNG."""
+    from xwindow import XServer
+    c = Check()
+    with tempfile.TemporaryDirectory() as tmp:
+        shot = os.path.join(tmp, "shot.png")
+        with open(os.path.join(HERE, "showcase_commands.rbs"), encoding="utf-8") as f:
+            text = f.read().replace("screenshot ignored-headless.png", 'screenshot "%s"' % shot)
+        script = os.path.join(tmp, "window.rbs")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(text)
+        with XServer() as x:
+            env = dict(x.env, LP_NUM_THREADS=os.environ.get("LP_NUM_THREADS", "2"))
+            rc, out, err = run(ridgeback, ["--scene", "Showcase", "--script", script, "--data-dir",
+                                           os.path.join(tmp, "data"), "--report", "json"], env=env)
+        c.expect(rc == 0, "the script passes in a window, got %d:\n%s" % (rc, err[-3000:]))
+        c.expect(rc != 0 or report_of(out)["script"]["failedLine"] is None, out)
+        c.expect(os.path.isfile(shot) and os.path.getsize(shot) > 1000, "the screenshot was written")
+        with open(shot, "rb") as f:
+            c.expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "it is a PNG")
+    c.done()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--ridgeback", required=True)
-    ap.add_argument("case", choices=["failures", "bad_scripts", "replay", "replay_window"])
+    ap.add_argument("case", choices=["failures", "bad_scripts", "replay", "replay_window", "window_script"])
     a = ap.parse_args()
     {"failures": case_failures, "bad_scripts": case_bad_scripts, "replay": case_replay,
-     "replay_window": case_replay_window}[a.case](a.ridgeback)
+     "replay_window": case_replay_window, "window_script": case_window_script}[a.case](a.ridgeback)
 
 
 if __name__ == "__main__":

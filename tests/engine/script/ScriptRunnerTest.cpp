@@ -39,8 +39,10 @@ public:
         ++counted;
         engine::Debug::Log("counted " + std::to_string(counted));
     }
+    void CountBy(int n) { counted += n; }
     const engine::OperationTable& Operations() const override {
-        static const auto table = engine::OperationTable::Of<KeyProbe>({{"CountUp", &KeyProbe::CountUp}});
+        static const auto table =
+            engine::OperationTable::Of<KeyProbe>({{"CountUp", &KeyProbe::CountUp}, {"CountBy", &KeyProbe::CountBy}});
         return table;
     }
 };
@@ -111,6 +113,12 @@ TEST_F(ScriptRunnerTest, LogChecksSeeOnlyLinesSinceThePreviousCheck) {
     EXPECT_EQ(probe->counted, 2);
     EXPECT_EQ(r.failedLine(), 5);  // the line was seen by the check before
     EXPECT_NE(r.failure().find("got no log line since the last check"), std::string::npos) << r.failure();
+}
+
+TEST_F(ScriptRunnerTest, CallsConvertTheirArgumentOrSayWhatTheOperationTakes) {
+    auto& r = Run("call KeyProbe CountBy 3\ncall Probe CountBy 2.5\n");
+    EXPECT_EQ(probe->counted, 3);
+    EXPECT_EQ(r.failure(), "t.rbs:2: expected to call Probe CountBy 2.5, got KeyProbe.CountBy takes a whole number, not '2.5'");
 }
 
 TEST_F(ScriptRunnerTest, UntilWaitsForItsConditionOrFailsAfterItsTimeout) {

@@ -1,0 +1,34 @@
+#include "game/level/LevelScene.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "game/cars/CarTemplates.h"
+#include "game/input/CarInput.h"
+#include "game/level/GameLogic.h"
+#include "game/level/LevelComponents.h"
+#include "vehicle/components/KzAudio.h"
+
+namespace game {
+
+void EquipCarForLevel(engine::GameObject& car)
+{
+    if (!car.GetComponent<CarInput>()) car.AddComponent<CarInput>();
+    if (!car.GetComponent<GameLogic>()) car.AddComponent<GameLogic>();
+    if (!car.GetComponent<vehicle::KzAudio>()) {
+        auto* audio = car.AddComponent<vehicle::KzAudio>();
+        if (engine::Transform* sound = car.transform().Find("EngineSound"))
+            audio->engineAudio = sound->gameObject().GetComponent<engine::AudioSource>();
+    }
+}
+
+void RegisterLevelScene()
+{
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    RegisterLevelComponents(engine::ComponentRegistry::Global());
+    CarTemplates::AddBuildHook([](engine::GameObject& car, const CarSpec&) { EquipCarForLevel(car); });
+}
+
+}  // namespace game

@@ -389,7 +389,7 @@ struct Generator {
         for (const auto& [kind, wanted] : kinds) {
             const bool tall = kind == "pine" || kind == "tree" || kind == "cactus" || kind == "boulder";
             const bool clumps = kind == "pine" || kind == "tree" || kind == "grass" || kind == "bush";
-            const int count = static_cast<int>(wanted * r.propDensity * std::clamp(r.length / 700.0f, 0.6f, 1.5f));
+            const int count = static_cast<int>(wanted * r.propDensity * std::clamp(r.length / 700.0f, 0.85f, 1.4f));
             for (int k = 0, tries = 0; k < count && tries < count * 20; ++tries) {
                 const RoadSample s = game::RoadAt(samples, rng.Uniform(-20, samples.back().distance + 20));
                 const float side = rng.Chance(0.5f) ? 1.0f : -1.0f;
@@ -413,13 +413,13 @@ struct Generator {
         switch (r.scenery) {
             case Scenery::Forest:
             case Scenery::ForestDirt:
-                Scatter({{"pine", 200}, {"tree", 110}, {"bush", 150}, {"grass", 420}, {"rock", 60}, {"flowers", 120}}, d.decor);
+                Scatter({{"pine", 300}, {"tree", 160}, {"bush", 200}, {"grass", 520}, {"rock", 70}, {"flowers", 160}}, d.decor);
                 break;
             case Scenery::Rock:
-                Scatter({{"boulder", 90}, {"rock", 160}, {"drygrass", 300}, {"pine", 60}, {"bush", 40}}, d.decor);
+                Scatter({{"boulder", 120}, {"rock", 200}, {"drygrass", 420}, {"pine", 110}, {"bush", 70}}, d.decor);
                 break;
             case Scenery::Desert:
-                Scatter({{"cactus", 120}, {"rock", 110}, {"drybush", 200}, {"boulder", 25}}, d.decor);
+                Scatter({{"cactus", 170}, {"rock", 130}, {"drybush", 260}, {"boulder", 40}}, d.decor);
                 break;
         }
         // Rocks strewn along the cliff edges.

@@ -315,8 +315,8 @@ Color TerrainColour(Scenery s, const Vector3& p, const Vector3& n, bool shoulder
             break;
         }
         case Scenery::Rock: {
-            c = Color::Lerp({0.50f, 0.47f, 0.42f}, {0.60f, 0.56f, 0.48f}, noise);
-            c = Color::Lerp(c, {0.58f, 0.58f, 0.36f}, Mathf::Clamp01((patch - 0.45f) * 4.0f) * (1.0f - steep));
+            c = Color::Lerp({0.46f, 0.43f, 0.38f}, {0.58f, 0.54f, 0.46f}, noise);
+            c = Color::Lerp(c, {0.52f, 0.55f, 0.30f}, Mathf::Clamp01((patch - 0.38f) * 3.0f) * (1.0f - steep));
             const float band = 0.9f + 0.1f * std::sin(p.y * 1.7f);
             c = Color::Lerp(c, Color{0.44f, 0.41f, 0.38f} * band, steep);
             if (shoulder) c = Color::Lerp(c, {0.52f, 0.50f, 0.46f}, 0.3f);

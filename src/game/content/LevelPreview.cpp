@@ -5,7 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "game/content/LevelContent.h"
@@ -23,7 +22,9 @@ using engine::Vector3;
 void PreviewFlight::LateUpdate() {
     if (!road || road->length() <= 0.0f) return;
     if (m_distance < 0.0f) m_distance = startDistance;
-    m_distance += speed * engine::Time::deltaTime();
+    // A fixed step per frame (60 frames a second), so a screenshot of frame N shows the same
+    // place however slowly the frames are drawn.
+    m_distance += speed / 60.0f;
     const float span = road->finishDistance() + 10.0f;
     if (m_distance > span) m_distance = 0.0f;
     const LevelRoad::Point at = road->PointAt(m_distance);

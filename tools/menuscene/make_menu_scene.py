@@ -171,7 +171,7 @@ def swatch_box(name, sprite_name, title, left_comp, right_comp, y):
         button("Left", rect("bottom-left", (20, 20), (120, 120), pivot=(0, 0)), (120, 120), None,
                comps=[comp(left_comp)], icon_name="arrowLeft", accent=False),
         obj(sprite_name, rect("bottom", (0, 20), (130, 130), pivot=(0.5, 0)),
-            [comp("Image", color=WHITE, preserveAspect=True, raycastTarget=False)]),
+            [comp("Image", color=[0.2, 0.22, 0.28, 1], preserveAspect=True, raycastTarget=False)]),
         button("Right", rect("bottom-right", (-20, 20), (120, 120), pivot=(1, 0)), (120, 120), None,
                comps=[comp(right_comp)], icon_name="arrowRight", accent=False),
     ])

@@ -152,8 +152,10 @@ void MenuManager::UpdateColorSprites() {
   if (!ProgressKeys::IsCar(c) || !carTexture) return;
   const int tv = CarInt(c, F::Texture);
   if (!IsSwatch(tv)) return;
-  if (auto s = engine::Resources::Load<engine::Sprite>("Sprites/Color/" + std::to_string(c) + "/" + Letter(tv)))
+  if (auto s = engine::Resources::Load<engine::Sprite>("Sprites/Color/" + std::to_string(c) + "/" + Letter(tv))) {
     carTexture->sprite = s;
+    carTexture->color = engine::Color::white();  // the scene's empty slot is tinted dark
+  }
 }
 
 void MenuManager::UpdateTireSprites() {
@@ -161,7 +163,10 @@ void MenuManager::UpdateTireSprites() {
   if (!ProgressKeys::IsCar(c) || !carTire) return;
   const int tv = CarInt(c, F::Tire);
   if (!IsSwatch(tv)) return;
-  if (auto s = engine::Resources::Load<engine::Sprite>(std::string("Sprites/Tire/") + Letter(tv))) carTire->sprite = s;
+  if (auto s = engine::Resources::Load<engine::Sprite>(std::string("Sprites/Tire/") + Letter(tv))) {
+    carTire->sprite = s;
+    carTire->color = engine::Color::white();
+  }
 }
 
 void MenuManager::UpdateAcquiredAndBuy() {

@@ -8,7 +8,9 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/script/Script.h"
 #include "engine/script/ScriptRunner.h"
+#include "engine/script/ScriptSwitches.h"
 #include "engine/store/PlayerPrefs.h"
+#include "game/level/GameManager.h"
 #include "game/proving/ScenarioRunner.h"
 #include "game/proving/StateHash.h"
 
@@ -80,7 +82,18 @@ std::optional<int> ScriptSession::Prepare(AppOptions& o) {
     return std::nullopt;
 }
 
+void ScriptSession::RegisterGameCommands() {
+    // autopilot on|off: the level scene's own driver takes the car (or gives it back).
+    engine::ScriptSwitches::Register("autopilot", {"on", "off"}, [](const std::string& v) {
+        game::GameManager* manager = game::GameManager::Find();
+        if (!manager) return std::string("no GameManager in this scene (the autopilot drives the level scene \"Game\")");
+        manager->EnableAutopilot(v == "on");
+        return std::string();
+    });
+}
+
 std::optional<int> ScriptSession::Install(engine::Engine& engine, const AppOptions& o) {
+    RegisterGameCommands();
     if (!o.script.empty()) {
         std::vector<std::string> errors;
         engine::Script script = engine::Script::Load(o.script, errors);

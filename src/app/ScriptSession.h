@@ -49,6 +49,8 @@ public:
 
     /// The digest of the game's state that recordings and replays compare.
     static std::string StateDigest();
+    /// The game's own script commands (autopilot on|off).
+    static void RegisterGameCommands();
 
 private:
     engine::ScriptRunner* m_runner = nullptr;

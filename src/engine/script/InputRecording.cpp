@@ -255,7 +255,12 @@ bool Recording::Load(const std::string& path, Recording& out, std::string& error
         while (std::getline(in, line)) {
             ++lineNo;
             if (line.empty()) continue;
-            const json j = json::parse(line);
+            json j = json::parse(line, nullptr, /*allow_exceptions=*/false);
+            if (j.is_discarded()) {
+                // A run killed while writing leaves half a last line: the frames before it still play.
+                if (header && in.peek() == std::char_traits<char>::eof()) break;
+                throw std::runtime_error("not a JSON line");
+            }
             if (!header) {
                 if (j.value("recording", "") != "ridgeback") throw std::runtime_error("not a ridgeback recording");
                 if (j.value("version", 0) != kVersion)

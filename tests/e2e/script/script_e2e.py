@@ -100,7 +100,7 @@ FAILURES = [
     ("drag Nowhere 1 1 1\n", "Showcase", "1: expected an active UI object at Nowhere, got no object at Nowhere"),
     ("call AddCoin Explode\n", "Showcase", "1: expected to call AddCoin Explode, got no component of AddCoin with an operation Explode"),
     ("call Nobody Explode\n", "Showcase", "1: expected to call Nobody Explode, got no target Nobody"),
-    ("autopilot on\n", "Showcase", "1: expected to autopilot on, got 'autopilot' is not available in this game"),
+    ("autopilot on\n", "Showcase", "1: expected to autopilot on, got no GameManager in this scene"),
     ("field AddCoin.speed 3\n", "Showcase", "1: expected to field AddCoin.speed 3, got no field speed on AddCoin"),
     ("field KzVehicleBase.speed 3\n", "ProvingGround",
      "1: expected to field KzVehicleBase.speed 3, got KzVehicleController.speed: read from the car's state"),
@@ -246,6 +246,14 @@ def case_replay(ridgeback):
                 f.write("{}")
             rc, out, err = run(ridgeback, ["--replay", rec, "--content-dir", content])
             c.expect(rc == 1 and "the content changed since the recording" in err, "%d %s" % (rc, err))
+            # A run killed while recording: the frames written so far replay, half a line at the end is dropped.
+            cut = os.path.join(tmp, "killed.rec")
+            with open(rec) as f:
+                text = f.read()
+            with open(cut, "w") as f:
+                f.write(text[:len(text) * 2 // 3])
+            rc, out, err = run(ridgeback, ["--replay", cut, "--report", "json"])
+            c.expect(rc == 0, "a cut recording replays what it holds, got %d: %s" % (rc, err[-2000:]))
             # Not a recording at all.
             rc, out, err = run(ridgeback, ["--replay", os.path.join(HERE, "proving_drive.rbs")])
             c.expect(rc == 2 and "proving_drive.rbs:1:" in err, "%d %s" % (rc, err))

@@ -22,6 +22,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "game/services/LevelServices.h"
 #include "game/ads/PromotionServer.h"
+#include "game/progress/SavedProgress.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -258,6 +259,8 @@ int main(int argc, char** argv) {
         game::LevelServices::ConfigureBackEnd();  // the recorded progress in memory, scores in memory too
     } else {
         app::OpenSavedProgress(engine, o.dataDir);
+        // Started straight into a level on a new save: the menu's first-run values first.
+        if (scene == "Game") game::SavedProgress::RunFirstRunSetup();
         if (engine::CommandLine::Value("level")) engine::PlayerPrefs::SetInt("LevelToOpen", o.level);
         app::OpenGameServices(o.dataDir);
     }

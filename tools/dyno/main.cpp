@@ -2,7 +2,9 @@
 //
 //   ridgeback-dyno engine [--settings FILE.json] [--json | --csv] [--plot FILE.png]
 //   ridgeback-dyno tire [--type Smooth|...] [--load N] [--settings FILE.json] [--json | --csv] [--plot FILE.png]
+//   ridgeback-dyno car --settings CAR.car.json [--seconds S] [--json]
 
+#include "CarRun.h"
 #include "EngineReport.h"
 #include "vehicle/settings/SettingsReader.h"
 #include "TireReport.h"
@@ -81,9 +83,25 @@ int main(int argc, char** argv)
     tireCmd->add_option("--settings", tireSettings, "Tire settings (JSON object with the settings' field names)");
     AddOutputOptions(*tireCmd, tireOut);
 
+    std::string carSettings;
+    float carSeconds = 60.0f;
+    bool carJson = false;
+    CLI::App* carCmd = app.add_subcommand("car", "A car file flat out on the rolling road: 0-100 km/h, quarter mile, top speed");
+    carCmd->add_option("--settings", carSettings, "Car file (content/Cars/Car<c>.car.json)")->required();
+    carCmd->add_option("--seconds", carSeconds, "Length of the run (s)")->check(CLI::Range(1.0f, 600.0f));
+    carCmd->add_flag("--json", carJson, "Print JSON");
+
     CLI11_PARSE(app, argc, argv);
 
     try {
+        if (carCmd->parsed()) {
+            const CarFigures figures = CarRun(SettingsReader::LoadFile(carSettings)).Run(carSeconds);
+            if (carJson)
+                std::cout << CarRun::ToJson(figures).dump(2) << "\n";
+            else
+                CarRun::PrintText(figures, std::cout);
+            return 0;
+        }
         if (engineCmd->parsed()) {
             KzCEngine engine;
             if (!engineSettings.empty())

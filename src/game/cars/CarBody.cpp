@@ -404,8 +404,11 @@ std::shared_ptr<engine::Mesh> BuildWheelMesh(float radius, float width, const st
         // Sidewalls from the tread down to the rim, and the rim's dish.
         for (float sx : {-1.0f, 1.0f}) {
             const float xs = sx * hw, xr = sx * (hw - 0.03f);
-            m.Triangle(tyre, ring(a0, groove, xs), ring(a1, groove, xs), ring(a1, rimR, xs), c);
-            m.Triangle(tyre, ring(a0, groove, xs), ring(a1, rimR, xs), ring(a0, rimR, xs), c);
+            // Sidewall texture coordinates run across it (0.55 at the rim, 0.95 at the tread), so a
+            // tyre picture can carry a letter band round the wheel.
+            const Vector2 atTread{0.95f, 0.5f}, atRim{0.55f, 0.5f};
+            m.Triangle(tyre, ring(a0, groove, xs), ring(a1, groove, xs), ring(a1, rimR, xs), c, atTread, atTread, atRim);
+            m.Triangle(tyre, ring(a0, groove, xs), ring(a1, rimR, xs), ring(a0, rimR, xs), c, atTread, atRim, atRim);
             m.Triangle(rim, ring(a0, rimR, xs), ring(a1, rimR, xs), ring(am, rimR * 0.25f, xr), c);
         }
     }

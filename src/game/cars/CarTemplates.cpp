@@ -78,7 +78,7 @@ std::shared_ptr<Material> FirstPaint(const CarSpec& s)
 
 std::shared_ptr<Material> Look(const CarSpec& s, CarSlot look, const std::shared_ptr<Material>& paint)
 {
-    static const auto glass = Plain({0.05f, 0.07f, 0.1f, 1.0f}, 0.9f);
+    static const auto glass = Plain({0.05f, 0.07f, 0.1f, 1.0f}, 0.45f);
     static const auto chrome = Plain({0.82f, 0.84f, 0.88f, 1.0f}, 1.0f);
     static const auto black = Plain({0.07f, 0.07f, 0.075f, 1.0f}, 0.15f);
     static const auto lamp = Glow({1.0f, 0.97f, 0.85f, 1.0f}, 1.6f);

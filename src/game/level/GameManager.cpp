@@ -227,7 +227,7 @@ void GameManager::Awake()
 
     UpdateEnvironmentAndMaterials();
 
-    if (engine::CommandLine::Value("autopilot")) EnableAutopilot(true);
+    if (autopilotWanted || engine::CommandLine::Value("autopilot")) EnableAutopilot(true);
 }
 
 void GameManager::EnableAutopilot(bool on)

@@ -158,8 +158,10 @@ public:
     float keyboardSteerSpeed = 1200.0f;                      ///< Keyboard wheel speed (degrees per second)
     Autopilot* autopilot = nullptr;                          ///< Drives in place of the player while enabled
     /// Hands the car to the autopilot (on) or back to the player (off, with the pedals let go).
-    /// A level starts with it on when the command line asks for --autopilot.
+    /// A level starts with it on when the command line asks for --autopilot or a script said
+    /// "autopilot on" (it stays on through retries and next levels until "autopilot off").
     void EnableAutopilot(bool on);
+    static inline bool autopilotWanted = false;
     bool autopilotOn() const;
 
     // --- set-up and frame ---

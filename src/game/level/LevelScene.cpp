@@ -3,11 +3,16 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/script/ScriptSwitches.h"
 #include "game/cars/CarTemplates.h"
+#include "game/level/GameManager.h"
 #include "game/input/CarInput.h"
 #include "game/level/GameLogic.h"
+#include "game/level/HudPictures.h"
 #include "game/level/LevelComponents.h"
 #include "vehicle/components/KzAudio.h"
+
+#include <string>
 
 namespace game {
 
@@ -28,6 +33,12 @@ void RegisterLevelScene()
     if (registered) return;
     registered = true;
     RegisterLevelComponents(engine::ComponentRegistry::Global());
+    RegisterHudPictures();
+    engine::ScriptSwitches::Register("autopilot", {"on", "off"}, [](const std::string& value) {
+        GameManager::autopilotWanted = value == "on";
+        if (GameManager* gm = GameManager::Find()) gm->EnableAutopilot(GameManager::autopilotWanted);
+        return std::string();
+    });
     CarTemplates::AddBuildHook([](engine::GameObject& car, const CarSpec&) { EquipCarForLevel(car); });
 }
 

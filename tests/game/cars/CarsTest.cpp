@@ -1,6 +1,7 @@
 // The five cars as the level and the garage load them: every object and material slot they look
 // up, and a short drive of each on the proving ground.
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
@@ -24,6 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <string>
 
 namespace game {
@@ -162,6 +167,55 @@ TEST_F(CarWorld, EveryCarAcceleratesAndStaysUpright)
         EXPECT_GT(drive.forwardSpeed(), 15.0f) << "after 6 s at full throttle";
         EXPECT_GT(drive.up().y, 0.95f);
         EXPECT_TRUE(drive.finite());
+        engine::Destroy(car);
+        m_driver.RunFrame();
+    }
+}
+
+TEST_F(CarWorld, EngineLoopsHoldWholeEngineCyclesAndJoinWithoutAStep)
+{
+    for (int c = 1; c <= CarTemplates::kCarCount; ++c) {
+        SCOPED_TRACE("car " + std::to_string(c));
+        const auto spec = CarTemplates::Spec(c);
+        ASSERT_NE(spec, nullptr);
+        const auto clip = engine::AudioClip::LoadWavFile(engine::Resources::ContentPath(spec->engineClip + ".wav").string(),
+                                                         spec->engineClip);
+        ASSERT_NE(clip, nullptr);
+        // The clip plays at pitch 1 at the car's baseRpm, so it must hold a whole number of
+        // two-revolution engine cycles at that speed for the loop to keep its rhythm.
+        const double cycles = clip->length() * spec->engineAudioBaseRpm / 120.0;
+        EXPECT_NEAR(cycles, std::round(cycles), 0.02);
+        const auto& pcm = clip->pcm().samples;
+        ASSERT_GT(pcm.size(), 1000u);
+        std::vector<int> steps;
+        for (size_t i = 1; i < pcm.size(); ++i)
+            steps.push_back(std::abs(pcm[i] - pcm[i - 1]));
+        std::sort(steps.begin(), steps.end());
+        const int seam = std::abs(pcm.front() - pcm.back());
+        EXPECT_LE(seam, steps[steps.size() * 95 / 100]) << "the loop clicks where it joins";
+    }
+}
+
+TEST_F(CarWorld, DearerCarsReach100KmhSooner)
+{
+    // Flat out from a standstill down the long straight, one car after the other.
+    ProvingGround::BuildSite();
+    float previous = 1e9f;
+    for (int c = 1; c <= CarTemplates::kCarCount; ++c) {
+        SCOPED_TRACE("car " + std::to_string(c));
+        GameObject* car = Spawn(c, {0.0f, 0.05f, 0.0f});
+        ASSERT_NE(car, nullptr);
+        ProvingCar drive(car);
+        m_driver.RunSeconds(1.0);
+        drive.Drive(1.0f, 0.0f, 0.0f, 0.0f);
+        const double start = m_engine.time().time;
+        ASSERT_TRUE(m_driver.RunUntil([&] { return drive.forwardSpeed() >= 100.0f / 3.6f; }, 400));
+        const float time = static_cast<float>(m_engine.time().time - start);
+        std::printf("car %d: 0-100 km/h in %.2f s\n", c, time);
+        EXPECT_LT(time, previous) << "car " << c << " is no quicker than the cheaper car before it";
+        EXPECT_GT(time, 4.0f);
+        EXPECT_LT(time, 16.0f);
+        previous = time;
         engine::Destroy(car);
         m_driver.RunFrame();
     }

@@ -1,0 +1,178 @@
+#include "CarRun.h"
+
+#include "TextFormat.h"
+#include "vehicle/sim/KzCEngine.h"
+#include "vehicle/sim/KzCGearbox.h"
+#include "vehicle/sim/KzSolver.h"
+#include "vehicle/sim/KzTransmission.h"
+#include "vehicle/sim/KzWheel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace vehicle::dyno {
+
+namespace {
+
+constexpr float kG = 9.81f;
+constexpr float kStep = 0.02f;
+
+float Number(const nlohmann::json& j, const char* key, float fallback)
+{
+    const auto it = j.find(key);
+    if (it == j.end())
+        return fallback;
+    if (!it->is_number())
+        throw SettingsError(std::string("field '") + key + "': expected a number");
+    return it->get<float>();
+}
+
+}  // namespace
+
+CarRun::CarRun(const nlohmann::json& car)
+{
+    if (!car.is_object())
+        throw SettingsError("a car file must be a JSON object");
+    if (const auto n = car.find("name"); n != car.end() && n->is_string())
+        m_name = n->get<std::string>();
+    m_mass = std::max(100.0f, Number(car, "mass", m_mass));
+    float comZ = 0.0f;
+    if (const auto c = car.find("centerOfMass"); c != car.end() && c->is_array() && c->size() == 3 && (*c)[2].is_number())
+        comZ = (*c)[2].get<float>();
+    if (const auto w = car.find("wheels"); w != car.end() && w->is_object()) {
+        m_wheelRadius = std::max(0.05f, Number(*w, "radius", m_wheelRadius));
+        m_wheelMass = std::max(1.0f, Number(*w, "mass", m_wheelMass));
+        const float front = Number(*w, "frontZ", 1.5f), rear = Number(*w, "rearZ", -1.5f);
+        if (front - rear > 0.1f)
+            m_frontShare = std::clamp((comZ - rear) / (front - rear), 0.1f, 0.9f);
+    }
+    if (const auto a = car.find("aero"); a != car.end() && a->is_object())
+        m_drag = std::max(0.0f, Number(*a, "dragCoefficient", m_drag));
+    const auto v = car.find("vehicle");
+    if (v == car.end())
+        throw SettingsError("the car file has no \"vehicle\" section");
+    SettingsReader::ReadVehicle(*v, m_vehicle);
+}
+
+CarFigures CarRun::Run(float seconds) const
+{
+    CarFigures f;
+    f.name = m_name;
+    f.mass = m_mass;
+
+    // The blocks as the standard vehicle builds them, sharing its settings sections.
+    auto tire = std::make_shared<KzTireFriction>(m_vehicle.tireFriction);
+    std::array<KzWheel, 4> wheel;  // axle 0 (front) left, right; axle 1 (rear) left, right
+    for (KzWheel& w : wheel) {
+        w.tireFriction = tire;
+        w.radius = m_wheelRadius;
+        w.mass = m_wheelMass;
+        w.RecalculateConstants();
+        w.RecalculateVars();
+    }
+    KzCEngine engine;
+    *engine.settings = m_vehicle.engine;
+    *engine.clutchSettings = m_vehicle.clutch;
+    KzCGearbox gearbox;
+    *gearbox.settings = m_vehicle.gearbox;
+    KzComponent::Connect(gearbox, 0, engine, 0);
+    KzTransmission transmission;
+    *transmission.settings = m_vehicle.transmission;
+    *transmission.axleDifferential = m_vehicle.differential;
+    *transmission.centerDifferential = m_vehicle.centerDifferential;
+    *transmission.interAxleDifferential = m_vehicle.interAxleDifferential;
+    *transmission.torqueSplitter = m_vehicle.torqueSplitter;
+    std::vector<KzWheel*> blocks{&wheel[0], &wheel[1], &wheel[2], &wheel[3]};
+    transmission.SetupTransmission(blocks, gearbox);
+    KzSolver solver;
+    if (!solver.Initialize(std::vector<KzComponent*>(blocks.begin(), blocks.end()), false))
+        throw SettingsError("the drivetrain of the car file does not connect to its wheels");
+
+    KzCEngine::EngineSpecs specs;
+    engine.GetEngineSpecifications(specs);
+    f.peakPowerKw = specs.maxPowerInKw;
+    f.peakPowerRpm = specs.maxPowerRpm;
+    f.peakTorque = specs.maxTorqueAtPeak;
+    f.peakTorqueRpm = specs.peakRpm;
+
+    const std::array<float, 4> share{m_frontShare * 0.5f, m_frontShare * 0.5f, (1 - m_frontShare) * 0.5f,
+                                     (1 - m_frontShare) * 0.5f};
+    std::array<float, 4> lastReaction{}, lastBrake{};
+    float speed = 0.0f, distance = 0.0f, time = 0.0f, nextSample = 1.0f;
+    const int steps = static_cast<int>(std::lround(seconds / kStep));
+    for (int i = 0; i < steps; ++i) {
+        // Load the wheels as the vehicle does on level ground.
+        for (size_t k = 0; k < wheel.size(); ++k) {
+            KzWheel& w = wheel[k];
+            const float N = m_mass * kG * share[k];
+            w.load = N;
+            w.V = {0.0f, speed};
+            w.Fext = engine::Vector2{0.0f, speed} * (-(N / kG * 0.5f) / kStep);
+            const float limit = std::max(std::max(lastBrake[k], 0.0f), N * w.radius);
+            w.Treact = std::clamp(lastReaction[k], -limit, limit);
+        }
+        // Full throttle, ignition on, the manual box shifting by itself.
+        const bool shifting = gearbox.settings->type == KzCGearbox::Type::Manual && gearbox.IsSwitchingGears();
+        gearbox.stateVehicleSpeed = speed;
+        gearbox.stateVehicleBrakes = 0.0f;
+        gearbox.stateVehicleThrottle = shifting ? 0.0f : 1.0f;
+        gearbox.automaticGearInput = static_cast<int32_t>(KzCGearbox::AutomaticGear::D);
+        engine.throttleInput = shifting ? 0.0f : 1.0f;
+        engine.ignitionInput = 0;
+        solver.Integrate(time, kStep, 1, false);
+        float force = 0.0f;
+        for (size_t k = 0; k < wheel.size(); ++k) {
+            force += wheel[k].F.y;
+            lastReaction[k] = wheel[k].Tr;
+            lastBrake[k] = wheel[k].brakeTorque();
+        }
+        force -= m_drag * speed * std::fabs(speed);
+        speed += force / m_mass * kStep;
+        distance += speed * kStep;
+        time += kStep;
+        f.topSpeedKmh = std::max(f.topSpeedKmh, speed * 3.6f);
+        f.topGear = std::max(f.topGear, gearbox.GetEngagedGear());
+        if (f.zeroTo100 < 0.0f && speed * 3.6f >= 100.0f)
+            f.zeroTo100 = time;
+        if (f.quarterMile < 0.0f && distance >= 402.336f)
+            f.quarterMile = time;
+        if (time + 1e-4f >= nextSample) {
+            f.speedEverySecond.push_back(speed * 3.6f);
+            nextSample += 1.0f;
+        }
+    }
+    return f;
+}
+
+void CarRun::PrintText(const CarFigures& f, std::ostream& out)
+{
+    out << "Car: " << (f.name.empty() ? "(unnamed)" : f.name) << Format(", %.0f kg\n", f.mass);
+    out << Format("  peak torque   %6.1f N·m at %4.0f rpm\n", f.peakTorque, f.peakTorqueRpm);
+    out << Format("  peak power    %6.1f kW at %4.0f rpm\n", f.peakPowerKw, f.peakPowerRpm);
+    if (f.zeroTo100 >= 0.0f)
+        out << Format("  0-100 km/h    %6.2f s\n", f.zeroTo100);
+    else
+        out << "  0-100 km/h    not reached\n";
+    if (f.quarterMile >= 0.0f)
+        out << Format("  quarter mile  %6.2f s\n", f.quarterMile);
+    out << Format("  top speed     %6.1f km/h", f.topSpeedKmh) << " in gear " << f.topGear << "\n";
+}
+
+nlohmann::json CarRun::ToJson(const CarFigures& f)
+{
+    return {{"name", f.name},
+            {"mass", f.mass},
+            {"peakTorque", f.peakTorque},
+            {"peakTorqueRpm", f.peakTorqueRpm},
+            {"peakPowerKw", f.peakPowerKw},
+            {"peakPowerRpm", f.peakPowerRpm},
+            {"zeroTo100", f.zeroTo100},
+            {"quarterMile", f.quarterMile},
+            {"topSpeedKmh", f.topSpeedKmh},
+            {"topGear", f.topGear},
+            {"speedEverySecond", f.speedEverySecond}};
+}
+
+}  // namespace vehicle::dyno

@@ -14,6 +14,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 #include "game/cars/CarTemplates.h"
+#include "game/content/ContentCheck.h"
 
 namespace game {
 
@@ -98,6 +99,11 @@ void BuildLineup()
 void RegisterCarContent()
 {
     CarTemplates::Register();
+    RegisterTemplateCheck("car", [](GameObject& root, const std::string& path, std::vector<std::string>& problems) {
+        const auto digit = path.find_last_of("0123456789");
+        const int index = digit == std::string::npos ? 0 : path[digit] - '0';
+        CarTemplates::CheckCar(root, index, problems);
+    });
     engine::SceneManager::RegisterScene("CarLineup", BuildLineup);
 }
 

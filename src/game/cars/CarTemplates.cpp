@@ -332,6 +332,48 @@ GameObject* CarTemplates::BuildCar(const CarSpec& s)
     return car;
 }
 
+void CarTemplates::CheckCar(GameObject& car, int index, std::vector<std::string>& problems)
+{
+    struct PaintPlace {
+        int body;
+        const char* extra;
+        int extraSlot;
+    };
+    static constexpr PaintPlace kPlaces[] = {{0, "parts", 0}, {5, nullptr, 0}, {0, nullptr, 0}, {4, "tail gate", 1}, {3, nullptr, 0}};
+    auto need = [&](const std::string& path) -> GameObject* {
+        engine::Transform* t = car.transform().Find(path);
+        if (!t)
+            problems.push_back("no \"" + path + "\"");
+        return t ? &t->gameObject() : nullptr;
+    };
+    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"})
+        if (GameObject* g = need(std::string("WheelColliders/") + w); g && !g->GetComponent<vehicle::KzWheelCollider>())
+            problems.push_back(std::string(w) + " has no KzWheelCollider");
+    for (const char* w : {"FL", "FR", "RL", "RR"})
+        if (GameObject* g = need(std::string("WheelMeshes/") + w + "/WheelMesh" + w); g && !g->GetComponent<engine::MeshRenderer>())
+            problems.push_back(std::string("WheelMesh") + w + " has no renderer");
+    for (const char* l : {"white1", "white2", "red1", "red2", "red3", "red4"})
+        if (GameObject* g = need(std::string("Lights/") + l); g && !g->GetComponent<engine::LensFlare>())
+            problems.push_back(std::string(l) + " has no glow");
+    need("Camera3Pos/Camera3");
+    need("Camera4Pos/Camera3");
+    if (!car.GetComponent<vehicle::KzVehicleController>())
+        problems.push_back("no KzVehicleController");
+    if (index < 1 || index > kCarCount)
+        return;
+    const PaintPlace& place = kPlaces[index - 1];
+    auto slots = [&](const std::string& path, int slot) {
+        GameObject* g = need(path);
+        auto* r = g ? g->GetComponent<engine::MeshRenderer>() : nullptr;
+        if (g && (!r || static_cast<int>(r->sharedMaterials().size()) <= slot || !r->mesh ||
+                  r->mesh->GetTriangles(slot).empty()))
+            problems.push_back(path + " has no painted material slot " + std::to_string(slot));
+    };
+    slots("Body/BodyMesh", place.body);
+    if (place.extra)
+        slots(std::string("Body/BodyMesh/") + place.extra, place.extraSlot);
+}
+
 GameObject* CarTemplates::BuildShowroomModel(const CarSpec& s)
 {
     const CarMeshes& meshes = Meshes(s);

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -53,6 +54,11 @@ public:
     using BuildHook = std::function<void(engine::GameObject& car, const CarSpec& spec)>;
     static void AddBuildHook(BuildHook hook);
     static void ClearBuildHooks();
+
+    /// What the level and garage rely on in a built car `index`: the wheel colliders, tyre
+    /// renderers, lamp glows, on-car cameras and the paint slots of the body (and of car 1's bed
+    /// and car 4's tail gate). Appends one line per fault (the content check's "car" check).
+    static void CheckCar(engine::GameObject& car, int index, std::vector<std::string>& problems);
 
     /// Builds the trees (Instantiate the registered templates instead; these are their builders).
     static engine::GameObject* BuildCar(const CarSpec& spec);

@@ -13,6 +13,8 @@
 #include "engine/render/LensFlare.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderResources.h"
+#include "engine/render/Texture.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/cars/CarTemplates.h"
 #include "game/proving/ProvingCar.h"
@@ -60,6 +62,7 @@ protected:
         engine::Physics::Install(m_engine);
         engine::CommandLine::Clear();
         engine::Application::ResetQuit();
+        engine::RenderResources::RegisterLoaders();  // pictures and materials load as in the game
         CarTemplates::Register();
     }
 
@@ -115,6 +118,14 @@ TEST_F(CarWorld, EveryCarHasTheObjectsAndPaintSlotsTheGameLooksUp)
         ASSERT_GT(slots.size(), static_cast<size_t>(p.bodySlot));
         ASSERT_GE(body->mesh->subMeshCount(), static_cast<int>(slots.size()));
         EXPECT_FALSE(body->mesh->GetTriangles(p.bodySlot).empty()) << "nothing is painted";
+        // The first paint is in place: car 1's picture, the others' material.
+        if (p.car == 1) {
+            ASSERT_NE(slots[0]->mainTexture, nullptr);
+            EXPECT_EQ(slots[0]->mainTexture->name, "Textures/Car1/1");
+        } else {
+            EXPECT_EQ(slots[p.bodySlot]->name, "Textures/Car" + std::to_string(p.car) + "/1");
+        }
+        EXPECT_EQ(RendererAt(*car, "WheelMeshes/FL/WheelMeshFL")->sharedMaterials()[0]->name, "TireMaterials/1");
         if (p.extra) {
             auto* extra = RendererAt(*car, std::string("Body/BodyMesh/") + p.extra);
             ASSERT_NE(extra, nullptr) << p.extra;
@@ -122,10 +133,27 @@ TEST_F(CarWorld, EveryCarHasTheObjectsAndPaintSlotsTheGameLooksUp)
             // Both renderers start with the same paint.
             EXPECT_EQ(extra->sharedMaterials()[p.extraSlot], slots[p.bodySlot]);
         }
+        std::vector<std::string> problems;
+        CarTemplates::CheckCar(*car, p.car, problems);
+        EXPECT_TRUE(problems.empty()) << problems.front();
         // A low-poly body, not a box.
         EXPECT_GT(body->mesh->triangleCount(), 300u);
         EXPECT_LT(body->mesh->triangleCount(), 8000u);
     }
+}
+
+TEST_F(CarWorld, TheContentCheckOfACarNamesWhatIsMissing)
+{
+    GameObject* car = Spawn(4, {0.0f, 1.0f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    car->transform().Find("Lights/red3")->gameObject().SetName("red5");
+    engine::Destroy(&car->transform().Find("Body/BodyMesh/tail gate")->gameObject());
+    m_driver.RunFrame();
+    std::vector<std::string> problems;
+    CarTemplates::CheckCar(*car, 4, problems);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "no \"Lights/red3\"");
+    EXPECT_EQ(problems[1], "no \"Body/BodyMesh/tail gate\"");
 }
 
 TEST_F(CarWorld, ShowroomModelsHaveTheirBodyTailAndWheels)

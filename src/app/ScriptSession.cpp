@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/net/Network.h"
 #include "engine/platform/FrameLoop.h"
@@ -43,6 +44,13 @@ std::string ScriptSession::StateDigest() {
         h.Add(static_cast<float>(t.timeScale));
         h.Add(static_cast<int32_t>(t.fixedSteps));
     }
+    // Which objects exist and which are shown (a page opened, a panel hidden), in creation order.
+    std::int32_t objects = 0;
+    for (engine::GameObject* g : engine::GameObject::AllObjects(/*includeInactive=*/true)) {
+        ++objects;
+        h.Add(g->activeInHierarchy());
+    }
+    h.Add(objects);
     for (const auto& [key, v] : engine::PlayerPrefs::Store().Snapshot()) {
         for (char c : key) h.Add(static_cast<int32_t>(c));
         if (v.type == engine::StoreValue::Type::Int) h.Add(v.intValue);

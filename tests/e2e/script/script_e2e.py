@@ -254,6 +254,17 @@ def case_replay(ridgeback):
                 f.write(text[:len(text) * 2 // 3])
             rc, out, err = run(ridgeback, ["--replay", cut, "--report", "json"])
             c.expect(rc == 0, "a cut recording replays what it holds, got %d: %s" % (rc, err[-2000:]))
+            # A UI run with the script's own actions (set, delete, field, scene) replays too.
+            ui = os.path.join(tmp, "ui.rec")
+            rc, out, err = run(ridgeback, ["--headless", "--scene", "Showcase", "--script",
+                                           os.path.join(HERE, "showcase_commands.rbs"), "--record", ui,
+                                           "--data-dir", os.path.join(tmp, "ui-data"), "--report", "json"])
+            c.expect(rc == 0, "the Showcase script runs: %d %s" % (rc, err[-2000:]))
+            with open(ui) as f:
+                c.expect('["set","Coins","12"]' in f.read(), "the actions are in the recording")
+            rc2, out2, err2 = run(ridgeback, ["--replay", ui, "--report", "json"])
+            c.expect(rc2 == 0 and rc == 0 and report_of(out2)["stateHash"] == report_of(out)["stateHash"],
+                     "the Showcase run replays: %d %s" % (rc2, err2[-2000:]))
             # Not a recording at all.
             rc, out, err = run(ridgeback, ["--replay", os.path.join(HERE, "proving_drive.rbs")])
             c.expect(rc == 2 and "proving_drive.rbs:1:" in err, "%d %s" % (rc, err))

@@ -1,7 +1,9 @@
 #include "game/level/GameManager.h"
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -169,7 +171,15 @@ const engine::OperationTable& GameManager::Operations() const
 
 void GameManager::Awake()
 {
+    // The scene's localised texts (the menu's Language components, found by class name).
+    langListGame.clear();
+    if (const auto* language = engine::ComponentRegistry::Global().Find("Language"))
+        for (GameObject* go : GameObject::AllObjects(/*includeInactive=*/true))
+            if (engine::Component* c = language->get(*go)) langListGame.push_back(c);
     CallUpdateLanguages();
+    // The saved volume step (0 … 5) is the master volume, also when a level is the first scene.
+    if (const int step = PlayerPrefs::GetInt(ProgressKeys::Audio); step >= 0 && step <= 5)
+        engine::AudioListener::volume = static_cast<float>(step) * 0.2f;
 
     brakeLit = false;
     reverseLit = false;
@@ -914,7 +924,7 @@ void GameManager::CheckInterstitial()
 void GameManager::CallUpdateLanguages()
 {
     for (engine::Component* c : langListGame)
-        if (c) c->gameObject().SendMessage("UpdateLanguage", false);
+        if (c) c->Operations().Call(*c, "UpdateLanguage");
 }
 
 void GameManager::ShowLevelInfo()
@@ -976,8 +986,16 @@ void GameManager::SendToProfileButton()
     if (!NetworkReachable()) return;
     engine::GameServices::OnSignInFinished("GameManager", [](bool ok) { LevelServices::HandleOnAuthFinished(ok); });
     engine::GameServices::Connect();
-    Invoke("InvokedScore", 0.5f);
-    if (hitCount == 0) Invoke("InvokedAch", 0.5f);
+    // Half a second of real time: after the win sequence the world runs at 1/1000 speed, and a
+    // delay in game time would hold the reports back for minutes.
+    StartCoroutine(ReportAfterRealDelay(hitCount == 0));
+}
+
+engine::Coroutine GameManager::ReportAfterRealDelay(bool achievement)
+{
+    co_await engine::WaitForSecondsRealtime{0.5f};
+    InvokedScore();
+    if (achievement) InvokedAch();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,8 +39,10 @@ engine::Coroutine AdvertiseSystem::LoadAdvertise(std::string url) {
     if (auto* renderer = GetComponent<engine::MeshRenderer>(); renderer && !renderer->materials().empty())
         if (const auto& m = renderer->materials().front()) m->mainTexture = texture;
     picture_ = PromotionServer::PromotionSprite(texture);
-    if (engine::GameObject* gui = AdvertiseGUI.get())
-        if (auto* image = gui->GetComponent<engine::Image>()) image->sprite = picture_;
+    engine::GameObject* shows = AdvertiseImage ? AdvertiseImage.get() : AdvertiseGUI.get();
+    if (shows)
+        if (auto* image = shows->GetComponent<engine::Image>()) image->sprite = picture_;
+    engine::Debug::Log("Promotion picture {} ready", url);
 }
 
 void AdvertiseSystem::OpenAdvertise() {
@@ -94,6 +96,7 @@ const engine::FieldTable& AdvertiseSystem::Fields() const {
             {"url5", &AdvertiseSystem::url5},
             {"AdvertiseGUI", &AdvertiseSystem::AdvertiseGUI},
             {"GameManagerObject", &AdvertiseSystem::GameManagerObject},
+            {"AdvertiseImage", &AdvertiseSystem::AdvertiseImage},
             {"AdCounter", &AdvertiseSystem::AdCounter},
             {"sw", &AdvertiseSystem::sw},
         },

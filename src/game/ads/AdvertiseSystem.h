@@ -4,9 +4,9 @@
 // by sending the level controller its "RetryButton" message.
 //
 // Scene set-up: a component on an object of the level scene, with AdvertiseGUI = the promotion
-// panel (an Image on it shows the picture, hidden at start) and GameManagerObject = the level
-// controller's object; the retry button calls OpenAdvertise, the panel's close button
-// CloseAdvertise, its picture button OpenGamePage.
+// panel (hidden at start; its Image shows the picture, or the Image of AdvertiseImage when set)
+// and GameManagerObject = the level controller's object; the retry button calls OpenAdvertise,
+// the panel's close button CloseAdvertise, its picture button OpenGamePage.
 
 #include "engine/core/Component.h"
 #include "engine/core/Coroutine.h"
@@ -35,6 +35,9 @@ public:
     std::string url5 = "/reklam/reklam5.png";
     engine::Ref<engine::GameObject> AdvertiseGUI;       ///< The promotion screen (scene)
     engine::Ref<engine::GameObject> GameManagerObject;  ///< Receives "RetryButton" (scene)
+    /// The object whose Image shows the picture when it is not AdvertiseGUI itself (a picture
+    /// element inside the screen's backdrop); unset: AdvertiseGUI's Image (scene, optional).
+    engine::Ref<engine::GameObject> AdvertiseImage;
     int AdCounter = 0;                                  ///< Screens counted so far ("AdCounter")
     bool sw = false;                                    ///< This scene's screen was counted
 

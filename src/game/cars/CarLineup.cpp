@@ -71,11 +71,11 @@ void BuildLineup()
     GameObject* camera = GameObject::Create("Main Camera");
     camera->SetTag("MainCamera");
     if (view == "rear")
-        camera->transform().SetLocalPosition({3.0f, 4.2f, -15.0f});
+        camera->transform().SetLocalPosition({2.0f, 4.6f, -17.0f});
     else if (view == "side")
         camera->transform().SetLocalPosition({-2.0f, 2.6f, 13.0f});
     else
-        camera->transform().SetLocalPosition({-4.0f, 4.5f, 14.0f});
+        camera->transform().SetLocalPosition({-2.0f, 4.8f, 16.5f});
     camera->transform().LookAt({0.0f, 0.9f, 0.0f});
     auto* cam = camera->AddComponent<engine::Camera>();
     cam->fieldOfView = 50.0f;

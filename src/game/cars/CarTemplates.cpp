@@ -1,10 +1,16 @@
 #include "game/cars/CarTemplates.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "vehicle/components/VehicleComponents.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/Template.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -19,6 +25,8 @@
 #include "vehicle/components/KzWheelCollider.h"
 
 #include <array>
+#include <filesystem>
+#include <stdexcept>
 #include <map>
 #include <vector>
 
@@ -155,17 +163,33 @@ const CarMeshes& Meshes(const CarSpec& s)
     return cache.emplace(&s, std::move(m)).first->second;
 }
 
+// The child of that name (the template file's, or a new one when the file leaves it out), placed.
 GameObject* Child(const char* name, engine::Transform& parent, const Vector3& position = {})
 {
-    GameObject* g = GameObject::Create(name, &parent);
+    GameObject* g = nullptr;
+    for (engine::Transform* t : parent.children())
+        if (t->gameObject().name() == name) {
+            g = &t->gameObject();
+            break;
+        }
+    if (!g)
+        g = GameObject::Create(name, &parent);
     g->transform().SetLocalPosition(position);
     return g;
+}
+
+template <typename T>
+T* Get(GameObject& g)
+{
+    T* c = g.GetComponent<T>();
+    return c ? c : g.AddComponent<T>();
 }
 
 engine::MeshRenderer* Renderer(GameObject& g, std::shared_ptr<engine::Mesh> mesh,
                                std::vector<std::shared_ptr<Material>> materials)
 {
-    auto* r = g.AddComponent<engine::MeshRenderer>(std::move(mesh));
+    auto* r = Get<engine::MeshRenderer>(g);
+    r->mesh = std::move(mesh);
     r->SetMaterials(std::move(materials));
     return r;
 }
@@ -207,6 +231,12 @@ void CopySettings(vehicle::KzVehicleController& v, const CarSpec& s)
 
 void CarTemplates::Register()
 {
+    // The classes the car template files name.
+    engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+    engine::RegisterRenderComponents(registry);
+    engine::RegisterAudioComponents(registry);
+    engine::RegisterPhysicsComponents(registry);
+    vehicle::RegisterVehicleComponents(registry);
     MeshCache().clear();
     for (int c = 1; c <= kCarCount; ++c) {
         auto spec = CarSpec::Load(c);
@@ -214,10 +244,28 @@ void CarTemplates::Register()
         const std::shared_ptr<const CarSpec> s = Specs()[static_cast<size_t>(c)];
         if (!s)
             continue;
+        // The template files (content/Cars/Car<c>.template.json, Cars/Visual/…) hold the trees
+        // and call the hooks below; without a file the car is built from code alone.
         const std::string n = std::to_string(c);
-        engine::Resources::RegisterTemplate("Cars/Car" + n, [s] { return BuildCar(*s); });
-        engine::Resources::RegisterTemplate("Cars/Visual/Car" + n, [s] { return BuildShowroomModel(*s); });
+        if (engine::Resources::ContentPath("Cars/Car" + n + ".template.json").empty() ||
+            !std::filesystem::is_regular_file(engine::Resources::ContentPath("Cars/Car" + n + ".template.json")))
+            engine::Resources::RegisterTemplate("Cars/Car" + n, [s] { return BuildCar(*s); });
+        if (!std::filesystem::is_regular_file(engine::Resources::ContentPath("Cars/Visual/Car" + n + ".template.json")))
+            engine::Resources::RegisterTemplate("Cars/Visual/Car" + n, [s] { return BuildShowroomModel(*s); });
     }
+    // The computed parts of the car templates: { "hook": "car.assemble", "args": { "car": 3 } }.
+    auto spec = [](const engine::Json& args) {
+        const int c = args.is_object() && args.contains("car") && args["car"].is_number_integer() ? args["car"].get<int>() : 0;
+        auto s = Spec(c);
+        if (!s)
+            throw std::runtime_error("no car " + std::to_string(c) + " (its car file is missing or broken)");
+        return s;
+    };
+    engine::SceneLoader::RegisterHook("car.assemble",
+                                      [spec](GameObject& car, const engine::Json& args) { AssembleCar(car, *spec(args)); });
+    engine::SceneLoader::RegisterHook("car.showroom", [spec](GameObject& car, const engine::Json& args) {
+        AssembleShowroomModel(car, *spec(args));
+    });
 }
 
 std::shared_ptr<const CarSpec> CarTemplates::Spec(int index)
@@ -230,10 +278,17 @@ void CarTemplates::ClearBuildHooks() { Hooks().clear(); }
 
 GameObject* CarTemplates::BuildCar(const CarSpec& s)
 {
+    GameObject* car = GameObject::Create("Car" + std::to_string(s.index));
+    AssembleCar(*car, s);
+    return car;
+}
+
+void CarTemplates::AssembleCar(GameObject& root, const CarSpec& s)
+{
+    GameObject* car = &root;
     const CarMeshes& meshes = Meshes(s);
     const CarBody& layout = meshes.body;
-    GameObject* car = GameObject::Create("Car" + std::to_string(s.index));
-    auto* rb = car->AddComponent<engine::Rigidbody>();
+    auto* rb = Get<engine::Rigidbody>(*car);
     rb->mass = s.mass;
     rb->angularDrag = 0.1f;
     rb->interpolation = engine::RigidbodyInterpolation::Interpolate;
@@ -265,7 +320,7 @@ GameObject* CarTemplates::BuildCar(const CarSpec& s)
 
     GameObject* com = Child("CenterOfMass", car->transform(), s.centerOfMass);
     GameObject* aero = Child("Aero", car->transform(), s.centerOfMass);
-    auto* surface = aero->AddComponent<vehicle::KzAeroSurface>();
+    auto* surface = Get<vehicle::KzAeroSurface>(*aero);
     surface->dragCoefficient = s.dragCoefficient;
     surface->downforceCoefficient = s.downforceCoefficient;
 
@@ -278,7 +333,7 @@ GameObject* CarTemplates::BuildCar(const CarSpec& s)
     for (size_t i = 0; i < kWheels.size(); ++i) {
         const WheelSpot& w = kWheels[i];
         GameObject* wc = Child(w.collider, colliders->transform(), WheelCentre(s, w, s.wheels.height));
-        auto* col = wc->AddComponent<vehicle::KzWheelCollider>();
+        auto* col = Get<vehicle::KzWheelCollider>(*wc);
         col->radius = s.wheels.radius;
         col->mass = s.wheels.mass;
         col->suspensionDistance = s.wheels.suspensionDistance;
@@ -294,7 +349,7 @@ GameObject* CarTemplates::BuildCar(const CarSpec& s)
     // Lamps: brake and reversing glows off until the level switches them, headlights on.
     GameObject* lights = Child("Lights", car->transform());
     auto flare = [](GameObject& g, const Color& c, float size, bool on) {
-        auto* f = g.AddComponent<engine::LensFlare>();
+        auto* f = Get<engine::LensFlare>(g);
         f->color = c;
         f->size = size;
         f->enabled = on;
@@ -312,7 +367,7 @@ GameObject* CarTemplates::BuildCar(const CarSpec& s)
     Child("Camera3", cam4->transform());
 
     GameObject* sound = Child("EngineSound", car->transform(), {0.0f, 0.8f, s.length * 0.35f});
-    auto* source = sound->AddComponent<engine::AudioSource>();
+    auto* source = Get<engine::AudioSource>(*sound);
     source->clip = s.engineClip.empty() ? nullptr : engine::Resources::Load<engine::AudioClip>(s.engineClip);
     source->loop = true;
     source->playOnAwake = false;
@@ -321,7 +376,7 @@ GameObject* CarTemplates::BuildCar(const CarSpec& s)
     for (const BuildHook& hook : Hooks())
         hook(*car, s);
 
-    auto* v = car->AddComponent<vehicle::KzVehicleController>();
+    auto* v = Get<vehicle::KzVehicleController>(*car);
     CopySettings(*v, s);
     v->axles.resize(2);
     v->axles[0].leftWheel = wheels[0];
@@ -329,7 +384,6 @@ GameObject* CarTemplates::BuildCar(const CarSpec& s)
     v->axles[1].leftWheel = wheels[2];
     v->axles[1].rightWheel = wheels[3];
     v->centerOfMass = &com->transform();
-    return car;
 }
 
 void CarTemplates::CheckCar(GameObject& car, int index, std::vector<std::string>& problems)
@@ -376,8 +430,15 @@ void CarTemplates::CheckCar(GameObject& car, int index, std::vector<std::string>
 
 GameObject* CarTemplates::BuildShowroomModel(const CarSpec& s)
 {
-    const CarMeshes& meshes = Meshes(s);
     GameObject* car = GameObject::Create("Car" + std::to_string(s.index));
+    AssembleShowroomModel(*car, s);
+    return car;
+}
+
+void CarTemplates::AssembleShowroomModel(GameObject& root, const CarSpec& s)
+{
+    GameObject* car = &root;
+    const CarMeshes& meshes = Meshes(s);
     const auto paint = FirstPaint(s);
     Renderer(*Child("Body", car->transform()), meshes.showroomBody, Materials(s, s.bodySlots, paint));
     if (meshes.showroomTail) {
@@ -392,7 +453,6 @@ GameObject* CarTemplates::BuildShowroomModel(const CarSpec& s)
         GameObject* w = Child(kWheels[i].holder, car->transform(), WheelCentre(s, kWheels[i], s.wheels.radius));
         Renderer(*w, meshes.wheel, {tyre, rim});
     }
-    return car;
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #pragma once
-// CarTemplates: the five cars of the game as resource templates, built from their car files.
+// CarTemplates: the five cars of the game as resource templates. The trees live in template files
+// (content/Cars/Car<c>.template.json, content/Cars/Visual/Car<c>.template.json) whose hooks
+// "car.assemble" and "car.showroom" compute the rest from the car file Cars/Car<c>.car.json.
 //
 //   "Cars/Car1" … "Cars/Car5"            the drivable cars the level places at its start
 //   "Cars/Visual/Car1" … "Cars/Visual/Car5"  the garage's showroom models
@@ -60,9 +62,14 @@ public:
     /// and car 4's tail gate). Appends one line per fault (the content check's "car" check).
     static void CheckCar(engine::GameObject& car, int index, std::vector<std::string>& problems);
 
-    /// Builds the trees (Instantiate the registered templates instead; these are their builders).
+    /// Builds the trees from code alone (Instantiate the templates instead).
     static engine::GameObject* BuildCar(const CarSpec& spec);
     static engine::GameObject* BuildShowroomModel(const CarSpec& spec);
+    /// The hooks "car.assemble" and "car.showroom": fill a tree (the template file's, whose named
+    /// children and components are used and any missing ones made) from the car file: pose,
+    /// colliders, meshes, materials, wheel and aero settings, and last the vehicle component.
+    static void AssembleCar(engine::GameObject& car, const CarSpec& spec);
+    static void AssembleShowroomModel(engine::GameObject& car, const CarSpec& spec);
 };
 
 }  // namespace game

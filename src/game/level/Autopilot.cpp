@@ -159,15 +159,15 @@ void Autopilot::SetPedals(GameManager& gm, bool gas, bool brake)
 
 float Autopilot::SpeedLimitAhead(float from, float speed) const
 {
-    constexpr float kBrake = 4.0f;  // deceleration it counts on (m/s²)
+    constexpr float kBrake = 2.5f;  // deceleration it counts on (m/s²), kept low for loose and downhill roads
     const float horizon = 12.0f + speed * speed / (2.0f * kBrake);
     float limit = cruiseSpeed;
     const float end = Mathf::Min(from + horizon, m_road.length() - 3.0f);
     for (float d = from; d < end; d += 2.0f) {
-        // Bend: heading change over 6 m.
-        const Vector3 d0 = m_road.DirectionAt(d - 3.0f), d1 = m_road.DirectionAt(d + 3.0f);
-        const float turn = Vector3::Angle(d0, d1) * Mathf::Deg2Rad;
-        const float k = turn / 6.0f;
+        // Bend: the sharper of the heading changes over 6 m and over 10 m (an S-bend's halves).
+        const float turn6 = Vector3::Angle(m_road.DirectionAt(d - 3.0f), m_road.DirectionAt(d + 3.0f)) * Mathf::Deg2Rad;
+        const float turn10 = Vector3::Angle(m_road.DirectionAt(d - 5.0f), m_road.DirectionAt(d + 5.0f)) * Mathf::Deg2Rad;
+        const float k = Mathf::Max(turn6 / 6.0f, turn10 / 10.0f);
         float v = k > 1e-4f ? std::sqrt(lateralGrip / k) : cruiseSpeed;
         // Crest: the slope falls away over 6 m (the car would leave the ground).
         const Vector3 p0 = m_road.PointAt(d - 3.0f), p1 = m_road.PointAt(d), p2 = m_road.PointAt(d + 3.0f);
@@ -183,18 +183,20 @@ float Autopilot::SpeedLimitAhead(float from, float speed) const
     return Mathf::Max(limit, 4.0f);
 }
 
-bool Autopilot::ObstacleAhead(const engine::GameObject& car, float speed, float& range) const
+bool Autopilot::ObstacleAhead(const engine::GameObject& car, float speed, float side, float& range, bool& movable) const
 {
     const engine::Transform& t = car.transform();
     const Vector3 forward = Flat(t.forward()).normalized();
-    const Vector3 origin = t.position() + Vector3::up() * 0.7f + forward * 2.4f;
-    const float reach = 3.0f + speed * 1.2f;
+    const Vector3 right = Vector3::Cross(Vector3::up(), forward);
+    const Vector3 origin = t.position() + Vector3::up() * 0.45f + forward * 2.4f + right * side;
+    const float reach = 6.0f + speed * 2.0f;
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(origin, forward, hit, reach)) return false;
     // Ground rising ahead is road, not an obstacle.
     if (hit.normal.y > 0.6f) return false;
     if (hit.collider && hit.collider->attachedRigidbody() == m_body) return false;
     range = hit.distance;
+    movable = hit.collider && hit.collider->attachedRigidbody() != nullptr;
     return true;
 }
 
@@ -214,7 +216,12 @@ void Autopilot::Drive(GameManager& gm)
 
     // Steering: pure pursuit of a point on the centre line ahead.
     const float lookAhead = lookAheadMin + lookAheadPerSpeed * Mathf::Abs(speed);
-    const Vector3 target = m_road.PointAt(m_distance + lookAhead);
+    // Passing an obstacle: aim beside the centre line for a while.
+    m_avoidHold -= dt;
+    if (m_avoidHold <= 0.0f) m_avoid = Mathf::MoveTowards(m_avoid, 0.0f, 1.5f * dt);
+    const Vector3 roadDir = m_road.DirectionAt(m_distance + lookAhead);
+    const Vector3 roadRight = Vector3::Cross(Vector3::up(), roadDir);
+    const Vector3 target = m_road.PointAt(m_distance + lookAhead) + roadRight * m_avoid;
     const Vector3 local = t.InverseTransformPoint(target);
     const float d2 = Mathf::Max(1.0f, local.x * local.x + local.z * local.z);
     const float curvature = 2.0f * local.x / d2;
@@ -246,15 +253,35 @@ void Autopilot::Drive(GameManager& gm)
     // Speed: what the road ahead allows, less when something stands in the way.
     m_targetSpeed = SpeedLimitAhead(m_distance, Mathf::Max(speed, 0.0f));
     float range = 0.0f;
-    if (ObstacleAhead(*gm.car, Mathf::Max(speed, 0.0f), range)) m_targetSpeed = Mathf::Min(m_targetSpeed, 3.0f + range * 0.3f);
+    bool movable = false;
+    if (ObstacleAhead(*gm.car, Mathf::Max(speed, 0.0f), 0.0f, range, movable)) {
+        // Pass it on the side that is clear, within the road.
+        const float half = m_road.widths.empty() ? 3.5f : 0.5f * m_road.widths[std::min(m_road.widths.size() - 1,
+                               static_cast<size_t>(std::upper_bound(m_road.distances.begin(), m_road.distances.end(), m_distance) - m_road.distances.begin()))];
+        const float room = Mathf::Max(0.0f, half - 1.1f);
+        float dummy = 0.0f;
+        bool dummyMovable = false;
+        const bool leftBlocked = ObstacleAhead(*gm.car, Mathf::Max(speed, 0.0f), -2.0f, dummy, dummyMovable);
+        const bool rightBlocked = ObstacleAhead(*gm.car, Mathf::Max(speed, 0.0f), 2.0f, dummy, dummyMovable);
+        // Static obstacles leave the middle of the road clear: only loose ones are driven round.
+        if (movable && room > 0.5f && (!leftBlocked || !rightBlocked)) {
+            const float side = !rightBlocked && (leftBlocked || m_avoid >= 0.0f) ? 1.0f : -1.0f;
+            m_avoid = side * Mathf::Min(room, 2.4f);
+            m_avoidHold = 1.5f;
+        }
+        m_targetSpeed = Mathf::Min(m_targetSpeed, 3.0f + range * 0.3f);
+    }
+    // Off the centre line: slow down until it is back (the road may fall away beside it).
+    const float offset = Vector3::Distance(Flat(pos), Flat(m_road.PointAt(m_distance)));
+    if (offset > 1.5f) m_targetSpeed = Mathf::Min(m_targetSpeed, Mathf::Max(4.0f, 12.0f - 2.5f * offset));
     // Slow down for sharp steering too: the tyres cannot hold full speed at full lock.
-    m_targetSpeed = Mathf::Min(m_targetSpeed, cruiseSpeed * (1.0f - 0.5f * Mathf::Abs(steer)) + 3.0f);
+    m_targetSpeed = Mathf::Min(m_targetSpeed, cruiseSpeed * (1.0f - 0.6f * Mathf::Abs(steer)) + 2.0f);
 
     bool gas = speed < m_targetSpeed - 0.3f;
     bool brake = speed > m_targetSpeed + 1.5f;
-    if (speed < -0.5f) {  // rolling back down a hill in forward: drive (CarInput brakes and drives)
-        gas = true;
-        brake = false;
+    if (speed < -0.5f) {  // rolling back (down a hill, or bounced off something): stop first
+        gas = false;
+        brake = true;
     }
     SetPedals(gm, gas, brake);
     gm.wheelAngle = steer * gm.maxAngle;

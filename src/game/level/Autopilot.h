@@ -48,7 +48,7 @@ struct AutopilotRoad {
 class Autopilot : public engine::Component {
 public:
     float cruiseSpeed = 16.0f;       ///< Fastest speed on a straight (m/s)
-    float lateralGrip = 4.5f;        ///< Sideways acceleration it allows in bends (m/s²)
+    float lateralGrip = 3.0f;        ///< Sideways acceleration it allows in bends (m/s²)
     float crestGrip = 4.0f;          ///< Downward acceleration it allows over crests (m/s²)
     float lookAheadMin = 5.0f;       ///< Shortest steering look-ahead (m)
     float lookAheadPerSpeed = 0.7f;  ///< Look-ahead added per m/s (s)
@@ -67,7 +67,8 @@ public:
 private:
     void Prepare(GameManager& gm);
     float SpeedLimitAhead(float distance, float speed) const;
-    bool ObstacleAhead(const engine::GameObject& car, float speed, float& range) const;
+    /// Something stands in the way `side` metres to the right of the car's path (negative: left).
+    bool ObstacleAhead(const engine::GameObject& car, float speed, float side, float& range, bool& movable) const;
     void SetPedals(GameManager& gm, bool gas, bool brake);
 
     AutopilotRoad m_road;
@@ -80,6 +81,8 @@ private:
     float m_bestDistance = 0.0f;
     float m_progressMark = 0.0f;
     int m_backUps = 0;
+    float m_avoid = 0.0f;       ///< Sideways offset from the centre line to pass an obstacle (m)
+    float m_avoidHold = 0.0f;   ///< Time left to keep that offset (s)
     bool m_gas = false;
     bool m_brake = false;
 };

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/HeadlessDriver.h"
@@ -21,6 +22,7 @@
 #include "game/proving/ProvingGround.h"
 #include "vehicle/components/KzAeroSurface.h"
 #include "vehicle/components/KzGravity.h"
+#include "vehicle/components/KzStandardInput.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/components/KzWheelCollider.h"
 
@@ -154,6 +156,38 @@ TEST_F(CarWorld, TheContentCheckOfACarNamesWhatIsMissing)
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0], "no \"Lights/red3\"");
     EXPECT_EQ(problems[1], "no \"Body/BodyMesh/tail gate\"");
+}
+
+TEST_F(CarWorld, ATemplateListingOnlyItsRootStillGivesAWholeCarWithItsComponentsFirst)
+{
+    // The level lists its input component on the car's root; the hook makes every missing part
+    // and adds the vehicle after it, so that the input runs first in each physics step.
+    const auto result = engine::SceneLoader::BuildTemplateText(
+        R"({ "template": "Test/Car3", "root": { "name": "Car3", "hook": "car.assemble", "args": { "car": 3 },
+              "components": [ { "class": "KzStandardInput" } ] } })",
+        "Test/Car3.template.json");
+    ASSERT_TRUE(result.ok()) << result.errors.front();
+    ASSERT_EQ(result.roots.size(), 1u);
+    GameObject& car = *result.roots[0];
+    std::vector<std::string> problems;
+    CarTemplates::CheckCar(car, 3, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    int input = -1, vehicle = -1, i = 0;
+    for (const auto& c : car.components()) {
+        if (dynamic_cast<vehicle::KzStandardInput*>(c.get()))
+            input = i;
+        if (dynamic_cast<vehicle::KzVehicleController*>(c.get()))
+            vehicle = i;
+        ++i;
+    }
+    ASSERT_GE(input, 0);
+    EXPECT_GT(vehicle, input);
+    // A car the hook does not know is an error naming it, not a crash.
+    const auto bad = engine::SceneLoader::BuildTemplateText(
+        R"({ "template": "Test/Car9", "root": { "name": "Car9", "hook": "car.assemble", "args": { "car": 9 } } })",
+        "Test/Car9.template.json");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_NE(bad.errors.front().find("no car 9"), std::string::npos) << bad.errors.front();
 }
 
 TEST_F(CarWorld, ShowroomModelsHaveTheirBodyTailAndWheels)

@@ -63,7 +63,7 @@ struct Car {
 void Integrate(benchmark::State& state, int32_t steps, bool rk4)
 {
     Car car(rk4);
-    const std::int64_t before = g_allocations.load();
+    const std::int64_t before = rbtest::ThreadAllocations();
     for (auto _ : state) {
         car.Step(steps, rk4);
         // Read-only use: the read-write form of DoNotOptimize may write a float back from a
@@ -71,7 +71,7 @@ void Integrate(benchmark::State& state, int32_t steps, bool rk4)
         const float L = car.engine.L;
         benchmark::DoNotOptimize(L);
     }
-    const std::int64_t allocations = g_allocations.load() - before;
+    const std::int64_t allocations = rbtest::ThreadAllocations() - before;
     state.counters["allocs_per_step"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["engine_rpm"] = car.engine.sensorRpm();

@@ -42,7 +42,7 @@ public:
     explicit StepStartMark(PhaseClock& c) : m_clock(c) {}
     void FixedUpdate() override
     {
-        m_clock.allocationsAtStart = g_allocations.load(std::memory_order_relaxed);
+        m_clock.allocationsAtStart = rbtest::ThreadAllocations();
         m_clock.stepStart = Clock::now();
     }
 
@@ -59,7 +59,7 @@ public:
         const auto now = Clock::now();
         if (!m_after) {
             m_clock.updatesEnd = now;
-            m_clock.vehicleAllocations += g_allocations.load(std::memory_order_relaxed) - m_clock.allocationsAtStart;
+            m_clock.vehicleAllocations += rbtest::ThreadAllocations() - m_clock.allocationsAtStart;
             m_clock.vehicleSeconds += std::chrono::duration<double>(now - m_clock.stepStart).count();
         } else {
             m_clock.physicsSeconds += std::chrono::duration<double>(now - m_clock.updatesEnd).count();

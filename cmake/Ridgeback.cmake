@@ -50,10 +50,12 @@ function(rb_executable target dir)
   rb_warnings(${target})
 endfunction()
 
-# rb_test(<target> <folder under tests/> [DEPS ...]) — one GoogleTest program per folder; every
-# TEST becomes one CTest case.
+# rb_test(<target> <folder under tests/> [DEPS ...] [NOT_DISCOVERED <gtest patterns>...]) — one
+# GoogleTest program per folder; every TEST becomes one CTest case, except those matching
+# NOT_DISCOVERED (tests that only run where a harness provides what they need, e.g. a display:
+# that harness registers them itself).
 function(rb_test target dir)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;NOT_DISCOVERED" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -64,7 +66,12 @@ function(rb_test target dir)
                                                RB_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   rb_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+  set(filter)
+  if(A_NOT_DISCOVERED)
+    list(JOIN A_NOT_DISCOVERED ":" patterns)
+    set(filter TEST_FILTER "-${patterns}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${filter}
                        PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null")
 endfunction()
 

@@ -61,6 +61,7 @@ struct LevelResult {
     bool won = false;
     std::string outcome;  // "won", "lost", "timeout", "no level"
     double wallSeconds = 0.0;
+    double loadSeconds = 0.0;  // building the level and the car (wall)
 };
 
 // The scenery set a level is dressed in (as the level set-up chooses it).
@@ -92,12 +93,13 @@ LevelResult RunLevel(int level, int car, double limit, const AppOptions& base)
     engine::Engine::Options options;
     options.randomSeed = 1;
     engine::Engine engine(options);
-    engine::HeadlessDriver driver(engine, 1.0 / 60.0);
+    engine::HeadlessDriver driver(engine, base.frameTime);
     InstallSystems(engine, base);
     engine::CommandLine::SetValue("autopilot", "true");
     engine::SceneManager::LoadScene("Game");
     driver.RunFrame();
 
+    r.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     game::GameManager* gm = game::GameManager::Find();
     if (!gm || !gm->car) {
         r.outcome = "no level";
@@ -106,7 +108,7 @@ LevelResult RunLevel(int level, int car, double limit, const AppOptions& base)
     r.coinsThere = static_cast<int>(engine::GameObject::FindGameObjectsWithTag("Coin").size());
     if (gm->autopilot) r.roadLength = gm->autopilot->road().finishDistance;
     const float start = engine::Time::time();
-    const auto maxFrames = static_cast<std::int64_t>(limit * 60.0);
+    const auto maxFrames = static_cast<std::int64_t>(limit / base.frameTime) + 1;
     // Checked after each frame: a loss reloads the scene at the start of the next one.
     driver.RunUntil([&] { return gm->gameState == game::GameManager::GameState::won ||
                                  gm->gameState == game::GameManager::GameState::lost; },
@@ -165,7 +167,8 @@ int Check(const AppOptions& base)
                                    {"backUps", r.backUps},
                                    {"won", r.won},
                                    {"outcome", r.outcome},
-                                   {"wallSeconds", r.wallSeconds}});
+                                   {"wallSeconds", r.wallSeconds},
+                                   {"loadSeconds", r.loadSeconds}});
         std::cout << j.dump() << std::endl;
     } else {
         std::cout << fmt::format("{:>5}  {:<11}  {:>6}  {:>7}  {:>4}  {:>7}  {:>9}  {:>5}  {}\n", "level", "scenery",

@@ -1,5 +1,6 @@
 #include "game/level/GameManager.h"
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Coroutine.h"
@@ -170,6 +171,9 @@ const engine::OperationTable& GameManager::Operations() const
 void GameManager::Awake()
 {
     CallUpdateLanguages();
+    // The saved volume step (0 … 5) is the master volume, also when a level is the first scene.
+    if (const int step = PlayerPrefs::GetInt(ProgressKeys::Audio); step >= 0 && step <= 5)
+        engine::AudioListener::volume = static_cast<float>(step) * 0.2f;
 
     brakeLit = false;
     reverseLit = false;

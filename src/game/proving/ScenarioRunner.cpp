@@ -86,7 +86,9 @@ void ScenarioRunner::Finish(bool timedOut)
     m_figures.emplace_back("simSeconds", static_cast<double>(m_steps) * engine::Time::fixedDeltaTime());
     m_figures.emplace_back("wallSeconds", wall);
     m_figures.emplace_back("stateHash", StateHashOfScene());
-    for (const auto& [key, value] : m_figures)
+    for (const auto& figure : m_figures) {
+        // A plain name: clang 14 does not let a lambda capture a structured binding.
+        const std::string& key = figure.first;
         std::visit(
             [&key](const auto& v) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(v)>, engine::RunReport::Raw>)
@@ -94,7 +96,8 @@ void ScenarioRunner::Finish(bool timedOut)
                 else
                     engine::RunReport::Set(key, v);
             },
-            value);
+            figure.second);
+    }
     if (m_options.quitWhenDone)
         engine::Application::Quit(0);
 }

@@ -3,6 +3,7 @@
 (the shared harness of tests/e2e/window): the Chinese texts are drawn, a click on the button
 changes the coin label, a press on the wheel without a drag keeps it held, a drag turns it (and
 lets it go), and dragging the slider sets the volume. The game runs with --dev, so it logs each state change of the canvas.
+Each picture check waits for the game to have drawn what it checks (a busy machine draws later).
 
 Window geometry below is the canvas layout (1920 x 1080 reference) at 1280 x 720 (scale 2/3),
 in window pixels from the top-left corner."""
@@ -51,6 +52,17 @@ def brightness(shot, box):
     return sum(sum(p) for p in pixels) / (3 * len(pixels))
 
 
+def settled(game, ready, timeout=60.0):
+    """The first window shot for which ready(shot) holds, or the last one after `timeout` seconds
+    (a valve for a stuck game, not a measure of speed; the check then fails on that shot)."""
+    deadline = time.time() + timeout
+    while True:
+        shot = game.window_shot()
+        if ready(shot) or time.time() >= deadline:
+            return shot
+        time.sleep(0.2)
+
+
 class Log:
     """The game's output, read as it grows."""
 
@@ -60,7 +72,7 @@ class Log:
     def lines(self):
         return self.game.output().splitlines()
 
-    def wait_for(self, fragment, since=0, timeout=15.0):
+    def wait_for(self, fragment, since=0, timeout=60.0):
         deadline = time.time() + timeout
         while time.time() < deadline:
             lines = self.lines()
@@ -90,8 +102,9 @@ def run(ridgeback):
     c = Checks()
     with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase", "--dev", "--window", "1280x720"]) as game:
         log = Log(game)
-        time.sleep(1.0)
-        shot = game.window_shot()
+        # The whole canvas drawn: the button, the coin counter and the wheel's mark.
+        shot = settled(game, lambda s: s.pixel(*BUTTON)[0] > 180 and count(s, COINS, gold) > 150
+                       and count(s, MARK_TOP, red) > 60)
         c.expect((shot.width, shot.height) == (1280, 720), "window is 1280 x 720 (%d x %d)" % (shot.width, shot.height))
         orange = shot.pixel(*BUTTON)
         c.expect(orange[0] > 180 and orange[2] < 90, "the button is where the layout puts it (colour %s)" % (orange,))
@@ -113,9 +126,11 @@ def run(ridgeback):
         # A click on the button adds a coin: the label changes.
         game.click(*BUTTON)
         log.wait_for("Showcase: coins 1")
-        time.sleep(0.5)
-        shot = game.window_shot()
-        changed = sum(1 for a, b in zip(coins_before, shot.region(*COINS)) if a != b)
+
+        def label_changed(s):
+            return sum(1 for a, b in zip(coins_before, s.region(*COINS)) if a != b)
+        shot = settled(game, lambda s: label_changed(s) > 50)
+        changed = label_changed(shot)
         c.expect(changed > 50, "the coin label changed after the click (%d pixels)" % changed)
 
         # A press on the wheel without a drag holds it, and nothing lets it go.
@@ -126,7 +141,7 @@ def run(ridgeback):
         log.wait_for("Showcase: wheel held", since)
         time.sleep(0.8)
         c.expect(not log.has("Showcase: wheel released", since), "a press without a drag does not end the hold")
-        held = brightness(game.window_shot(), RING_LEFT)
+        held = brightness(settled(game, lambda s: brightness(s, RING_LEFT) < faded - 15), RING_LEFT)
         c.expect(held < faded - 15, "the held wheel is shown opaque (ring brightness %.0f, faded %.0f)" % (held, faded))
 
         # A drag a quarter turn clockwise around the centre turns the wheel and ends the hold.
@@ -141,8 +156,8 @@ def run(ridgeback):
         _, line = log.wait_for("Showcase: wheel angle", since)
         angle = int(re.search(r"wheel angle (-?\d+)", line).group(1))
         c.expect(80 <= angle <= 100, "the wheel turned a quarter turn clockwise (%d degrees)" % angle)
-        time.sleep(0.5)
-        shot = game.window_shot()
+        shot = settled(game, lambda s: count(s, MARK_RIGHT, red) > 60 and count(s, MARK_TOP, red) < 20
+                       and brightness(s, RING_LEFT) > held + 15)
         c.expect(count(shot, MARK_RIGHT, red) > 60 and count(shot, MARK_TOP, red) < 20,
                  "the wheel's mark moved from the top to the right")
         again = brightness(shot, RING_LEFT)
@@ -152,12 +167,21 @@ def run(ridgeback):
         since = len(log.lines())
         game.drag(SLIDER_HANDLE, (640, SLIDER_HANDLE[1]))
         log.wait_for("Showcase: volume", since)
-        time.sleep(0.5)
-        volumes = [float(m.group(1)) for m in (re.search(r"Showcase: volume ([0-9.]+)", l) for l in log.lines()[since:]) if m]
+
+        def logged_volumes():
+            return [float(m.group(1)) for m in (re.search(r"Showcase: volume ([0-9.]+)", l)
+                                                for l in log.lines()[since:]) if m]
+        # The drag's last moves are logged after its first: wait for the volume to settle.
+        deadline = time.time() + 60.0
+        volumes = logged_volumes()
+        while not (len(volumes) > 1 and 0.45 <= volumes[-1] <= 0.55) and time.time() < deadline:
+            time.sleep(0.2)
+            volumes = logged_volumes()
         c.expect(len(volumes) > 1 and 0.45 <= volumes[-1] <= 0.55,
                  "dragging the slider handle to the middle sets the volume to a half (%s)" % volumes[-1:])
         # "Volume 50%" has one glyph fewer than "Volume 100%" (the scene behind moves, so count text).
-        label_after = count(game.window_shot(), VOLUME_LABEL, bright)
+        label_after = count(settled(game, lambda s: count(s, VOLUME_LABEL, bright) < label_before - 20),
+                            VOLUME_LABEL, bright)
         c.expect(label_after < label_before - 20,
                  "the volume read-out got shorter (%d text pixels, %d before)" % (label_after, label_before))
 

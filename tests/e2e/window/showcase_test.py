@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xwindow import Game, XServer, difference, luminance, mean, read_png, spread  # noqa: E402
+from xwindow import Game, XServer, difference, eventually, luminance, mean, read_png, spread  # noqa: E402
 
 # Where to look, as fractions of the picture (the view is 16:9). The UI canvas covers parts of
 # the edges and its layout may change, so each check runs on narrow columns across the whole
@@ -68,7 +68,7 @@ def check_lit_scene(img, what):
         raise AssertionError("%s: %s" % (what, "; ".join(report)))
 
 
-def wait_for(predicate, timeout=10, what="condition"):
+def wait_for(predicate, timeout=60, what="condition"):
     deadline = time.time() + timeout
     while time.time() < deadline:
         if predicate():
@@ -79,7 +79,18 @@ def wait_for(predicate, timeout=10, what="condition"):
 
 def case_lit(ridgeback):
     with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase"]) as game:
-        check_lit_scene(game.window_shot(), "live window")
+        eventually(lambda: check_lit_scene(game.window_shot(), "live window"))
+
+
+def changed_picture(game, a):
+    """A later window shot whose 3-D picture differs from a (the game moves it on as it draws)."""
+    def check():
+        b = game.window_shot()
+        d = difference(a, b, box(a, WORLD))
+        if d < 0.3:
+            raise AssertionError("the picture did not change (mean difference %.2f)" % d)
+        return b
+    return eventually(check)
 
 
 def case_animates(ridgeback):
@@ -87,10 +98,7 @@ def case_animates(ridgeback):
     with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase"]) as game:
         a = game.window_shot()
         time.sleep(0.8)
-        b = game.window_shot()
-        d = difference(a, b, box(a, WORLD))
-        if d < 0.3:
-            raise AssertionError("the picture did not change in 0.8 s (mean difference %.2f)" % d)
+        b = changed_picture(game, a)
         still = difference(a, b, box(a, (0.3, 0.015, 0.6, 0.05)))
         if still > 2.0:
             raise AssertionError("the sky flickers (mean difference %.2f)" % still)
@@ -179,8 +187,7 @@ def case_fullscreen(ridgeback):
             raise AssertionError("--window 960x540 opened %s" % (game.geometry()[2:],))
         game.key("F11")
         wait_for(lambda: game.geometry()[2:] == (1280, 720), what="F11 to fill the 1280x720 screen")
-        time.sleep(0.5)
-        check_lit_scene(game.window_shot(), "fullscreen")
+        eventually(lambda: check_lit_scene(game.window_shot(), "fullscreen"))
         game.key("F11")
         wait_for(lambda: game.geometry()[2:] == (960, 540), what="F11 to bring the window back")
     with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase", "--window", "800x450", "--fullscreen"]) as game:
@@ -191,8 +198,7 @@ def case_resize(ridgeback):
     with XServer() as x, Game(x, ridgeback, ["--scene", "Showcase"]) as game:
         x.xdotool("windowsize", game.window, 800, 450)
         wait_for(lambda: game.geometry()[2:] == (800, 450), what="the window to take 800x450")
-        time.sleep(0.8)
-        check_lit_scene(game.window_shot(), "after resizing to 800x450")
+        eventually(lambda: check_lit_scene(game.window_shot(), "after resizing to 800x450"))
 
 
 def cpu_seconds(pid):
@@ -215,10 +221,7 @@ def case_hidden_sleeps(ridgeback):
             raise AssertionError("the hidden game used %.2f s of CPU in 2 s (a busy loop?)" % used)
         x.xdotool("windowmap", "--sync", game.window)
         game.wait_for_picture()
-        a = game.window_shot()
-        time.sleep(0.8)
-        if difference(a, game.window_shot(), box(a, WORLD)) < 0.3:
-            raise AssertionError("the picture did not move again after the window came back")
+        changed_picture(game, game.window_shot())  # it moves again after the window came back
 
 
 CASES = {

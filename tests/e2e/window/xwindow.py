@@ -69,6 +69,20 @@ def difference(a, b, box):
     return sum(abs(p[c] - q[c]) for p, q in zip(pa, pb) for c in range(3)) / max(1, 3 * len(pa))
 
 
+def eventually(check, timeout=60, pause=0.2):
+    """Runs check() until it stops raising AssertionError and returns its value. A picture or a
+    state the test waits for comes when the game has drawn it, later on a busy machine: the
+    timeout is a valve for a stuck game, not a measure of speed. After it, the last error stands."""
+    deadline = time.time() + timeout
+    while True:
+        try:
+            return check()
+        except AssertionError:
+            if time.time() >= deadline:
+                raise
+        time.sleep(pause)
+
+
 def read_xwd(path):
     """The Xvfb screen file (XWD, 24-bit depth in 32-bit pixels) as an Image."""
     with open(path, "rb") as f:

@@ -1,14 +1,10 @@
 // What a physics step may not do: allocate memory, or give different results for the same inputs.
-#include <atomic>
 
+#include "CountingNew.h"
 #include "PhysicsFixture.h"
 #include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/HeightFieldCollider.h"
-
-// operator new is replaced in CountingNew.cpp (its own file, so that no call site here inlines it).
-extern std::atomic<bool> g_counting;
-extern std::atomic<long> g_allocations;
 
 namespace engine::testing {
 namespace {
@@ -43,15 +39,17 @@ protected:
         for (int i = 0; i < 6; ++i)
             boxes_[i] = CreateBox({-5.0f - 2.0f * static_cast<float>(i), 1.0f + 3.0f * static_cast<float>(i), 0.0f});
     }
-    /// Pushes the car and steps the world directly (counting only what the physics step does).
-    void Drive(int steps, bool count = false) {
+    /// Pushes the car and steps the world directly; returns the allocations of the steps alone.
+    std::int64_t Drive(int steps) {
+        std::int64_t allocations = 0;
         for (int i = 0; i < steps; ++i) {
             car_.body->AddForceAtPosition(car_.body->transform().forward() * 1500.0f,
                                           car_.body->worldCenterOfMass());
-            g_counting = count;
+            const std::int64_t before = rbtest::ThreadAllocations();
             world_.Step(kDt);
-            g_counting = false;
+            allocations += rbtest::ThreadAllocations() - before;
         }
+        return allocations;
     }
     Car car_{};
     Hits* hits_ = nullptr;
@@ -63,10 +61,8 @@ protected:
 TEST_F(StepBudgetTest, StepsAllocateNothingOnceTheSceneIsBuilt) {
     Build();
     Drive(5);  // the first contacts of the car and the ground
-    g_allocations = 0;
     const std::uint64_t bulletBefore = BulletMemory::systemAllocations();
-    Drive(300, /*count=*/true);
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(Drive(300), 0);
     EXPECT_EQ(BulletMemory::systemAllocations(), bulletBefore);
     EXPECT_GE(hits_->triggers, 1);
     EXPECT_GE(world_.stats().contactPairs, 6);

@@ -1,5 +1,6 @@
-// The OpenGL renderer on a real context. These tests need a display: without one (DISPLAY unset,
-// a plain CTest run) they skip; e2e.window.gl_renderer runs them in a private Xvfb. They draw
+// The OpenGL renderer on a real context. These tests need a display: a plain CTest run leaves
+// them out and e2e.window.gl_renderer runs them in a private Xvfb (run by hand without a display,
+// they skip). They draw
 // small scenes and read the pixels back: shading, culling by winding, shadows, fog, glows, the
 // GPU copies of meshes and textures, and the shaders in both GLSL dialects.
 
@@ -58,11 +59,18 @@ struct GlWindow {
     bool ok() const { return context != nullptr; }
 };
 
+// Set by the harness that runs these tests on a display (tests/e2e/window): there a missing
+// context is a failure, not a reason to skip.
+bool GlRequired() { return std::getenv("RB_REQUIRE_GL") != nullptr; }
+
 class GlRendererFixture : public ::testing::Test {
  protected:
     void SetUp() override {
         gl_ = std::make_unique<GlWindow>(false);
-        if (!gl_->ok()) GTEST_SKIP() << "no display for an OpenGL 3.3 context";
+        if (!gl_->ok()) {
+            if (GlRequired()) FAIL() << "no OpenGL 3.3 context on this display";
+            GTEST_SKIP() << "no display for an OpenGL 3.3 context";
+        }
         renderer_ = std::make_unique<GlRenderer>();
         ASSERT_TRUE(renderer_->Initialize());
         RenderSettings::Reset();
@@ -297,7 +305,10 @@ TEST_F(GlRendererFixture, ABrokenMeshDrawsNothingAndIsReportedOnce) {
 
 TEST(GlShaders, BuildAsOpenGlEs3) {
     GlWindow gl(true);
-    if (!gl.ok()) GTEST_SKIP() << "no display for an OpenGL ES 3.0 context";
+    if (!gl.ok()) {
+        if (GlRequired()) FAIL() << "no OpenGL ES 3.0 context on this display";
+        GTEST_SKIP() << "no display for an OpenGL ES 3.0 context";
+    }
     const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     ASSERT_NE(version.find("OpenGL ES"), std::string::npos) << version;
     GlRenderer renderer(GlShader::Dialect::GlslEs300);

@@ -2,8 +2,13 @@
 // moments, many times over the same data directory. After each kill the reopened file passes its
 // check and holds, in every key, one value of one frame: never a mix of frames (a torn commit),
 // never older than the last commit the process saw finish, never newer than it wrote.
+//
+// Most kills come a random delay after the process reported its first commit, so they land
+// among commits however fast or busy the machine is; the others come at a random moment of its
+// start (open, check, backup).
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,11 +63,33 @@ std::string Key(int i) {
   }
 }
 
+// What the writer reported through the pipe so far.
+struct Reports {
+  std::int64_t written;   // the last value it was about to write
+  std::int64_t committed; // the last value a finished commit holds
+  bool sawCommit = false;
+
+  // Reads one report; false at the end of the pipe.
+  bool ReadOne(int fd) {
+    std::int64_t message[2];
+    if (read(fd, message, sizeof message) != sizeof message)
+      return false;
+    if (message[0] == 0) {
+      written = message[1];
+    } else {
+      committed = message[1];
+      sawCommit = true;
+    }
+    return true;
+  }
+};
+
 TEST(Crash, SigkillAtRandomMomentsNeverLosesACommitOrTearsOne) {
   testing::TempDir dir;
   std::mt19937 rng(12345);
   std::int64_t lastSeen = 0;
   int killsAfterCommits = 0;
+  int roundsAmongCommits = 0;
   for (int round = 0; round < 100; ++round) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -73,25 +100,33 @@ TEST(Crash, SigkillAtRandomMomentsNeverLosesACommitOrTearsOne) {
       Writer(dir.path(), fds[1]);
     }
     close(fds[1]);
-    // Kill at a random moment: sometimes during the start (open, check, backup), mostly while
-    // frames are committed.
-    const int delayUs = round % 5 == 0 ? static_cast<int>(rng() % 3000) : 5000 + static_cast<int>(rng() % 60000);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+
+    Reports reports{lastSeen, lastSeen}; // the file never goes back behind a finished commit
+    const bool duringStart = round % 5 == 0;
+    if (duringStart) {
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+    } else {
+      // Wait for the first commit (a generous guard against a writer that hangs, not a speed
+      // limit), then let it run on for a random while.
+      ++roundsAmongCommits;
+      pollfd pfd{fds[0], POLLIN, 0};
+      while (!reports.sawCommit && poll(&pfd, 1, 120000) == 1 && reports.ReadOne(fds[0])) {
+      }
+      if (!reports.sawCommit)
+        kill(pid, SIGKILL);
+      ASSERT_TRUE(reports.sawCommit) << "round " << round << ": the writer never reported a commit";
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+    }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
 
-    std::int64_t committed = lastSeen; // the file never goes back behind a finished commit
-    std::int64_t written = lastSeen;
-    std::int64_t message[2];
-    while (read(fds[0], message, sizeof message) == sizeof message) {
-      if (message[0] == 0)
-        written = message[1];
-      else
-        committed = message[1];
+    while (reports.ReadOne(fds[0])) {
     }
     close(fds[0]);
+    const std::int64_t committed = reports.committed;
+    const std::int64_t written = reports.written;
     killsAfterCommits += committed > lastSeen;
 
     auto store = ProgressStore::Open(dir.path(), {}, Mode::Inline);
@@ -106,8 +141,9 @@ TEST(Crash, SigkillAtRandomMomentsNeverLosesACommitOrTearsOne) {
     ASSERT_LE(value, written) << "round " << round;
     lastSeen = value;
   }
-  EXPECT_GT(killsAfterCommits, 50) << "most kills should land after commits";
-  EXPECT_GT(lastSeen, 100);
+  // Every round that waited for a commit moved the file on by at least one frame.
+  EXPECT_GE(killsAfterCommits, roundsAmongCommits);
+  EXPECT_GE(lastSeen, roundsAmongCommits);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The same scenario run twice in separate processes of the built program ends in the same state
 // bit for bit (its stateHash), and so does the same run in this test process, whatever ran here
-// before; an unknown scenario fails the program.
+// before; an unknown scenario fails the program. The test program depends on the ridgeback
+// program, so it is always built; every run gets a data directory of its own. (The values
+// themselves are pinned per compiler and build type by the e2e.proving tests.)
 
 #include "ProvingFixture.h"
 
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -58,6 +61,43 @@ ProgramRun RunProgram(const std::vector<std::string>& args)
     return run;
 }
 
+/// A fresh data directory for one run, removed afterwards.
+class RunDir {
+public:
+    RunDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rb-determinism-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ~RunDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    RunDir(const RunDir&) = delete;
+    RunDir& operator=(const RunDir&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+const std::string& Program()
+{
+    static const std::string program = std::string(RB_BINARY_DIR) + "/ridgeback";
+    return program;
+}
+
+/// The program's run of a scenario in a data directory of its own.
+ProgramRun RunScenario(const std::string& scenario)
+{
+    RunDir dir;
+    EXPECT_FALSE(dir.path().empty()) << "no temporary directory";
+    return RunProgram({Program(), "--headless", "--scene", "ProvingGround", "--scenario", scenario, "--report",
+                       "json", "--data-dir", dir.path()});
+}
+
 std::string StateHashOf(const std::string& json)
 {
     std::smatch m;
@@ -67,16 +107,11 @@ std::string StateHashOf(const std::string& json)
 
 TEST(ProvingDeterminism, SameScenarioInTwoProcessesEndsInTheSameState)
 {
-    const std::string program = std::string(RB_BINARY_DIR) + "/ridgeback";
-    if (!std::filesystem::exists(program))
-        GTEST_SKIP() << "build the ridgeback program first (" << program << ")";
-    const std::string dataDir = (std::filesystem::temp_directory_path() / "ridgeback-determinism").string();
+    ASSERT_TRUE(std::filesystem::exists(Program())) << Program();
     for (const char* scenario : {"rest", "accel", "brake", "slope", "circle", "ramp"}) {
         SCOPED_TRACE(scenario);
-        const std::vector<std::string> args{program, "--headless", "--scene", "ProvingGround", "--scenario", scenario,
-                                            "--report", "json", "--data-dir", dataDir};
-        const ProgramRun first = RunProgram(args);
-        const ProgramRun second = RunProgram(args);
+        const ProgramRun first = RunScenario(scenario);
+        const ProgramRun second = RunScenario(scenario);
         ASSERT_EQ(first.exitCode, 0) << first.out;
         ASSERT_EQ(second.exitCode, 0) << second.out;
         const std::string hash = StateHashOf(first.out);
@@ -87,16 +122,12 @@ TEST(ProvingDeterminism, SameScenarioInTwoProcessesEndsInTheSameState)
 
 TEST(ProvingDeterminism, RunInThisProcessMatchesTheProgram)
 {
-    const std::string program = std::string(RB_BINARY_DIR) + "/ridgeback";
-    if (!std::filesystem::exists(program))
-        GTEST_SKIP() << "build the ridgeback program first (" << program << ")";
-    const std::string dataDir = (std::filesystem::temp_directory_path() / "ridgeback-determinism").string();
+    ASSERT_TRUE(std::filesystem::exists(Program())) << Program();
     // Steering is applied once per frame, so only scenarios that do not steer are frame-rate free;
     // the physics itself does not depend on the frame length.
     for (const char* scenario : {"accel", "ramp"}) {
         SCOPED_TRACE(scenario);
-        const ProgramRun run = RunProgram({program, "--headless", "--scene", "ProvingGround", "--scenario", scenario,
-                                           "--report", "json", "--data-dir", dataDir});
+        const ProgramRun run = RunScenario(scenario);
         ASSERT_EQ(run.exitCode, 0) << run.out;
         testing::ProvingWorld world(0.1);
         ScenarioRunner* here = world.RunScenario(scenario);
@@ -111,13 +142,8 @@ TEST(ProvingDeterminism, RunInThisProcessMatchesTheProgram)
 
 TEST(ProvingDeterminism, UnknownScenarioFailsTheProgram)
 {
-    const std::string program = std::string(RB_BINARY_DIR) + "/ridgeback";
-    if (!std::filesystem::exists(program))
-        GTEST_SKIP() << "build the ridgeback program first (" << program << ")";
-    const std::string dataDir = (std::filesystem::temp_directory_path() / "ridgeback-determinism").string();
-    const ProgramRun run = RunProgram({program, "--headless", "--scene", "ProvingGround", "--scenario", "nope",
-                                       "--report", "json", "--data-dir", dataDir});
-    EXPECT_NE(run.exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists(Program())) << Program();
+    EXPECT_NE(RunScenario("nope").exitCode, 0);
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ struct Generator {
         h += r.hills * 0.16f * (Mathf::PerlinNoise(x * 0.035f + oz, z * 0.035f + ox) - 0.5f) * 2.0f;
         if (r.scenery == Scenery::Desert) {
             const float warp = 3.0f * Mathf::PerlinNoise(x * 0.01f + ox, z * 0.01f);
-            h += 2.6f * (1.0f - std::fabs(std::sin(x * 0.043f + z * 0.018f + warp)));
+            const float wave = std::sin(x * 0.043f + z * 0.018f + warp);
+            h += 2.6f * wave * wave;  // rounded dune crests a car can roll over
         } else if (r.scenery == Scenery::Rock) {
             h += r.hills * 0.35f * (1.0f - std::fabs(2.0f * Mathf::PerlinNoise(x * 0.012f + ox, z * 0.012f + oz) - 1.0f));
         }
@@ -158,8 +159,10 @@ struct Generator {
     }
 
     bool GentleGrade(float from, float to, float limit) const {
-        const RoadSample a = game::RoadAt(samples, from), b = game::RoadAt(samples, to);
-        return std::fabs(b.position.y - a.position.y) <= limit * (to - from);
+        for (float at = from; at + 6.0f <= to; at += 2.0f)
+            if (std::fabs(game::RoadAt(samples, at + 6.0f).position.y - game::RoadAt(samples, at).position.y) > limit * 6.0f)
+                return false;
+        return true;
     }
 
     void Features() {
@@ -176,14 +179,19 @@ struct Generator {
         };
         // Bridges over rivers: the road straight and level across.
         tryPlace(r.bridges, 14, 14, [&](float at) { return Straight(at - 14, at + 14, 1 / 90.0f); },
-                 [&](float at) { d.bridges.emplace_back(at - 11, at + 11); });
+                 [&](float at) { d.bridges.emplace_back(at - 12, at + 12); });
         tryPlace(r.ramps, 10, 50,
                  [&](float at) { return Straight(at - 10, at + 50, 1 / 120.0f) && GentleGrade(at - 10, at + 50, 0.05f); },
                  [&](float at) { d.ramps.push_back({at, 5.0f + 4.0f * r.rampHeight, r.rampHeight}); });
         tryPlace(r.cliffs, 5, 70, [](float) { return true; }, [&](float at) {
             cliffs.push_back({at, at + 65, rng.Chance(0.5f) ? 1 : -1, 12.0f + r.hills * 0.3f});
+            d.rails.push_back({at - 6, at + 71, static_cast<float>(cliffs.back().side)});
         });
-        tryPlace(r.bumpStretches, 5, 70, [](float) { return true; }, [&](float at) {
+        // Bumps only where the road runs straight and nearly level: a car bouncing over them
+        // downhill into a bend would leave the road.
+        tryPlace(r.bumpStretches, 5, 70,
+                 [&](float at) { return Straight(at - 5, at + 70, 1 / 70.0f) && GentleGrade(at - 5, at + 70, 0.04f); },
+                 [&](float at) {
             const int waves = std::max(3, static_cast<int>(rng.Uniform(35, 70) / r.bumpWavelength));
             d.bumps.push_back({at, at + waves * r.bumpWavelength, r.bumpHeight, r.bumpWavelength});
         });
@@ -227,8 +235,8 @@ struct Generator {
             const RoadSample s = game::RoadAt(samples, rng.Uniform(d.start + 20, d.finish));
             const float radius = rng.Uniform(12, 22);
             const float side = rng.Chance(0.5f) ? 1.0f : -1.0f;
-            const Vector3 c = s.position + s.right * (side * (halfW + radius + rng.Uniform(12, 30)));
-            if (!ClearOfRoad(c.x, c.z, radius + halfW + 10)) continue;
+            const Vector3 c = s.position + s.right * (side * (halfW + radius + rng.Uniform(24, 45)));
+            if (!ClearOfRoad(c.x, c.z, radius + halfW + 22)) continue;
             d.lakes.push_back({c.x, c.z, radius});
             ++k;
         }
@@ -274,7 +282,7 @@ struct Generator {
                     const float along = dx * std::sin(yaw) + dz * std::cos(yaw);
                     const float across = std::fabs(dx * std::cos(yaw) - dz * std::sin(yaw));
                     const float fade = 1.0f - Smooth(rv.length * 0.4f, rv.length * 0.5f, std::fabs(along));
-                    const float bed = Mathf::Lerp(d.waterLevel - 2.5f, nat, Smooth(rv.width * 0.4f, rv.width * 1.1f, across));
+                    const float bed = Mathf::Lerp(d.waterLevel - 2.5f, nat, Smooth(rv.width * 0.35f, rv.width * 0.8f, across));
                     nat = std::min(nat, Mathf::Lerp(nat, bed, fade));
                 }
                 const float lateral = Vector3::Dot(Vector3{x, 0, z} - Vector3{s.position.x, 0, s.position.z}, s.right);
@@ -374,8 +382,9 @@ struct Generator {
             for (float at = c.from + 6; at < c.to - 4; at += 18) {
                 const RoadSample s = game::RoadAt(samples, at);
                 Vector3 p = s.Surface(c.side * (halfW + 16.0f));
-                p.y = s.position.y - c.depth + 2.0f;
-                d.kill.push_back({"cliff", p, {18.0f, 6.0f, 20.0f}, std::atan2(s.forward.x, s.forward.z) * Mathf::Rad2Deg});
+                p = s.Surface(c.side * (halfW + 32.0f));
+                p.y = s.position.y - c.depth + 2.5f;
+                d.kill.push_back({"cliff", p, {50.0f, 7.0f, 20.0f}, std::atan2(s.forward.x, s.forward.z) * Mathf::Rad2Deg});
             }
         float minH = 1e9f;
         for (float h : d.heights) minH = std::min(minH, h);

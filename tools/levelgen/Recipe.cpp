@@ -64,9 +64,10 @@ Recipe Main(int n) {
     r.hills = 5.0f + 20.0f * t;
     r.maxGrade = 0.07f + 0.10f * t;
     r.bumpStretches = n >= 10 ? 1 + static_cast<int>(4 * t) : 0;
-    r.bumpHeight = 0.12f + 0.18f * t;
+    r.bumpHeight = 0.10f + 0.10f * t;
+    r.bumpWavelength = 6.0f;
     r.ramps = n >= 5 ? 1 + static_cast<int>(3 * t) : 0;
-    r.rampHeight = 0.6f + 0.6f * t;
+    r.rampHeight = 0.5f + 0.4f * t;
     r.obstacles = 2 + static_cast<int>(16 * t);
     r.coinGroups = 4 + static_cast<int>(5 * t);
     switch (r.scenery) {
@@ -86,7 +87,6 @@ Recipe Main(int n) {
             r.lakes = 0;
             r.bridges = 0;
             r.cliffs = n >= 18 ? 1 : 0;
-            r.bumpStretches += 1;
             break;
     }
     SetMaterials(r);
@@ -124,7 +124,7 @@ Recipe Special(int n) {
         case 53:  // Long jumps: big kickers on a fast asphalt road.
             r.scenery = Scenery::Forest;
             r.ramps = 4;
-            r.rampHeight = 1.5f;
+            r.rampHeight = 1.1f;
             r.curviness = 0.2f;
             r.hills = 6;
             r.width = 8.5f;
@@ -162,8 +162,8 @@ Recipe Special(int n) {
         case 58:  // Rough track: washboard all the way.
             r.scenery = Scenery::ForestDirt;
             r.bumpStretches = 7;
-            r.bumpHeight = 0.3f;
-            r.bumpWavelength = 4;
+            r.bumpHeight = 0.18f;
+            r.bumpWavelength = 5;
             r.obstacles = 8;
             break;
         case 59:  // Down the mountain.
@@ -181,7 +181,7 @@ Recipe Special(int n) {
             r.hills = 18;
             r.maxGrade = 0.15f;
             r.bumpStretches = 3;
-            r.bumpHeight = 0.3f;
+            r.bumpHeight = 0.18f;
             r.ramps = 2;
             r.rampHeight = 1.0f;
             r.cliffs = 2;

@@ -246,7 +246,7 @@ void BuildRoad(const LevelData& d, const std::vector<RoadSample>& samples, GameO
 void BuildRamps(const LevelData& d, const std::vector<RoadSample>& samples, GameObject* ramps) {
     int index = 0;
     for (const Ramp& r : d.ramps) {
-        const float top = 1.2f, down = 3.0f, total = r.length + top + down;
+        const float top = 1.2f, down = 5.0f, total = r.length + top + down;
         auto lift = [&](float u) {
             if (u < r.length) return r.height * u / r.length;
             if (u < r.length + top) return r.height;
@@ -549,6 +549,32 @@ void BuildObstacles(const LevelData& d, GameObject* group) {
     }
 }
 
+/// Guard rails over drops and along both sides of each bridge: a row of solid boxes (not
+/// obstacles: touching one costs nothing), drawn as posts and a steel band where the bridge's own
+/// wooden rails are not.
+void BuildRails(const LevelData& d, const std::vector<RoadSample>& samples, GameObject* group) {
+    MeshBatch batch;
+    auto row = [&](float from, float to, float side, float lateral, bool visible) {
+        for (float at = from; at < to; at += 4.0f) {
+            const float len = std::min(4.0f, to - at);
+            const RoadSample s = RoadAt(samples, at + len * 0.5f);
+            const Vector3 p = s.Surface(side * (s.width * 0.5f + lateral));
+            GameObject* go = Child("Rail", &group->transform(), p, Quaternion::Euler(0, Yaw(s), 0));
+            auto* c = go->AddComponent<engine::BoxCollider>();
+            c->size = {0.3f, 1.1f, len + 0.05f};
+            c->center = {0, 0.45f, 0};
+            if (!visible) continue;
+            batch.SetPose(p, Yaw(s));
+            batch.Box({0, 0.2f, 0}, {0.12f, 1.2f, 0.12f}, {0.35f, 0.36f, 0.38f});
+            batch.Box({side * -0.05f, 0.62f, 0}, {0.06f, 0.3f, len + 0.02f}, {0.86f, 0.87f, 0.88f});
+        }
+    };
+    for (const Rail& r : d.rails) row(r.from, r.to, r.side, 0.9f, true);
+    for (const auto& b : d.bridges)
+        for (float side : {-1.0f, 1.0f}) row(b.first - 6.0f, b.second + 6.0f, side, 0.45f, false);
+    if (!batch.empty()) Render(group, batch.Build("Rails"), {Materials::Get().batched});
+}
+
 void BuildKillZones(const LevelData& d, GameObject* group) {
     for (const KillZone& k : d.kill) {
         GameObject* go = Child("Kill_" + k.kind, &group->transform(), k.position, Quaternion::Euler(0, k.yaw, 0));
@@ -625,6 +651,7 @@ void RegisterLevelHooks() {
     RegisterPart("level.finish", BuildFinish);
     RegisterPart("level.coins", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildCoins(d, o); });
     RegisterPart("level.obstacles", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildObstacles(d, o); });
+    RegisterPart("level.rails", BuildRails);
     RegisterPart("level.killZones", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildKillZones(d, o); });
     RegisterPart("level.decor", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) {
         BuildBatches(d.decor, d, &o->transform(), "Decor");
@@ -655,7 +682,7 @@ Json ObjectsNode(int n) {
                                            Node("Bridges", "level.bridges", n),
                                            Node("Finish", "level.finish", n, {{"tag", "Finish"}}),
                                            Node("Coins", "level.coins", n), Node("Obstacles", "level.obstacles", n),
-                                           Node("KillZones", "level.killZones", n)})}});
+                                           Node("Rails", "level.rails", n), Node("KillZones", "level.killZones", n)})}});
 }
 
 std::string File(const std::string& path, const Json& root) {

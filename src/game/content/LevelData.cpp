@@ -187,6 +187,12 @@ std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& 
             if (!b.is_array() || b.size() != 2) throw ParseError{"bridge is not [from, to]"};
             d->bridges.emplace_back(Num(b[0], "bridge"), Num(b[1], "bridge"));
         }
+        for (const json& b : List(r, "rails")) {
+            if (!b.is_array() || b.size() != 3) throw ParseError{"rail is not [from, to, side]"};
+            Rail rail{Num(b[0], "rail"), Num(b[1], "rail"), Num(b[2], "rail")};
+            if (rail.to <= rail.from || std::fabs(rail.side) != 1.0f) throw ParseError{"rail is not a stretch on one side"};
+            d->rails.push_back(rail);
+        }
         d->start = Num(j.at("start"), "start");
         d->finish = Num(j.at("finish"), "finish");
         if (d->finish <= d->start) throw ParseError{"finish does not lie after the start"};
@@ -246,8 +252,10 @@ std::string LevelData::ToJson() const {
     json bumpsJ = json::array(), bridgesJ = json::array();
     for (const auto& b : bumps) bumpsJ.push_back({Round(b.from), Round(b.to), Round(b.height), Round(b.wavelength)});
     for (const auto& b : bridges) bridgesJ.push_back({Round(b.first), Round(b.second)});
+    json railsJ = json::array();
+    for (const auto& r : rails) railsJ.push_back({Round(r.from), Round(r.to), r.side});
     j["road"] = {{"points", std::move(pts)}, {"edge", edgeMaterial}, {"surface", surfaceMaterial}, {"pieces", pieces},
-                 {"bumps", std::move(bumpsJ)}, {"bridges", std::move(bridgesJ)}};
+                 {"bumps", std::move(bumpsJ)}, {"bridges", std::move(bridgesJ)}, {"rails", std::move(railsJ)}};
     j["start"] = Round(start);
     j["finish"] = Round(finish);
     json coinsJ = json::array();

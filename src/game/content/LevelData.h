@@ -10,7 +10,8 @@
 //     "road": { "points": [[x, y, z, width, bank], ...],   // spline control points
 //               "edge": "Textures/Road/edge1_dirt", "surface": "Textures/Road/road1_dirt",
 //               "pieces": ["Road_4_a", "Road_45_b", ...],  // one renderer per piece, in order
-//               "bumps": [[from, to, height, wavelength]], "bridges": [[from, to]] },
+//               "bumps": [[from, to, height, wavelength]], "bridges": [[from, to]],
+//               "rails": [[from, to, side]] },              // guard rails over drops
 //     "start": 8, "finish": 590,                      // distances along the road
 //     "coins": [[x, y, z]], "ramps": [[at, length, height]],
 //     "obstacles": [{ "kind": "crate", "p": [x, y, z], "yaw": 0, "movable": true }],
@@ -84,6 +85,11 @@ struct Bump {
     float from = 0, to = 0, height = 0.2f, wavelength = 5.0f;
 };
 
+/// A guard rail along the road edge (over a drop), distances along the road; side +1 right, -1 left.
+struct Rail {
+    float from = 0, to = 0, side = 1;
+};
+
 struct Lake {
     float x = 0, z = 0, radius = 10;
 };
@@ -109,6 +115,7 @@ struct LevelData {
     std::vector<std::string> pieces;
     std::vector<Bump> bumps;
     std::vector<std::pair<float, float>> bridges;
+    std::vector<Rail> rails;
     float start = 8, finish = 0;
 
     std::vector<engine::Vector3> coins;

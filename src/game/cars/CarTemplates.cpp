@@ -21,6 +21,7 @@
 #include "engine/render/Texture.h"
 #include "game/cars/CarBody.h"
 #include "vehicle/components/KzAeroSurface.h"
+#include "vehicle/components/KzAudio.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/components/KzWheelCollider.h"
 
@@ -375,6 +376,12 @@ void CarTemplates::AssembleCar(GameObject& root, const CarSpec& s)
 
     for (const BuildHook& hook : Hooks())
         hook(*car, s);
+    // An engine sound on the car plays the car's own clip at the speed it was recorded at.
+    if (auto* audio = car->GetComponent<vehicle::KzAudio>()) {
+        audio->engineAudioBaseRpm = s.engineAudioBaseRpm;
+        if (!audio->engineAudio)
+            audio->engineAudio = source;
+    }
 
     auto* v = Get<vehicle::KzVehicleController>(*car);
     CopySettings(*v, s);

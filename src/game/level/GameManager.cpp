@@ -980,8 +980,16 @@ void GameManager::SendToProfileButton()
     if (!NetworkReachable()) return;
     engine::GameServices::OnSignInFinished("GameManager", [](bool ok) { LevelServices::HandleOnAuthFinished(ok); });
     engine::GameServices::Connect();
-    Invoke("InvokedScore", 0.5f);
-    if (hitCount == 0) Invoke("InvokedAch", 0.5f);
+    // Half a second of real time: after the win sequence the world runs at 1/1000 speed, and a
+    // delay in game time would hold the reports back for minutes.
+    StartCoroutine(ReportAfterRealDelay(hitCount == 0));
+}
+
+engine::Coroutine GameManager::ReportAfterRealDelay(bool achievement)
+{
+    co_await engine::WaitForSecondsRealtime{0.5f};
+    InvokedScore();
+    if (achievement) InvokedAch();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -278,6 +278,7 @@ private:
     void ApplyRoadMaterials(const MaterialPair& normal, const MaterialPair& swapped, bool markerCheck);
     void LoadScene(const char* scene);
     engine::Coroutine FadeBigTitle(float seconds);
+    engine::Coroutine ReportAfterRealDelay(bool achievement);
 
     // Keyboard and pad state of the last frame, for press and release edges.
     bool m_keyGas = false, m_keyBrake = false, m_keyHandbrake = false;

@@ -16,12 +16,14 @@
 
 namespace game {
 
-void EquipCarForLevel(engine::GameObject& car)
+void EquipCarForLevel(engine::GameObject& car, float engineAudioBaseRpm)
 {
     if (!car.GetComponent<CarInput>()) car.AddComponent<CarInput>();
     if (!car.GetComponent<GameLogic>()) car.AddComponent<GameLogic>();
     if (!car.GetComponent<vehicle::KzAudio>()) {
         auto* audio = car.AddComponent<vehicle::KzAudio>();
+        // The engine clip plays at its recorded pitch at the speed it was recorded at.
+        if (engineAudioBaseRpm > 0.0f) audio->engineAudioBaseRpm = engineAudioBaseRpm;
         if (engine::Transform* sound = car.transform().Find("EngineSound"))
             audio->engineAudio = sound->gameObject().GetComponent<engine::AudioSource>();
     }
@@ -39,7 +41,7 @@ void RegisterLevelScene()
         if (GameManager* gm = GameManager::Find()) gm->EnableAutopilot(GameManager::autopilotWanted);
         return std::string();
     });
-    CarTemplates::AddBuildHook([](engine::GameObject& car, const CarSpec&) { EquipCarForLevel(car); });
+    CarTemplates::AddBuildHook([](engine::GameObject& car, const CarSpec& spec) { EquipCarForLevel(car, spec.engineAudioBaseRpm); });
 }
 
 }  // namespace game

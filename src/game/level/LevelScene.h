@@ -13,7 +13,7 @@ namespace game {
 /// Registers the component classes and the car build hook (once per process).
 void RegisterLevelScene();
 /// What the hook adds to a drivable car: CarInput, GameLogic, and KzAudio playing the car's
-/// "EngineSound" source.
-void EquipCarForLevel(engine::GameObject& car);
+/// "EngineSound" source (its clip recorded at engineAudioBaseRpm; 0 keeps KzAudio's default).
+void EquipCarForLevel(engine::GameObject& car, float engineAudioBaseRpm = 0.0f);
 
 }  // namespace game

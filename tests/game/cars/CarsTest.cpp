@@ -2,6 +2,7 @@
 // up, and a short drive of each on the proving ground.
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Engine.h"
@@ -21,6 +22,7 @@
 #include "game/proving/ProvingCar.h"
 #include "game/proving/ProvingGround.h"
 #include "vehicle/components/KzAeroSurface.h"
+#include "vehicle/components/KzAudio.h"
 #include "vehicle/components/KzGravity.h"
 #include "vehicle/components/KzStandardInput.h"
 #include "vehicle/components/KzVehicleController.h"
@@ -182,6 +184,15 @@ TEST_F(CarWorld, ATemplateListingOnlyItsRootStillGivesAWholeCarWithItsComponents
     }
     ASSERT_GE(input, 0);
     EXPECT_GT(vehicle, input);
+    // An engine sound the level adds to the car gets the car's clip and its recording speed.
+    CarTemplates::AddBuildHook([](GameObject& g, const CarSpec&) { g.AddComponent<vehicle::KzAudio>(); });
+    GameObject* withSound = Spawn(2, {20.0f, 1.0f, 0.0f});
+    CarTemplates::ClearBuildHooks();
+    ASSERT_NE(withSound, nullptr);
+    auto* audio = withSound->GetComponent<vehicle::KzAudio>();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->engineAudioBaseRpm, CarTemplates::Spec(2)->engineAudioBaseRpm);
+    EXPECT_EQ(audio->engineAudio, withSound->transform().Find("EngineSound")->gameObject().GetComponent<engine::AudioSource>());
     // A car the hook does not know is an error naming it, not a crash.
     const auto bad = engine::SceneLoader::BuildTemplateText(
         R"({ "template": "Test/Car9", "root": { "name": "Car9", "hook": "car.assemble", "args": { "car": 9 } } })",

@@ -100,6 +100,8 @@ struct Field {
     std::size_t fixedLength = 0;
     /// References and events: written in the loader's second pass.
     bool deferred = false;
+    /// A value to read only (state shown to scripted play); `write` refuses it, files leave it out.
+    bool readOnly = false;
     std::function<void(const Component&, Json&)> read;
     std::function<std::string(Component&, const Json&, FieldContext&)> write;
 };
@@ -456,6 +458,18 @@ public:
         }
         /// Anything else: a field written by hand (kind, JSON read and write).
         explicit Entry(Field f) : field(std::move(f)) {}
+
+        /// A value that can only be read (`&KzVehicleController::speed` of a getter, or a lambda
+        /// taking `const T&`): writing it is refused with "<Class>.<name> is read-only".
+        template <typename G>
+            requires std::is_invocable_v<G, const T&>
+        static Entry ReadOnly(const char* name, G getter) {
+            using V = std::decay_t<std::invoke_result_t<G, const T&>>;
+            Entry e(name, getter, [](T&, V&&) {});
+            e.field.readOnly = true;
+            e.field.write = [](Component&, const Json&, FieldContext&) { return std::string("the field is read-only"); };
+            return e;
+        }
     };
 
     FieldTable() = default;

@@ -706,7 +706,7 @@ Json SceneLoader::WriteNode(const GameObject& object) {
             if (cls.empty()) continue;
             Json fieldsJson = Json::object();
             for (const Field& f : c->Fields().fields()) {
-                if (f.kind == FieldKind::Event || !f.read) continue;
+                if (f.kind == FieldKind::Event || f.readOnly || !f.read) continue;
                 Json v;
                 f.read(*c, v);
                 if (v != *defaultOf(cls, f)) fieldsJson[f.name] = v;

@@ -87,6 +87,7 @@ Field AxlesField() {
 template <typename T, typename G>
 FieldTable::Entry<T> ReadOnly(const char* name, G getter) {
     FieldTable::Entry<T> e(name, getter, [](T&, auto&&) {});
+    e.field.readOnly = true;
     e.field.write = [](engine::Component&, const Json&, FieldContext&) {
         return std::string("read from the car's state; it cannot be set");
     };

@@ -77,6 +77,7 @@ public:
                 {"peers", &Gauge::peers},
                 {"openFromGame", &Gauge::openFromGame},
                 {"limit", &Gauge::limit, &Gauge::SetLimit},
+                FieldTable::Entry<Gauge>::ReadOnly("callCount", [](const Gauge& g) { return static_cast<int>(g.calls.size()); }),
             },
             &Component::Fields());
         return table;

@@ -87,6 +87,7 @@ TEST_F(Fields, BadValuesAreRefusedWithTheirReasonAndChangeNothing) {
         {"peers", "@/Root", "Gauge.peers/0: '/Root' has no Gauge"},
         {"marks", "@. @. @. @.", "Gauge.marks: the list has 4 entries; at most 3 fit"},
         {"marks", "@. @Ghost", "Gauge.marks/1: no object at '@Ghost'"},
+        {"callCount", "3", "Gauge.callCount: the field is read-only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.text);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 
 using namespace engine;
@@ -133,6 +134,39 @@ TEST_F(Loader, AFileBuildsTheSameObjectsAsTheCodeItStandsFor) {
     GameObject* screen = BuildPanelByHand();
     EXPECT_EQ(loaded, Dump(screen));
     EXPECT_EQ(loadedPanel, Dump(GameObject::FindByPath("/Panel", true)));
+}
+
+TEST_F(Loader, AWrittenTreeLoadsBackAsTheSameObjects) {
+    GameObject* screen = BuildPanelByHand();
+    GameObject* panel = GameObject::FindByPath("/Panel", true);
+    Json scene = {{"scene", "Copy"}, {"objects", {SceneLoader::WriteNode(*screen), SceneLoader::WriteNode(*panel)}}};
+    auto withoutEvents = [](std::vector<std::string> lines) {
+        // Events hold code: never written. Rotations are written as Euler angles, which read back
+        // within a few millionths of a degree: compare numbers to four decimals.
+        std::erase_if(lines, [](const std::string& l) { return l.find(".onClick = ") != std::string::npos; });
+        static const std::regex number(R"(-?\d+\.\d+)");
+        for (std::string& l : lines) {
+            std::string out;
+            auto end = std::sregex_iterator();
+            std::size_t last = 0;
+            for (auto it = std::sregex_iterator(l.begin(), l.end(), number); it != end; ++it) {
+                out += l.substr(last, static_cast<std::size_t>(it->position()) - last);
+                out += fmt::format("{:.4f}", std::stod(it->str()) + 0.0);
+                last = static_cast<std::size_t>(it->position() + it->length());
+            }
+            l = out + l.substr(last);
+        }
+        return lines;
+    };
+    std::vector<std::string> built = withoutEvents(Dump(screen)), builtPanel = withoutEvents(Dump(panel));
+    Destroy(screen);
+    Destroy(panel);
+    driver.RunFrames(1);
+    SceneLoader::Result r = SceneLoader::LoadSceneText(scene.dump(), "Scenes/Copy.scene.json");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    ASSERT_EQ(r.roots.size(), 2u);
+    EXPECT_EQ(withoutEvents(Dump(r.roots[0])), built);
+    EXPECT_EQ(withoutEvents(Dump(r.roots[1])), builtPanel);
 }
 
 TEST_F(Loader, ReferencesAndBindingsAreInPlaceBeforeAwake) {

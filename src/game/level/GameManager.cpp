@@ -3,6 +3,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -170,6 +171,11 @@ const engine::OperationTable& GameManager::Operations() const
 
 void GameManager::Awake()
 {
+    // The scene's localised texts (the menu's Language components, found by class name).
+    langListGame.clear();
+    if (const auto* language = engine::ComponentRegistry::Global().Find("Language"))
+        for (GameObject* go : GameObject::AllObjects(/*includeInactive=*/true))
+            if (engine::Component* c = language->get(*go)) langListGame.push_back(c);
     CallUpdateLanguages();
     // The saved volume step (0 … 5) is the master volume, also when a level is the first scene.
     if (const int step = PlayerPrefs::GetInt(ProgressKeys::Audio); step >= 0 && step <= 5)
@@ -918,7 +924,7 @@ void GameManager::CheckInterstitial()
 void GameManager::CallUpdateLanguages()
 {
     for (engine::Component* c : langListGame)
-        if (c) c->gameObject().SendMessage("UpdateLanguage", false);
+        if (c) c->Operations().Call(*c, "UpdateLanguage");
 }
 
 void GameManager::ShowLevelInfo()

@@ -156,7 +156,7 @@ TEST_F(LevelFixture, APickedCoinFliesUpAndVanishes) {
     EXPECT_FALSE(coin->activeSelf());
 }
 
-TEST_F(LevelFixture, AMissingLevelFileBuildsNothing) {
+TEST_F(LevelFixture, AMissingLevelFileIsReportedWithTheReason) {
     ClearLevelDataCache();
     const auto dir = engine::Resources::contentDir();
     engine::Resources::SetContentDir(dir / "no-such-dir");

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/store/ProgressStoreSystem.h"
+#include "game/ads/TipMessage.h"
 
 namespace app {
 
@@ -94,22 +96,41 @@ int Reset() {
               << " (coins, cars, levels, stars, settings).\nRun it again with --yes to do it.\n";
     return 2;
   }
-  // Opening checks the file and backs it up first, so progress.backup.db keeps the wiped save
-  // until the game's next start.
+  // Opening checks (and if need be repairs) the file; the save as it was is then copied aside
+  // under a name with the time, and only when that copy is written is anything wiped.
   auto store = engine::ProgressStore::Open(dir, {}, engine::ProgressStore::CommitMode::Inline);
   if (!store->IsPersistent()) {
     std::cerr << "progress reset: cannot open the saved progress in " << dir.string() << "\n";
     return 1;
   }
   const std::size_t keys = store->Size();
+  std::filesystem::path kept;
+  {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    const std::string base = (dir / engine::ProgressDatabase::kFileName).string() + ".reset-" + stamp;
+    kept = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(kept, ec)); ++n)
+      kept = base + "-" + std::to_string(n);
+    std::string error;
+    if (!engine::ProgressDatabase::CopySave(store->Path(), kept, error)) {
+      std::filesystem::remove(kept, ec);
+      std::cerr << "progress reset: could not keep the previous save in " << kept.string() << " ("
+                << error << "); nothing was wiped\n";
+      return 1;
+    }
+  }
   store->DeleteAll();
   if (!store->Flush()) {
     std::cerr << "progress reset: could not write " << store->Path().string() << "\n";
     return 1;
   }
   std::cout << "Wiped " << keys << " saved keys in " << store->Path().string()
-            << "; the previous save stays in "
-            << (dir / engine::ProgressDatabase::kBackupName).string() << " until the next start.\n";
+            << "; the previous save is kept in " << kept.string() << ".\n";
   return 0;
 }
 
@@ -149,7 +170,9 @@ std::optional<int> HandleProgressCommand() {
 void OpenSavedProgress(engine::Engine& engine, const std::string& dataDir) {
   const std::filesystem::path dir = engine::DataDirectory(dataDir);
   std::unique_ptr<engine::ProgressStore> store;
+  std::string problem;
   if (dir.empty()) {
+    problem = "there is no data directory (neither --data-dir, XDG_DATA_HOME nor HOME is set)";
     engine::Debug::LogError("Saved progress: no data directory (neither --data-dir, XDG_DATA_HOME "
                             "nor HOME is set); playing from memory, nothing will be saved this run");
     store = std::make_unique<engine::ProgressStore>();
@@ -166,6 +189,16 @@ void OpenSavedProgress(engine::Engine& engine, const std::string& dataDir) {
   else
     std::atexit(FlushAtExit);
   system = std::make_unique<engine::ProgressStoreSystem>();
+  // The player hears of it in the game when progress cannot be saved, not only in the log.
+  system->SetNotice(
+      [](const std::string& text) {
+        game::TipMessage* tip = game::TipMessage::Intance();
+        if (tip == nullptr || tip->isShowing())
+          return false;
+        tip->Tip(text, 6.0f);
+        return true;
+      },
+      problem);
   engine.AddSystem(*system, engine::ProgressStoreSystem::kOrder);
 }
 

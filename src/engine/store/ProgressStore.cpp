@@ -132,7 +132,7 @@ private:
       }
     } else {
       failed_ = std::move(work);
-      damaged_ = damaged_ || ProgressDatabase::IsDamage(status.code);
+      damaged_ = damaged_ || status.damaged || ProgressDatabase::IsDamage(status.code);
       if (!failing_) {
         failing_ = true;
         newError_ = std::move(status);
@@ -187,6 +187,7 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const std::filesystem::path& 
   ProgressDatabase::OpenResult opened = ProgressDatabase::Open(directory, options);
   auto store = std::make_unique<ProgressStore>(std::move(opened.database), opened.values, mode);
   store->outcome_ = opened.outcome;
+  store->problem_ = opened.problem;
   store->options_ = std::move(options);
   return store;
 }
@@ -282,6 +283,7 @@ void ProgressStore::RebuildFile() {
   options.takeBackup = false; // The backup of this run's start stays as it is.
   ProgressDatabase::OpenResult opened = ProgressDatabase::Open(path.parent_path(), options);
   if (!opened.database) {
+    problem_ = opened.problem.empty() ? path.string() + " cannot be used" : opened.problem;
     store_log::Error("Saved progress: the values of this run stay in memory only");
     pending_ = {};
     return;
@@ -315,5 +317,13 @@ std::filesystem::path ProgressStore::Path() const {
 std::uint64_t ProgressStore::CommittedSerial() const { return committer_ ? committer_->Committed() : 0; }
 
 bool ProgressStore::CommitFailing() const { return committer_ && committer_->Failing(); }
+
+std::string ProgressStore::SaveProblem() const {
+  if (!problem_.empty())
+    return problem_;
+  if (CommitFailing())
+    return "saving to " + Path().string() + " keeps failing; retrying";
+  return {};
+}
 
 } // namespace engine

@@ -81,6 +81,9 @@ public:
   std::uint64_t CommittedSerial() const;
   /// True while a commit is failing and its changes wait in memory.
   bool CommitFailing() const;
+  /// Why progress is not being saved (what and where), for a notice the game shows the player;
+  /// empty while saving works. Empty for a store that was memory-only by choice.
+  std::string SaveProblem() const;
 
 private:
   struct StringHash {
@@ -102,6 +105,7 @@ private:
   StoreOptions options_;
   CommitMode mode_ = CommitMode::Worker;
   bool rebuilt_ = false;
+  std::string problem_; ///< The file could not be opened or rebuilt: why.
 };
 
 } // namespace engine

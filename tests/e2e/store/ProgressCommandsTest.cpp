@@ -114,4 +114,55 @@ TEST_F(ProgressCommands, ResetRefusesWithoutYesAndWipesWithIt) {
             nlohmann::json::object());
 }
 
+// Each reset keeps the save it wipes under a name of its own, and says where; a second reset
+// does not take the first one's copy.
+TEST_F(ProgressCommands, ResetKeepsEveryPreviousSaveAside) {
+  std::vector<std::string> kept;
+  for (int coins : {0, 55}) {
+    if (coins != 0) {
+      auto store = engine::ProgressStore::Open(dir_, {}, engine::ProgressStore::CommitMode::Inline);
+      store->SetInt("Coin", coins);
+    }
+    Outcome wiped = Ridgeback({"progress", "reset", "--yes", "--data-dir", dir_.string()});
+    ASSERT_EQ(wiped.exitCode, 0);
+    const auto at = wiped.out.find("the previous save is kept in ");
+    ASSERT_NE(at, std::string::npos) << wiped.out;
+    std::string path = wiped.out.substr(at + 29);
+    path = path.substr(0, path.find(".\n"));
+    kept.push_back(path);
+  }
+  ASSERT_NE(kept[0], kept[1]);
+  std::string error;
+  auto first = engine::ProgressDatabase::ReadFile(kept[0], error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(first->size(), 5u);
+  auto second = engine::ProgressDatabase::ReadFile(kept[1], error);
+  ASSERT_TRUE(second) << error;
+  ASSERT_EQ(second->size(), 1u);
+  EXPECT_EQ(second->front().second.intValue, 55);
+}
+
+// A save left with its WAL by a crash: dump reads it all and leaves the files as they were.
+TEST_F(ProgressCommands, DumpChangesNothingOfASaveWithAWal) {
+  const std::filesystem::path crashed = dir_ / "crashed";
+  std::filesystem::create_directory(crashed);
+  {
+    auto store = engine::ProgressStore::Open(dir_, {}, engine::ProgressStore::CommitMode::Inline);
+    store->SetInt("Coin", 4321);
+    store->EndFrame();
+    // Copied while the game holds it open: the file and its WAL as a crash leaves them.
+    for (const char* name : {"progress.db", "progress.db-wal"})
+      std::filesystem::copy_file(dir_ / name, crashed / name);
+  }
+  const auto walSize = std::filesystem::file_size(crashed / "progress.db-wal");
+  ASSERT_GT(walSize, 0u);
+  const auto fileSize = std::filesystem::file_size(crashed / "progress.db");
+  Outcome run = Ridgeback({"progress", "dump", "--data-dir", crashed.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(nlohmann::json::parse(run.out)["Coin"]["value"], 4321);
+  ASSERT_TRUE(std::filesystem::exists(crashed / "progress.db-wal")) << "dump checkpointed the WAL";
+  EXPECT_EQ(std::filesystem::file_size(crashed / "progress.db-wal"), walSize);
+  EXPECT_EQ(std::filesystem::file_size(crashed / "progress.db"), fileSize);
+}
+
 } // namespace

@@ -227,6 +227,38 @@ TEST(ProgressStoreSystem, CommitsTheCurrentStoreAtTheEndOfEachFrame) {
   PlayerPrefs::Install(nullptr);
 }
 
+// Progress that cannot be saved is told to the player through the game's notice, with the
+// reason and the place; a notice that is busy is tried again the next frame, and told once.
+TEST(ProgressStoreSystem, TellsThePlayerWhenProgressCannotBeSaved) {
+  TempDir dir;
+  testing::WriteBytes(dir / "file", "not a directory");
+  Engine engine;
+  ProgressStoreSystem system;
+  std::vector<std::string> shown;
+  int busyFrames = 1;
+  system.SetNotice([&](const std::string& text) {
+    if (busyFrames-- > 0)
+      return false;
+    shown.push_back(text);
+    return true;
+  });
+  engine.AddSystem(system, ProgressStoreSystem::kOrder);
+  PlayerPrefs::Install(ProgressStore::Open(dir / "file/ridgeback", {}, Mode::Inline));
+  for (int frame = 0; frame < 4; ++frame)
+    engine.RunEndFrame();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Progress cannot be saved: Not a directory (details in the log)");
+
+  // A store that saves fine tells nothing.
+  shown.clear();
+  PlayerPrefs::Install(ProgressStore::Open(dir / "good", {}, Mode::Inline));
+  PlayerPrefs::SetInt("Coin", 1);
+  engine.RunEndFrame();
+  EXPECT_TRUE(shown.empty());
+  engine.RemoveSystem(system);
+  PlayerPrefs::Install(nullptr);
+}
+
 // Writes of the last frame and of OnDestroy reach the disk when the engine shuts down, with the
 // commit thread still running and the store still installed.
 TEST(ProgressStoreSystem, ShutdownFlushesTheCommitThread) {

@@ -9,8 +9,8 @@ namespace app {
 struct AppOptions {
     bool headless = false;           ///< --headless: no window, virtual clock
     std::string scene;               ///< --scene NAME; empty = "Menu", else "Showcase", else "Empty" (the first registered)
-    std::int64_t frames = 0;         ///< --frames N: stop after N frames (0 = no limit), 0..1e9
-    double seconds = 0.0;            ///< --seconds S: stop after S s of game time (0 = no limit), 0..1e7
+    std::int64_t frames = -1;        ///< --frames N: stop after N frames (0 = set up and quit; -1 = not given), 0..1e9
+    double seconds = -1.0;           ///< --seconds S: stop after S s of game time (0 = set up and quit; < 0 = not given), 0..1e7
     double frameTime = 1.0 / 60.0;   ///< --frame-time S: headless frame length in s, 0.0001..1
     std::string dataDir;             ///< --data-dir DIR: saved progress directory (empty = default)
     std::string contentDir;          ///< --content-dir DIR: content root (empty = default)

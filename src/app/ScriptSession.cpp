@@ -79,8 +79,8 @@ std::optional<int> ScriptSession::Prepare(AppOptions& o) {
         o.dev = h.dev;
         o.network = h.network;
         o.offline = h.offline;
-        o.frames = 0;
-        o.seconds = 0.0;
+        o.frames = -1;
+        o.seconds = -1.0;
     }
     if (!o.record.empty() && o.seed == 0) {
         // A recording must know its seed: pick one now instead of letting the engine take the clock.

@@ -38,7 +38,7 @@ int RunWindowed(const AppOptions& options, ScriptSession& session) {
     w.width = options.windowWidth;
     w.height = options.windowHeight;
     w.fullscreen = options.fullscreen;
-    w.frames = options.frames;
+    w.frames = std::max<std::int64_t>(options.frames, 0);
     w.screenshotPath = options.screenshot;
     w.devOverlay = options.dev;
     // Benchmarks measure the frame's own cost, without waiting for the display.
@@ -53,7 +53,12 @@ int RunWindowed(const AppOptions& options, ScriptSession& session) {
         return 1;
     }
     const auto wallStart = std::chrono::steady_clock::now();
-    int code = driver.Run();
+    // Zero frames: the window opens and the scene is built and started, then the run ends.
+    int code = 0;
+    if (options.frames == 0 || options.seconds == 0.0)
+        engine.RunSceneLoadAndStarts();
+    else
+        code = driver.Run();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     nlohmann::json j;
     code = session.Finish(engine, code, j);

@@ -107,6 +107,9 @@ int RunHeadless(engine::Engine& engine, const AppOptions& o, app::ScriptSession&
     if (session.replaying()) {
         // Exactly the recorded frames, with their own lengths.
         while (session.replayPending() && !engine::Application::isQuitting()) driver.RunFrame();
+    } else if (o.frames == 0 || o.seconds == 0.0) {
+        // Zero frames: the scene is built and started, nothing runs (a start-up figure).
+        engine.RunSceneLoadAndStarts();
     } else if (o.frames > 0 && o.seconds > 0.0) {
         // Whichever comes first.
         const double target = o.seconds;
@@ -142,6 +145,7 @@ int RunHeadless(engine::Engine& engine, const AppOptions& o, app::ScriptSession&
         j["gameTime"] = engine.time().time;
         j["wallTime"] = wall;
         j["scene"] = engine.activeScene().name;
+        j["objects"] = engine.objectCount();
         if (capped) j["capped"] = true;
         std::cout << j.dump() << std::endl;
     }

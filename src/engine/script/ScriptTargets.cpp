@@ -14,6 +14,8 @@
 namespace engine {
 
 GameObject* ScriptTargets::FindPath(std::string_view path) {
+    // "/Canvas/HUD": the head is a root object; "Canvas/HUD": the head is any object of that name.
+    const bool rooted = !path.empty() && path.front() == '/';
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
     if (path.empty()) return nullptr;
     const std::size_t slash = path.find('/');
@@ -24,6 +26,7 @@ GameObject* ScriptTargets::FindPath(std::string_view path) {
     for (int pass = 0; pass < 2; ++pass) {
         for (GameObject* g : all) {
             if (g->name() != head || g->activeInHierarchy() != (pass == 0)) continue;
+            if (rooted && g->transform().parent()) continue;
             if (rest.empty()) return g;
             if (Transform* t = g->transform().Find(rest)) return &t->gameObject();
         }

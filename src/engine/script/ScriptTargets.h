@@ -2,7 +2,8 @@
 // How a script names things of the running game.
 //   PATH    "Canvas/HUD/CoinBG/CoinCountText": the first name is looked up anywhere in the loaded
 //           scenes (kept objects included; an active object before an inactive one of the same
-//           name), the rest as children of it, inactive ones included.
+//           name), the rest as children of it, inactive ones included; a leading '/' makes the
+//           first name a root object ("/Canvas/HUD").
 //   TARGET  a tag ("GameManager"), else a PATH, else a component class name meaning the first
 //           active component of that class ("KzVehicleBase").
 //   CLASS   a component's class name without its namespace ("Button", "RetryButton").

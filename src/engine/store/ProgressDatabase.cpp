@@ -181,7 +181,7 @@ Check QuickCheck(sqlite3* db) {
 // Reads every row, checking each against its own check and the whole table against the summary
 // row. Rows that fail are left out (their keys noted where the key itself reads back), so a file
 // with a few bad rows still gives up the sound ones.
-Check LoadRows(sqlite3* db, ProgressDatabase::Values* out) {
+Check LoadRows(sqlite3* db, ProgressDatabase::Values* out, bool withSummary = true) {
   ProgressDatabase::Values values;
   std::vector<std::string> badKeys;
   int badRows = 0;
@@ -226,7 +226,7 @@ Check LoadRows(sqlite3* db, ProgressDatabase::Values* out) {
   std::string problem;
   if (badRows > 0)
     problem = std::to_string(badRows) + " rows fail their check";
-  {
+  if (withSummary) {
     Statement sum(db, "SELECT rows, sum FROM summary WHERE id = 1");
     const int src = sum.Step();
     if (src == SQLITE_ROW) {
@@ -303,8 +303,15 @@ Check Prepare(sqlite3* db, Mode mode, int busyTimeoutMs, ProgressDatabase::Value
                                             std::to_string(applicationId) + ")");
   if (Check c = QuickCheck(db); c.fault != Fault::None)
     return c;
+  // A save of an earlier version of the game has no summary row yet: every row must pass its own
+  // check, and the summary is added when the game opens it.
+  bool earlierVersion = false;
   for (auto [name, sql] : {std::pair{"prefs", kTableSql}, std::pair{"summary", kSummarySql}}) {
     const int layout = TableLayout(db, name, sql);
+    if (layout == 0 && std::string_view(name) == "summary") {
+      earlierVersion = true;
+      continue;
+    }
     if (layout == 0)
       return Damaged(std::string("the table \"") + name + "\" is missing");
     if (layout == -1)
@@ -318,7 +325,18 @@ Check Prepare(sqlite3* db, Mode mode, int busyTimeoutMs, ProgressDatabase::Value
     if (int rc = Exec(db, "PRAGMA synchronous=FULL"); rc != SQLITE_OK)
       return FromCode(db, rc);
   }
-  return LoadRows(db, out);
+  Check loaded = LoadRows(db, out, !earlierVersion);
+  if (loaded.fault != Fault::None || !earlierVersion || mode != Mode::ReadWrite)
+    return loaded;
+  const std::string add = "BEGIN IMMEDIATE; " + std::string(kSummarySql) +
+                          "; INSERT INTO summary VALUES(1, 0, 0, 0); " + kUpdateSummarySql + "; COMMIT";
+  if (int rc = Exec(db, add.c_str()); rc != SQLITE_OK) {
+    Check c = FromCode(db, rc);
+    if (!sqlite3_get_autocommit(db))
+      Exec(db, "ROLLBACK");
+    return c;
+  }
+  return loaded;
 }
 
 // The summary row's commit count and row count of a sound save, or nullopt.

@@ -5,12 +5,17 @@
 #include "engine/ui/Utf8.h"
 
 #include <imgui.h>
+#include <imgui_freetype.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -75,6 +80,27 @@ std::vector<char> ReadFontFile(const std::string& path, std::string& why) {
   return {};
 }
 
+// FreeType, which builds the atlas, must accept the font as a whole before any of it is used.
+bool FreeTypeAccepts(const std::vector<char>& data, std::string& why) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) {
+    why = "FreeType cannot start";
+    return false;
+  }
+  FT_Face face = nullptr;
+  const FT_Error error = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data.data()),
+                                            static_cast<FT_Long>(data.size()), 0, &face);
+  bool ok = error == 0 && face != nullptr && (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
+  if (error != 0)
+    why = "FreeType refuses the font (error " + std::to_string(error) + ")";
+  else if (!ok)
+    why = "not a scalable font";
+  if (face != nullptr)
+    FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return ok;
+}
+
 }  // namespace
 
 std::string UiFontPath() {
@@ -88,6 +114,8 @@ void AddUiGlyphs(std::string_view utf8) { AddGlyphsOf(utf8, ExtraGlyphs()); }
 void InstallUiFonts() {
   if (ImGui::GetCurrentContext() == nullptr) return;
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  // The atlas is built with FreeType, which holds up against damaged and hostile font files.
+  atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   std::set<ImWchar> glyphs = ExtraGlyphs();
   AddGlyphFile(glyphs);
   ImFontGlyphRangesBuilder builder;
@@ -101,6 +129,8 @@ void InstallUiFonts() {
   const std::string path = UiFontPath();
   std::string why;
   std::vector<char> data = ReadFontFile(path, why);
+  if (!data.empty() && !FreeTypeAccepts(data, why))
+    data.clear();
   g_uiFont = nullptr;
   if (!data.empty()) {
     // Each font gets its own copy, which the atlas frees.

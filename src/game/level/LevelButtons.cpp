@@ -6,13 +6,13 @@
 
 namespace game {
 
-void LevelButton::Awake()
+void LevelPanelButton::Awake()
 {
     _button = GetComponent<engine::Button>();
     manager = GameManager::Find();
 }
 
-void LevelButton::Start()
+void LevelPanelButton::Start()
 {
     if (!_button) return;
     _button->onClick.AddListener([this] {

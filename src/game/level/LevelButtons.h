@@ -13,7 +13,7 @@ namespace game {
 
 class GameManager;
 
-class LevelButton : public engine::Component {
+class LevelPanelButton : public engine::Component {
 public:
     engine::Button* _button = nullptr;  ///< The button on the same object
     GameManager* manager = nullptr;     ///< The level's controller
@@ -25,25 +25,25 @@ protected:
     virtual void Click(GameManager& m) = 0;
 };
 
-class PauseButton final : public LevelButton {
+class PauseButton final : public LevelPanelButton {
     void Click(GameManager& m) override;
 };
-class ResumeButton final : public LevelButton {
+class ResumeButton final : public LevelPanelButton {
     void Click(GameManager& m) override;
 };
-class RetryButton final : public LevelButton {
+class RetryButton final : public LevelPanelButton {
     void Click(GameManager& m) override;
 };
-class NextLevelButton final : public LevelButton {
+class NextLevelButton final : public LevelPanelButton {
     void Click(GameManager& m) override;
 };
-class MainMenuButton final : public LevelButton {
+class MainMenuButton final : public LevelPanelButton {
     void Click(GameManager& m) override;
 };
-class CameraButton final : public LevelButton {
+class CameraButton final : public LevelPanelButton {
     void Click(GameManager& m) override;
 };
-class SendToProfile final : public LevelButton {
+class SendToProfile final : public LevelPanelButton {
     void Click(GameManager& m) override;
 };
 

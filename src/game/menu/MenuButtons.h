@@ -2,7 +2,7 @@
 // The menu's button components: each takes the button of its own object and the controller on
 // the object tagged "MenuManager" at set-up, and before its first frame registers one click
 // handler that calls one operation of the controller. The level buttons Level1 … Level60 are one
-// class, LevelButton, whose levelID (scene) says which level a click selects.
+// class, LevelSelectButton, whose levelID (scene) says which level a click selects.
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldTable.h"
@@ -68,7 +68,7 @@ using Level21F = MenuButton<&MenuManager::Level_21_30_Forward>;
 using Level31F = MenuButton<&MenuManager::Level_31_40_Forward>;
 
 /// Level1 … Level60: a click selects level `levelID`.
-class LevelButton : public MenuButtonBase {
+class LevelSelectButton : public MenuButtonBase {
  public:
   int levelID = 0;  ///< 1 … 60 (scene)
   const engine::FieldTable& Fields() const override;
@@ -78,7 +78,7 @@ class LevelButton : public MenuButtonBase {
 
 /// The button of level N (the classes "Level1" … "Level60" of the scene files).
 template <int N>
-class LevelN final : public LevelButton {
+class LevelN final : public LevelSelectButton {
  public:
   LevelN() { levelID = N; }
 };

@@ -191,8 +191,8 @@ const FieldTable& LoadScene::Fields() const {
   return table;
 }
 
-const FieldTable& LevelButton::Fields() const {
-  static const auto table = FieldTable::Of<LevelButton>({{"levelID", &LevelButton::levelID}}, &engine::Component::Fields());
+const FieldTable& LevelSelectButton::Fields() const {
+  static const auto table = FieldTable::Of<LevelSelectButton>({{"levelID", &LevelSelectButton::levelID}}, &engine::Component::Fields());
   return table;
 }
 
@@ -252,7 +252,7 @@ void RegisterMenuComponents(engine::ComponentRegistry& r) {
       .Register<Level11F>("Level11F")
       .Register<Level21F>("Level21F")
       .Register<Level31F>("Level31F")
-      .Register<LevelButton>("LevelButton")
+      .Register<LevelSelectButton>("LevelSelectButton")
       .Register<MenuOperationButton>("MenuOperationButton")
       .Register<BindButton>("BindButton");
   RegisterLevels(r, std::make_integer_sequence<int, 60>{});

@@ -75,6 +75,7 @@ FAILURES = [
     ("set Coins 4\nexpect pref Coins absent\n", "Showcase", "2: expected pref Coins absent, got pref Coins 4"),
     ("set R 0.5\nexpect pref R 0.5002\n", "Showcase", "2: expected pref R 0.5002, got pref R 0.5"),
     ("expect active Nowhere\n", "Showcase", "1: expected Nowhere active, got no object at Nowhere"),
+    ("expect active /Panel/Coins\n", "Showcase", "1: expected /Panel/Coins active, got no object at /Panel/Coins"),
     ("expect inactive AddCoin\n", "Showcase", "1: expected AddCoin inactive, got AddCoin active"),
     ("expect text Coins \"金币 9\"\n", "Showcase", "1: expected text \"金币 9\" at Coins, got \"金币 0\""),
     ("expect text AddCoin \"x\"\n", "Showcase", "1: expected text \"x\" at AddCoin, got \"+1 金币\""),

@@ -1,6 +1,7 @@
 // The script language as text: words, the check of every line before a run, and its messages.
 #include "engine/core/SceneManager.h"
 #include "engine/script/Script.h"
+#include "engine/script/ScriptFields.h"
 #include "engine/script/ScriptSwitches.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,43 @@ TEST_F(ScriptCheck, CommandsThatModulesRegisterAreCheckedByTheirValues) {
     EXPECT_NE(Errors("weather rain")[0].find("unknown command 'weather'"), std::string::npos);
     // A built-in name that nobody registered is known to the check and fails cleanly when it runs.
     EXPECT_NE(engine::ScriptSwitches::Run("autopilot", "on").find("not available"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptFieldCompare, NumbersFlagsEnumerationsAndTexts) {
+    using engine::ScriptFields;
+    const std::vector<std::string> states = {"start", "playing", "won", "lost"};
+    struct Case {
+        const char* value;
+        const char* op;
+        const char* want;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"0.5", "=", "0.50004", true},      // numbers within 1e-4 (relative above 1)
+        {"0.5", "=", "0.5002", false},
+        {"1000", "=", "1000.05", true},
+        {"3", ">", "3", false},              // strict comparisons are strict
+        {"3", ">=", "3", true},
+        {"2.9999", "<", "3", true},
+        {"true", "=", "1", true},            // flags as true/false or 1/0
+        {"false", "=", "true", false},
+        {"false", "<", "1", true},
+        {"Audio/click", "=", "Audio/click", true},  // resource paths and other texts exactly
+        {"Audio/click", "=", "Audio/Click", false},
+        {"abc", "<", "abd", false},          // texts do not order
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScriptFields::Compare(c.value, c.op, c.want), c.holds) << c.value << " " << c.op << " " << c.want;
+    // An enumeration reads by name and compares with a name or its number.
+    EXPECT_TRUE(ScriptFields::Compare("won", "=", "won", states));
+    EXPECT_TRUE(ScriptFields::Compare("won", "=", "2", states));
+    EXPECT_FALSE(ScriptFields::Compare("won", "=", "1", states));
+    EXPECT_TRUE(ScriptFields::Compare("won", ">=", "1", states));
+    EXPECT_FALSE(ScriptFields::Compare("won", "=", "2"));  // without the names a name is only a text
 }
 
 }  // namespace

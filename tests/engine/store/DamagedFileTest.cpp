@@ -207,6 +207,22 @@ TEST(DamagedFile, BadRowsAloneComeFromTheBackup) {
   }
 }
 
+// A save of an earlier version (no summary table) opens with its values and gets the table;
+// from then on rows deleted behind the game's back are noticed.
+TEST(DamagedFile, SaveOfAnEarlierVersionIsKeptAndChecked) {
+  TempDir dir;
+  WriteSave(dir.path(), 640);
+  Sql(dir / "progress.db", "DROP TABLE summary");
+  auto store = ProgressStore::Open(dir.path(), {}, Mode::Inline);
+  EXPECT_EQ(store->OpenOutcome(), Outcome::Opened);
+  EXPECT_EQ(store->GetInt("Coin"), 640);
+  store.reset();
+  Sql(dir / "progress.db", "DELETE FROM prefs WHERE key = 'Coin'");
+  LogLines log;
+  EXPECT_EQ(ProgressStore::Open(dir.path(), {}, Mode::Inline)->GetInt("Coin"), 640);
+  EXPECT_TRUE(log.Has({"error", "whole-table check failed"})) << log.Text();
+}
+
 // A file holding fewer values than the backup does not replace it, unless the game itself
 // saved to it since; then the backup it replaces is kept as the older one.
 TEST(DamagedFile, BackupIsNotReplacedByLessUnlessTheGameSavedIt) {

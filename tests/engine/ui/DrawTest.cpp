@@ -2,6 +2,11 @@
 // opened around the engine's render phase, and checks on the vertices the UI wrote.
 #include "UiFixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
 #include "engine/core/Debug.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Outline.h"
@@ -183,6 +188,36 @@ TEST(UiFonts, AMissingFontFileFallsBackToTheBuiltInFontWithAWarning) {
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "UI font /nonexistent/font.ttf: cannot open the file"));
   EXPECT_NE(UiFont::Current(), nullptr);
   ImGui::DestroyContext();
+}
+
+// A damaged or hostile font file is refused whole (FreeType reads it first) and the built-in
+// font takes over with a warning; nothing of it reaches the atlas.
+TEST(UiFonts, AFontFreeTypeRefusesFallsBackToTheBuiltInFont) {
+  std::ifstream in(kDefaultUiFontPath, std::ios::binary);
+  const std::string real{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(real.size(), 100000u);
+  std::string tables = real.substr(0, 4096);
+  for (std::size_t at = 12; at + 16 <= 4096; at += 16)  // every table offset and length out of bounds
+    for (std::size_t b = 8; b < 16; ++b) tables[at + b] = '\x7f';
+  const std::pair<const char*, std::string> cases[] = {
+      {"magic then garbage", std::string("\x00\x01\x00\x00", 4) + std::string(5000, '\xff')},
+      {"cut after its first 4 KiB", real.substr(0, 4096)},
+      {"tables pointing past the end", tables},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "rb-ui-hostile-font.ttf").string();
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ImGui::CreateContext();
+    setenv("RIDGEBACK_UI_FONT", path.c_str(), 1);
+    LogCapture log;
+    InstallUiFonts();
+    unsetenv("RIDGEBACK_UI_FONT");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "using the built-in font")) << what;
+    EXPECT_NE(UiFont::Current(), nullptr);
+    ImGui::DestroyContext();
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -296,7 +296,7 @@ TEST_F(MenuManagerTest, ButtonComponentsCallTheirOperation) {
   b->AddComponent<Play>();
   engine::GameObject* l = engine::GameObject::Create("Level1");
   l->AddComponent<engine::Button>();
-  l->AddComponent<LevelButton>()->levelID = 1;
+  l->AddComponent<LevelSelectButton>()->levelID = 1;
   engine::GameObject* o = engine::GameObject::Create("Back");
   o->AddComponent<engine::Button>();
   o->AddComponent<MenuOperationButton>()->operation = "Level_1_10_Back";

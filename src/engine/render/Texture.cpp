@@ -3,7 +3,7 @@
 #include "engine/math/Mathf.h"
 
 #include "engine/core/Debug.h"
-#include <stb_image.h>
+#include <png.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -24,31 +24,39 @@ Texture::Texture(int width, int height, const Color& fill)
 
 std::shared_ptr<Texture> Texture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
                                                  const std::string& what) {
-    int w = 0, h = 0, comp = 0;
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
         Debug::LogError("Texture: cannot read '{}': no data", what);
         return nullptr;
     }
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &comp)) {
-        Debug::LogError("Texture: cannot read '{}': {}", what, stbi_failure_reason());
+    // Pictures are PNG files, whatever their name: anything else is refused before it is decoded.
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        Debug::LogError("Texture: cannot read '{}': not a PNG file", what);
         return nullptr;
     }
-    if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > kMaxPixels) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
+        Debug::LogError("Texture: cannot read '{}': {}", what, image.message);
+        png_image_free(&image);
+        return nullptr;
+    }
+    const std::int64_t w = image.width, h = image.height;
+    if (w <= 0 || h <= 0 || w > INT32_MAX / 4 || h > INT32_MAX || w * h > kMaxPixels) {
         Debug::LogError("Texture: cannot read '{}': {} x {} pixels is too large", what, w, h);
+        png_image_free(&image);
         return nullptr;
     }
-    unsigned char* rgba = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &comp, 4);
-    if (rgba == nullptr) {
-        Debug::LogError("Texture: cannot read '{}': {}", what, stbi_failure_reason());
+    image.format = PNG_FORMAT_RGBA;
+    auto tex = std::make_shared<Texture>(static_cast<int>(w), static_cast<int>(h));
+    // Pictures are stored top row first; our row 0 is the bottom row: a negative stride makes
+    // libpng write the rows from our top down.
+    const png_int_32 stride = -static_cast<png_int_32>(w * 4);
+    if (!png_image_finish_read(&image, nullptr, tex->m_pixels.data(), stride, nullptr)) {
+        Debug::LogError("Texture: cannot read '{}': {}", what, image.message);
+        png_image_free(&image);
         return nullptr;
     }
-    auto tex = std::make_shared<Texture>(w, h);
-    // Pictures are stored top row first; our row 0 is the bottom row. (Flipping here rather than with
-    // stb's global flag keeps other users of stb_image unaffected.)
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&tex->m_pixels[static_cast<std::size_t>(h - 1 - y) * rowBytes], rgba + y * rowBytes, rowBytes);
-    stbi_image_free(rgba);
+    png_image_free(&image);
     tex->name = what;
     return tex;
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <utility>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,36 @@ TEST(Texture, BadPicturesLoadAsNullWithAnError) {
                                  0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(Texture::LoadFromMemory(huge, sizeof huge, "huge"), nullptr);
     EXPECT_GE(log.CountAt(LogLevel::Error), 4);
+}
+
+// Only PNG is decoded, checked by its signature, whatever the file is called; other formats and
+// cut-off or damaged PNG data are refused with an error.
+TEST(Texture, OnlyWholePngDataIsDecoded) {
+    Texture picture(64, 32, Color(0.2f, 0.4f, 0.6f, 1.0f));
+    const std::string path = (std::filesystem::temp_directory_path() / "rb-texture-only-png.png").string();
+    ASSERT_TRUE(picture.SavePng(path));
+    std::ifstream in(path, std::ios::binary);
+    const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(path);
+    std::string badCrc = png;
+    badCrc[png.size() / 2] = static_cast<char>(badCrc[png.size() / 2] ^ 0x55);
+    const std::pair<const char*, std::string> cases[] = {
+        {"PNM", "P6\n4 4\n255\n" + std::string(5, '\xff')},
+        {"JPEG", std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11) + std::string(45, '\x01')},
+        {"GIF", "GIF89a" + std::string(20, '\x02')},
+        {"BMP", "BM" + std::string(60, '\x03')},
+        {"PNG cut in half", png.substr(0, png.size() / 2)},
+        {"PNG with a damaged byte", badCrc},
+    };
+    for (const auto& [what, bytes] : cases) {
+        LogCapture log;
+        EXPECT_EQ(Texture::LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), what), nullptr)
+            << what;
+        EXPECT_EQ(log.CountAt(LogLevel::Error), 1) << what;
+    }
+    auto whole = Texture::LoadFromMemory(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), "whole");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->width(), 64);
 }
 
 TEST(Texture, SamplingClampsAndBlends) {

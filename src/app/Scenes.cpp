@@ -9,11 +9,13 @@
 #include "engine/ui/UiComponents.h"
 #include "game/ads/AdsComponents.h"
 #include "game/ads/AdsPreview.h"
+#include "game/cameras/ViewCameras.h"
 #include "game/cars/CarLineup.h"
 #include "game/level/LevelScene.h"
 #include "game/content/LevelContent.h"
 #include "game/content/LevelPreview.h"
 #include "game/menu/MenuScene.h"
+#include "game/props/Props.h"
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 #include "vehicle/components/VehicleComponents.h"
@@ -29,6 +31,8 @@ void RegisterComponents() {
     engine::RegisterPhysicsComponents(r);
     vehicle::RegisterVehicleComponents(r);
     game::RegisterAdsComponents(r);
+    game::RegisterViewCameras(r);
+    game::RegisterPropComponents(r);
 }
 
 void RegisterScenes() {

@@ -1,5 +1,9 @@
 #include "PlotCanvas.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
 #include "BitmapFont.h"
 
 #include <stb_image_write.h>
@@ -124,7 +128,23 @@ int PlotCanvas::TextHeight(int scale) { return BitmapFont::kHeight * scale; }
 
 bool PlotCanvas::WritePng(const std::string& path) const
 {
-    return stbi_write_png(path.c_str(), m_width, m_height, 3, m_pixels.data(), m_width * 3) != 0;
+    std::vector<unsigned char> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, m_width, m_height, 3, m_pixels.data(), m_width * 3)) return false;
+    const int bytes = static_cast<int>(png.size());
+    // Every write and the close checked; a file cut short (a full disk) is removed.
+    FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f != nullptr && std::fwrite(png.data(), 1, static_cast<std::size_t>(bytes), f) == static_cast<std::size_t>(bytes);
+    if (f != nullptr) {
+        ok = std::fflush(f) == 0 && ok;
+        ok = std::fclose(f) == 0 && ok;
+    }
+    std::error_code ec;
+    if (!ok && f != nullptr && std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    return ok;
 }
 
 }  // namespace vehicle::dyno

@@ -7,9 +7,38 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
 #include <cstring>
 
 namespace engine {
+
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& why) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        why = std::strerror(errno);
+        return false;
+    }
+    // Every write and the close are checked (a full disk shows only at the flush or the close);
+    // a file cut short is removed rather than left looking like a picture.
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    int error = ok ? 0 : errno;
+    if (std::fflush(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        why = std::strerror(error != 0 ? error : EIO);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    }
+    return ok;
+}
 
 namespace {
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
@@ -88,9 +117,19 @@ bool Texture::SavePng(const std::string& path) const {
     // A negative stride walks from the last row (our top) down: the PNG is written top row first.
     const int stride = m_width * 4;
     const std::uint8_t* top = m_pixels.data() + static_cast<std::size_t>(m_height - 1) * stride;
-    const int ok = stbi_write_png(path.c_str(), m_width, m_height, 4, top, -stride);
-    if (!ok) Debug::LogError("Texture: cannot write '{}'", path);
-    return ok != 0;
+    std::vector<unsigned char> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, m_width, m_height, 4, top, -stride) || png.empty()) {
+        Debug::LogError("Texture: cannot write '{}': the picture cannot be encoded", path);
+        return false;
+    }
+    std::string why;
+    const bool ok = WriteWholeFile(path, png.data(), png.size(), why);
+    if (!ok) Debug::LogError("Texture: cannot write '{}': {}", path, why);
+    return ok;
 }
 
 Color Texture::GetPixel(int x, int y) const {

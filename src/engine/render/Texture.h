@@ -13,6 +13,10 @@
 
 namespace engine {
 
+/// Writes `size` bytes to a new file at `path`, checking every write and the close; a file that
+/// cannot be written whole is removed. False with `why` set on failure.
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& why);
+
 class Texture {
  public:
     enum class FilterMode { Point, Bilinear, Trilinear };

@@ -101,6 +101,15 @@ TEST(Texture, OnlyWholePngDataIsDecoded) {
     EXPECT_EQ(whole->width(), 64);
 }
 
+// A picture that cannot be written whole (a full disk) is an error, never a success.
+TEST(Texture, SavePngToAFullDiskFails) {
+    LogCapture log;
+    EXPECT_FALSE(Texture(32, 32).SavePng("/dev/full"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Texture: cannot write '/dev/full': No space left on device"));
+    EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "only a regular file cut short is removed";
+    EXPECT_FALSE(Texture(32, 32).SavePng("/nonexistent/dir/shot.png"));
+}
+
 TEST(Texture, SamplingClampsAndBlends) {
     Texture t(2, 1, Color::black());
     t.SetPixel(1, 0, Color::white());

@@ -205,6 +205,7 @@ private:
     GameObject* gameObject_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
+    bool hasFixedUpdate_ = true;  // false when the class keeps Component's empty FixedUpdate
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool startQueued_ = false;
     bool isTransform_ = false;

@@ -129,7 +129,10 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     return g;
 }
 
-void Engine::RegisterComponent(Component& c) { components_.push_back(&c); }
+void Engine::RegisterComponent(Component& c) {
+    components_.push_back(&c);
+    if (c.hasFixedUpdate_) fixedComponents_.push_back(&c);
+}
 
 void Engine::ActivateComponent(Component& c) {
     if (!c.isAlive() || !c.gameObject_->activeInHierarchy()) return;
@@ -251,6 +254,8 @@ void Engine::RemoveDeadObjects() {
         // Drop dead components from the engine's lists and from their objects.
         auto dead = [](Component* c) { return *c->life_ == nullptr; };
         components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
+        fixedComponents_.erase(std::remove_if(fixedComponents_.begin(), fixedComponents_.end(), dead),
+                               fixedComponents_.end());
         pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
         pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(), dead), pendingAwake_.end());
         for (Component* c : dyingComponents) {
@@ -304,9 +309,9 @@ void Engine::RunFixedSteps() {
         t.accumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
-        std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
-            Component* c = components_[i];
+        std::size_t n = fixedComponents_.size();
+        for (std::size_t i = 0; i < n && i < fixedComponents_.size(); ++i) {
+            Component* c = fixedComponents_[i];
             if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
                 Guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
         }

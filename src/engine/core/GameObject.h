@@ -19,6 +19,14 @@ namespace engine {
 
 class Template;
 
+/// True when T (or a base between it and Component) declares its own FixedUpdate, or when that
+/// cannot be told (a FixedUpdate out of reach): the fixed-step loop visits only these components.
+template <typename T, typename = void>
+struct DeclaresFixedUpdate : std::true_type {};
+template <typename T>
+struct DeclaresFixedUpdate<T, std::void_t<decltype(&T::FixedUpdate)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>> {};
+
 class GameObject final : public Object {
 public:
     /// Creates an active object at the origin, as a root of the active scene or as a child of
@@ -58,6 +66,7 @@ public:
         static_assert(!std::is_same_v<T, Transform>, "every GameObject already has its Transform");
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        raw->hasFixedUpdate_ = DeclaresFixedUpdate<T>::value;
         Attach(std::move(c));
         return raw;
     }

@@ -117,3 +117,49 @@ TEST(FixedSteps, FollowTheTimeScaleAndTheFrameCap) {
         EXPECT_NEAR(Time::timeAsDouble(), r.frames * std::min(r.frameTime, 1.0 / 3.0) * r.scale, 1e-5);
     }
 }
+
+namespace {
+
+class Stepper : public Component {
+public:
+    explicit Stepper(std::string id) : id_(std::move(id)) {}
+    void FixedUpdate() override { g_log.push_back(id_); }
+
+private:
+    std::string id_;
+};
+/// Inherits its FixedUpdate from Stepper.
+class InheritedStepper : public Stepper {
+public:
+    using Stepper::Stepper;
+    void Update() override {}
+};
+class NoStep : public Component {
+public:
+    void Update() override {}
+};
+
+}  // namespace
+
+// The fixed-step loop visits only components with a FixedUpdate of their own or inherited, in
+// creation order, before and after others are destroyed between them.
+TEST_F(FrameOrder, FixedUpdateReachesEveryStepperInCreationOrder) {
+    static_assert(DeclaresFixedUpdate<Stepper>::value && DeclaresFixedUpdate<InheritedStepper>::value);
+    static_assert(!DeclaresFixedUpdate<NoStep>::value);
+    auto* a = GameObject::Create("a");
+    a->AddComponent<NoStep>();
+    a->AddComponent<Stepper>("a1");
+    auto* b = GameObject::Create("b");
+    b->AddComponent<InheritedStepper>("b1");
+    b->AddComponent<NoStep>();
+    auto* c = GameObject::Create("c");
+    c->AddComponent<Stepper>("c1");
+    driver.RunFrame();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a1", "b1", "c1"}));
+    Destroy(b);
+    driver.RunFrame();
+    g_log.clear();
+    GameObject::Create("d")->AddComponent<Stepper>("d1");
+    driver.RunFrame();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a1", "c1", "d1"}));
+}

@@ -8,7 +8,8 @@
 //                                               [--ground flat|field|both]
 //
 // Columns: µs per car per 50 Hz step, ours and the peer's, their ratio; heap per car (bytes
-// allocated while the cars were built, glibc's count); and the whole loop with 60 Hz frames (our
+// taken while the cars were built and stepped once: glibc's count plus the growth of the engine's
+// Bullet allocator, which serves both worlds); and the whole loop with 60 Hz frames (our
 // engine's frames with their fixed steps, components and physics, no renderer): simulated seconds
 // per wall second.
 #include "engine/core/Component.h"
@@ -16,6 +17,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/HeightFieldCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/HeadlessDriver.h"
@@ -60,9 +62,11 @@ float GroundHeight(Ground g, float x, float z)
     return FieldHeight(static_cast<int>(std::lround(x - kFieldOrigin)), static_cast<int>(std::lround(z - kFieldOrigin)));
 }
 
+/// Bytes from malloc in use plus what the engine's Bullet allocator holds (both worlds' Bullet
+/// objects come from it once our world has installed it).
 std::size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    return mallinfo2().uordblks + engine::BulletMemory::reservedBytes();
 }
 
 /// Start positions: a square grid of cars 15 m apart, all heading +z.

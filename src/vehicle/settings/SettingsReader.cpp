@@ -1,5 +1,7 @@
 #include "vehicle/settings/SettingsReader.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +33,20 @@ void ReadFloat(const json& v, const std::string& name, float& out)
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
         throw SettingsError("field '" + name + "': the number is too large for a setting");
     out = static_cast<float>(d);
+}
+
+// A number within [low, high]; the error names the field and the range.
+void ReadFloatIn(const json& v, const std::string& name, float low, float high, float& out)
+{
+    float value = 0.0f;
+    ReadFloat(v, name, value);
+    if (!(value >= low && value <= high)) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%g is out of range (%g to %g)", static_cast<double>(value),
+                      static_cast<double>(low), static_cast<double>(high));
+        throw SettingsError("field '" + name + "': " + text);
+    }
+    out = value;
 }
 
 void ReadBool(const json& v, const std::string& name, bool& out)
@@ -159,23 +175,28 @@ const char* SettingsReader::IdleControlName(KzCEngine::IdleControlType type)
 
 void SettingsReader::ReadEngine(const json& object, KzCEngine::Settings& s)
 {
-    auto f = [](float& out) { return [&out](const json& v, const std::string& n) { ReadFloat(v, n, out); }; };
+    // Every number within what an engine can be: beyond these the curve and the dyno's sweeps
+    // stop making sense (rpm steps lost in float precision, torque products overflowing).
+    auto f = [](float& out, float low, float high) {
+        return [&out, low, high](const json& v, const std::string& n) { ReadFloatIn(v, n, low, high, out); };
+    };
     auto b = [](bool& out) { return [&out](const json& v, const std::string& n) { ReadBool(v, n, out); }; };
+    constexpr float kRpm = 30000.0f, kTorque = 100000.0f, kBias = 100.0f;
     const std::map<std::string, Field> fields = {
-        {"idleRpm", f(s.idleRpm)},
-        {"peakRpm", f(s.peakRpm)},
-        {"maxRpm", f(s.maxRpm)},
-        {"idleRpmTorque", f(s.idleRpmTorque)},
-        {"peakRpmTorque", f(s.peakRpmTorque)},
-        {"idleRpmCurveBias", f(s.idleRpmCurveBias)},
-        {"peakRpmCurveBias", f(s.peakRpmCurveBias)},
-        {"inertia", f(s.inertia)},
-        {"frictionTorque", f(s.frictionTorque)},
-        {"rotationalFriction", f(s.rotationalFriction)},
-        {"viscousFriction", f(s.viscousFriction)},
+        {"idleRpm", f(s.idleRpm, 0.0f, kRpm)},
+        {"peakRpm", f(s.peakRpm, 0.0f, kRpm)},
+        {"maxRpm", f(s.maxRpm, 0.0f, kRpm)},
+        {"idleRpmTorque", f(s.idleRpmTorque, 0.0f, kTorque)},
+        {"peakRpmTorque", f(s.peakRpmTorque, 0.0f, kTorque)},
+        {"idleRpmCurveBias", f(s.idleRpmCurveBias, -kBias, kBias)},
+        {"peakRpmCurveBias", f(s.peakRpmCurveBias, -kBias, kBias)},
+        {"inertia", f(s.inertia, 0.0f, 1000.0f)},
+        {"frictionTorque", f(s.frictionTorque, 0.0f, kTorque)},
+        {"rotationalFriction", f(s.rotationalFriction, 0.0f, 1000.0f)},
+        {"viscousFriction", f(s.viscousFriction, 0.0f, 100.0f)},
         {"rpmLimiter", b(s.rpmLimiter)},
-        {"rpmLimiterMax", f(s.rpmLimiterMax)},
-        {"rpmLimiterCutoffTime", f(s.rpmLimiterCutoffTime)},
+        {"rpmLimiterMax", f(s.rpmLimiterMax, 0.0f, kRpm)},
+        {"rpmLimiterCutoffTime", f(s.rpmLimiterCutoffTime, 0.0f, 60.0f)},
         {"idleControl",
          [&s](const json& v, const std::string& n) {
              if (v == "Passive")
@@ -187,9 +208,9 @@ void SettingsReader::ReadEngine(const json& object, KzCEngine::Settings& s)
                                      (v.is_string() ? "\"" + v.get<std::string>() + "\"" : TypeName(v)));
          }},
         {"canStall", b(s.canStall)},
-        {"stallBias", f(s.stallBias)},
-        {"stalledFrictionTorque", f(s.stalledFrictionTorque)},
-        {"starterMotorBias", f(s.starterMotorBias)},
+        {"stallBias", f(s.stallBias, 0.0f, kBias)},
+        {"stalledFrictionTorque", f(s.stalledFrictionTorque, 0.0f, kTorque)},
+        {"starterMotorBias", f(s.starterMotorBias, -kBias, kBias)},
     };
     Apply(object, fields, "engine");
     s.OnAfterDeserialize();

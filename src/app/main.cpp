@@ -161,9 +161,17 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Run without a window, on a virtual clock");
     cli.add_option("--scene", o.scene, "Scene to start (default: Menu if present, else Showcase, else Empty)");
     cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000000}));
-    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::Range(0.0, 1e7));
+    // NaN passes any range check (every comparison with it is false): refuse it first.
+    const CLI::Validator finite(
+        [](std::string& text) {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            return std::isfinite(v) ? std::string() : "Value " + text + " is not a finite number";
+        },
+        "FINITE");
+    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(finite)->check(CLI::Range(0.0, 1e7));
     cli.add_option("--frame-time", o.frameTime, "Headless frame length in seconds (default 1/60)")
-        ->check(CLI::Range(0.0001, 1.0));
+        ->check(finite)->check(CLI::Range(0.0001, 1.0));
     cli.add_option("--data-dir", o.dataDir, "Directory of the saved progress");
     cli.add_option("--content-dir", o.contentDir, "Content directory (default: RIDGEBACK_CONTENT_DIR or content/)")
         ->check(CLI::ExistingDirectory);

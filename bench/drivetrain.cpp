@@ -30,8 +30,7 @@ struct Car {
     KzSolver solver;
     float time = 0.0f;
 
-    explicit Car(bool rk4)
-    {
+    explicit Car(bool rk4) {
         KzComponent::Connect(gearbox, 0, engine, 0);
         transmission.SetVehicleDefaults();
         const std::vector<KzComponent*> wheels{&wheel[0], &wheel[1], &wheel[2], &wheel[3]};
@@ -48,20 +47,16 @@ struct Car {
             w.RecalculateVars();
         }
         engine.L = 2200.0f * KzComponent::RpmToW * engine.settings->inertia;
-        if (!solver.Initialize(wheels, rk4))
-            std::abort();
-        for (int i = 0; i < 50; ++i)
-            Step(1, rk4);  // engage the gear, settle the clutch
+        if (!solver.Initialize(wheels, rk4)) std::abort();
+        for (int i = 0; i < 50; ++i) Step(1, rk4);  // engage the gear, settle the clutch
     }
-    void Step(int32_t steps, bool rk4)
-    {
+    void Step(int32_t steps, bool rk4) {
         solver.Integrate(time, 0.02f, steps, rk4);
         time += 0.02f;
     }
 };
 
-void Integrate(benchmark::State& state, int32_t steps, bool rk4)
-{
+void Integrate(benchmark::State& state, int32_t steps, bool rk4) {
     Car car(rk4);
     const std::int64_t before = rbtest::ThreadAllocations();
     for (auto _ : state) {
@@ -75,8 +70,7 @@ void Integrate(benchmark::State& state, int32_t steps, bool rk4)
     state.counters["allocs_per_step"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["engine_rpm"] = car.engine.sensorRpm();
-    if (!std::isfinite(car.engine.L))
-        state.SkipWithError("the drivetrain state is not finite");
+    if (!std::isfinite(car.engine.L)) state.SkipWithError("the drivetrain state is not finite");
 }
 
 void BM_Integrate_Euler1(benchmark::State& state) { Integrate(state, 1, false); }

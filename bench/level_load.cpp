@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
         };
         std::vector<engine::GameObject*> roots{make("Levels/Level" + id)};
         if (n <= game::kMainSeriesLevels)
-            for (const std::string& p : {"L_Objects/Level" + id + "Objects", "Ins/Level" + id + "Ex", "Ins2/Level" + id + "Ek"})
+            for (const std::string& p :
+                 {"L_Objects/Level" + id + "Objects", "Ins/Level" + id + "Ex", "Ins2/Level" + id + "Ek"})
                 roots.push_back(make(p));
         roots.push_back(make("KzGravity"));
         const engine::Transform* start = roots[0] ? roots[0]->transform().Find("StartPosition") : nullptr;
@@ -73,8 +74,9 @@ int main(int argc, char** argv) {
         sum += ms;
         ++count;
         auto* road = roots[0] ? roots[0]->GetComponent<game::LevelRoad>() : nullptr;
-        std::printf("%5d  %6.0f  %3dx%-3d@%.0f  %7.1f  (%4.1f %6.1f)  %9zu  %9zu  %9zu  %s\n", n, road ? road->length() : 0.0f,
-                    data->countX, data->countZ, data->cell, ms, std::chrono::duration<double, std::milli>(t1 - t0).count(),
+        std::printf("%5d  %6.0f  %3dx%-3d@%.0f  %7.1f  (%4.1f %6.1f)  %9zu  %9zu  %9zu  %s\n", n,
+                    road ? road->length() : 0.0f, data->countX, data->countZ, data->cell, ms,
+                    std::chrono::duration<double, std::milli>(t1 - t0).count(),
                     std::chrono::duration<double, std::milli>(t2 - t1).count(), renderers, triangles, colliders,
                     car ? "Car1" : "-");
         engine.DestroyAllObjects();

@@ -53,8 +53,8 @@ void BM_Boxes(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) world.Step(kDt);  // land and settle
     for (auto _ : state) world.Step(kDt);
     state.counters["bodies"] = n;
-    state.counters["perBody"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);  // seconds
+    state.counters["perBody"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);  // seconds
 }
 BENCHMARK(BM_Boxes)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -74,8 +74,9 @@ void BM_WheeledBodies(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<Rigidbody*> cars;
     for (int c = 0; c < n; ++c) {
-        Rigidbody* rb = Box({-80.0f + static_cast<float>(c % 20) * 8.0f, 1.2f, -80.0f + static_cast<float>(c / 20) * 12.0f},
-                            {1.8f, 0.6f, 4.0f}, 1200.0f);
+        Rigidbody* rb =
+            Box({-80.0f + static_cast<float>(c % 20) * 8.0f, 1.2f, -80.0f + static_cast<float>(c / 20) * 12.0f},
+                {1.8f, 0.6f, 4.0f}, 1200.0f);
         rb->SetCenterOfMass({0.0f, -0.2f, 0.0f});
         const float xs[4] = {-0.8f, 0.8f, -0.8f, 0.8f}, zs[4] = {1.3f, 1.3f, -1.3f, -1.3f};
         for (int i = 0; i < 4; ++i) {

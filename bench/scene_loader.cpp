@@ -47,16 +47,19 @@ std::string LevelText(int groups, int perGroup) {
         Json children = Json::array();
         for (int i = 0; i < perGroup; ++i) {
             Json comps = Json::array();
-            comps.push_back({{"class", "BoxCollider"}, {"fields", {{"size", {1.0, 2.0, 1.5}}, {"center", {0.0, 1.0, 0.0}}}}});
-            comps.push_back({{"class", "MeshRenderer"},
-                             {"fields", {{"mesh", "Bench/box"}, {"materials", {"Bench/rock"}}, {"castShadows", i % 3 != 0}}}});
+            comps.push_back(
+                {{"class", "BoxCollider"}, {"fields", {{"size", {1.0, 2.0, 1.5}}, {"center", {0.0, 1.0, 0.0}}}}});
+            comps.push_back(
+                {{"class", "MeshRenderer"},
+                 {"fields", {{"mesh", "Bench/box"}, {"materials", {"Bench/rock"}}, {"castShadows", i % 3 != 0}}}});
             if (i % 10 == 0 && i + 4 < perGroup) {
                 std::string group = "@/Group" + std::to_string(g) + "/Prop";
                 comps.push_back({{"class", "Marker"},
                                  {"fields",
                                   {{"next", group + std::to_string(i + 1)},
-                                   {"around", {group + std::to_string(i + 1), group + std::to_string(i + 2),
-                                               "@Prop" + std::to_string(i + 3), "@."}}}}});
+                                   {"around",
+                                    {group + std::to_string(i + 1), group + std::to_string(i + 2),
+                                     "@Prop" + std::to_string(i + 3), "@."}}}}});
             }
             children.push_back({{"name", "Prop" + std::to_string(i)},
                                 {"position", {static_cast<double>(i) * 2.5, 0.0, static_cast<double>(g) * 3.0}},
@@ -125,9 +128,7 @@ void BM_LoadLevelSizedSceneOfTemplates(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLevelSizedSceneOfTemplates)->Unit(benchmark::kMillisecond);
 
-void BM_LoadLevelSizedScene(benchmark::State& state) {
-    Run(state, LevelText(50, 99));
-}
+void BM_LoadLevelSizedScene(benchmark::State& state) { Run(state, LevelText(50, 99)); }
 
 BENCHMARK(BM_LoadLevelSizedScene)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +136,8 @@ BENCHMARK(BM_LoadLevelSizedScene)->Unit(benchmark::kMillisecond);
 void BM_ParseLevelSizedScene(benchmark::State& state) {
     const std::string text = LevelText(50, 99);
     for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
-    state.counters["kobjects_per_s"] = benchmark::Counter(4950.0 / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["kobjects_per_s"] =
+        benchmark::Counter(4950.0 / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ParseLevelSizedScene)->Unit(benchmark::kMillisecond);
 
@@ -168,7 +170,8 @@ void BM_BuildLevelSizedSceneInCode(benchmark::State& state) {
         driver.RunFrame();
         state.ResumeTiming();
     }
-    state.counters["kobjects_per_s"] = benchmark::Counter(5000.0 / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["kobjects_per_s"] =
+        benchmark::Counter(5000.0 / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BuildLevelSizedSceneInCode)->Unit(benchmark::kMillisecond);
 

@@ -15,8 +15,7 @@ namespace {
 
 using vehicle::KzTireFriction;
 
-void BM_GetForce(benchmark::State& state)
-{
+void BM_GetForce(benchmark::State& state) {
     KzTireFriction tire(static_cast<KzTireFriction::Type>(state.range(0)));
     KzTireFriction::ContactPatch cp;
     cp.load = 4000.0f;
@@ -31,8 +30,7 @@ void BM_GetForce(benchmark::State& state)
 }
 BENCHMARK(BM_GetForce)->DenseRange(0, 4);
 
-void BM_BuildPacejkaCurve(benchmark::State& state)
-{
+void BM_BuildPacejkaCurve(benchmark::State& state) {
     KzTireFriction tire(KzTireFriction::Type::Pacejka);
     for (auto _ : state) {
         tire.SetupFrictionCurves();
@@ -41,8 +39,7 @@ void BM_BuildPacejkaCurve(benchmark::State& state)
 }
 BENCHMARK(BM_BuildPacejkaCurve);
 
-void BM_FourWheelStep(benchmark::State& state)
-{
+void BM_FourWheelStep(benchmark::State& state) {
     std::array<vehicle::KzWheel, 4> wheels;
     auto tire = std::make_shared<KzTireFriction>();
     vehicle::KzSolver solver;

@@ -49,29 +49,24 @@ constexpr float kFieldOrigin = -600.0f;  // the field spans -600..600 m in x and
 
 enum class Ground { Flat, Field };
 
-float FieldHeight(int i, int j)
-{
+float FieldHeight(int i, int j) {
     // Gentle rolling ground: ±0.4 m over tens of metres.
     return 0.25f * std::sin(0.09f * static_cast<float>(i)) + 0.15f * std::cos(0.13f * static_cast<float>(j));
 }
 
-float GroundHeight(Ground g, float x, float z)
-{
+float GroundHeight(Ground g, float x, float z) {
     if (g == Ground::Flat) return 0.0f;
     // Close enough for placing cars; they settle during the run-up.
-    return FieldHeight(static_cast<int>(std::lround(x - kFieldOrigin)), static_cast<int>(std::lround(z - kFieldOrigin)));
+    return FieldHeight(static_cast<int>(std::lround(x - kFieldOrigin)),
+                       static_cast<int>(std::lround(z - kFieldOrigin)));
 }
 
 /// Bytes from malloc in use plus what the engine's Bullet allocator holds (both worlds' Bullet
 /// objects come from it once our world has installed it).
-std::size_t HeapInUse()
-{
-    return mallinfo2().uordblks + engine::BulletMemory::reservedBytes();
-}
+std::size_t HeapInUse() { return mallinfo2().uordblks + engine::BulletMemory::reservedBytes(); }
 
 /// Start positions: a square grid of cars 15 m apart, all heading +z.
-std::vector<std::pair<float, float>> Places(int cars)
-{
+std::vector<std::pair<float, float>> Places(int cars) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cars))));
     std::vector<std::pair<float, float>> p;
     for (int i = 0; i < cars; ++i)
@@ -80,8 +75,7 @@ std::vector<std::pair<float, float>> Places(int cars)
     return p;
 }
 
-double Median(std::vector<double> v)
-{
+double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
@@ -103,31 +97,33 @@ struct Ours {
     std::size_t heapPerCar = 0;
     std::vector<engine::GameObject*> cars;
 
-    Ours(Ground g, int count)
-    {
+    Ours(Ground g, int count) {
         engine::Physics::Install(engine);
         if (g == Ground::Flat) {
             for (int i = 0; i < 12; ++i)
                 for (int j = 0; j < 12; ++j) {
                     auto* tile = engine::GameObject::Create("Tile");
-                    tile->transform().SetPosition(
-                        engine::Vector3(-550.0f + 100.0f * static_cast<float>(i), -0.5f, -550.0f + 100.0f * static_cast<float>(j)));
+                    tile->transform().SetPosition(engine::Vector3(-550.0f + 100.0f * static_cast<float>(i), -0.5f,
+                                                                  -550.0f + 100.0f * static_cast<float>(j)));
                     tile->AddComponent<engine::BoxCollider>()->size = engine::Vector3(100.0f, 1.0f, 100.0f);
                 }
         } else {
             std::vector<float> h(static_cast<std::size_t>(kFieldSide) * kFieldSide);
             for (int j = 0; j < kFieldSide; ++j)
-                for (int i = 0; i < kFieldSide; ++i) h[static_cast<std::size_t>(j) * kFieldSide + i] = FieldHeight(i, j);
+                for (int i = 0; i < kFieldSide; ++i)
+                    h[static_cast<std::size_t>(j) * kFieldSide + i] = FieldHeight(i, j);
             auto* field = engine::GameObject::Create("Field");
             field->transform().SetPosition(engine::Vector3(kFieldOrigin, 0.0f, kFieldOrigin));
-            field->AddComponent<engine::HeightFieldCollider>()->SetHeights(kFieldSide, kFieldSide, 1.0f, 1.0f, std::move(h));
+            field->AddComponent<engine::HeightFieldCollider>()->SetHeights(kFieldSide, kFieldSide, 1.0f, 1.0f,
+                                                                           std::move(h));
         }
         game::TestCar::Options options;
         options.keyboardInput = false;
         const std::size_t heap0 = HeapInUse();
         for (auto [x, z] : Places(count)) {
-            auto* car = game::TestCar::Spawn(options, engine::Vector3(x, GroundHeight(g, x, z) + game::TestCar::RestHeight + 0.05f, z),
-                                             engine::Quaternion::identity());
+            auto* car = game::TestCar::Spawn(
+                options, engine::Vector3(x, GroundHeight(g, x, z) + game::TestCar::RestHeight + 0.05f, z),
+                engine::Quaternion::identity());
             car->AddComponent<Cruiser>(car);
             cars.push_back(car);
         }
@@ -137,16 +133,14 @@ struct Ours {
     }
 
     /// Runs `steps` fixed steps, returns the wall seconds and the steps run.
-    std::pair<double, std::int64_t> Run(int steps)
-    {
+    std::pair<double, std::int64_t> Run(int steps) {
         const std::int64_t s0 = engine.fixedSteps();
         const auto t0 = Clock::now();
         while (engine.fixedSteps() - s0 < steps) driver.RunFrame();
         return {std::chrono::duration<double>(Clock::now() - t0).count(), engine.fixedSteps() - s0};
     }
 
-    float MeanSpeed() const
-    {
+    float MeanSpeed() const {
         double sum = 0.0;
         for (auto* c : cars) sum += game::ProvingCar(c).forwardSpeed();
         return static_cast<float>(sum / static_cast<double>(cars.size()));
@@ -170,18 +164,17 @@ struct Peer {
     std::vector<float> heights;
     std::size_t heapPerCar = 0;
 
-    btRigidBody* AddBody(float mass, btCollisionShape* shape, const btTransform& at)
-    {
+    btRigidBody* AddBody(float mass, btCollisionShape* shape, const btTransform& at) {
         btVector3 inertia(0, 0, 0);
         if (mass > 0.0f) shape->calculateLocalInertia(mass, inertia);
         states.push_back(std::make_unique<btDefaultMotionState>(at));
-        bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, states.back().get(), shape, inertia)));
+        bodies.push_back(std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(mass, states.back().get(), shape, inertia)));
         world.addRigidBody(bodies.back().get());
         return bodies.back().get();
     }
 
-    Peer(Ground g, int count)
-    {
+    Peer(Ground g, int count) {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);  // as our world
         if (g == Ground::Flat) {
@@ -190,7 +183,8 @@ struct Peer {
                 for (int j = 0; j < 12; ++j) {
                     btTransform t;
                     t.setIdentity();
-                    t.setOrigin(btVector3(-550.0f + 100.0f * static_cast<float>(i), -0.5f, -550.0f + 100.0f * static_cast<float>(j)));
+                    t.setOrigin(btVector3(-550.0f + 100.0f * static_cast<float>(i), -0.5f,
+                                          -550.0f + 100.0f * static_cast<float>(j)));
                     AddBody(0.0f, shapes.back().get(), t);
                 }
         } else {
@@ -203,8 +197,8 @@ struct Peer {
                     lo = std::min(lo, h);
                     hi = std::max(hi, h);
                 }
-            shapes.push_back(std::make_unique<btHeightfieldTerrainShape>(kFieldSide, kFieldSide, heights.data(), 1.0f, lo, hi, 1,
-                                                                         PHY_FLOAT, false));
+            shapes.push_back(std::make_unique<btHeightfieldTerrainShape>(kFieldSide, kFieldSide, heights.data(), 1.0f,
+                                                                         lo, hi, 1, PHY_FLOAT, false));
             btTransform t;
             t.setIdentity();
             t.setOrigin(btVector3(0, 0.5f * (lo + hi), 0));  // the shape is centred on its bounds
@@ -238,8 +232,7 @@ struct Peer {
         heapPerCar = (HeapInUse() - heap0) / static_cast<std::size_t>(count);
     }
 
-    void Step()
-    {
+    void Step() {
         for (auto& v : vehicles) {
             const float speed = v->getCurrentSpeedKmHour() / 3.6f;
             const float force = speed < kSpeed ? 2400.0f : 0.0f;
@@ -251,15 +244,13 @@ struct Peer {
         world.stepSimulation(kStep, 1, kStep);
     }
 
-    double Run(int steps)
-    {
+    double Run(int steps) {
         const auto t0 = Clock::now();
         for (int i = 0; i < steps; ++i) Step();
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 
-    float MeanSpeed() const
-    {
+    float MeanSpeed() const {
         double sum = 0.0;
         for (const auto& v : vehicles) sum += v->getCurrentSpeedKmHour() / 3.6;
         return static_cast<float>(sum / static_cast<double>(vehicles.size()));
@@ -273,8 +264,7 @@ struct Args {
     std::vector<Ground> grounds{Ground::Flat, Ground::Field};
 };
 
-Args Parse(int argc, char** argv)
-{
+Args Parse(int argc, char** argv) {
     Args a;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
@@ -293,7 +283,9 @@ Args Parse(int argc, char** argv)
             if (v == "flat") a.grounds = {Ground::Flat};
             if (v == "field") a.grounds = {Ground::Field};
         } else {
-            std::fprintf(stderr, "usage: %s [--cars 1,10,100,1000] [--rounds N] [--steps N] [--ground flat|field|both]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--cars 1,10,100,1000] [--rounds N] [--steps N] [--ground flat|field|both]\n",
+                         argv[0]);
             std::exit(2);
         }
     }
@@ -302,8 +294,7 @@ Args Parse(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const Args args = Parse(argc, argv);
     game::TestCar::Register();
     std::printf("%-6s %6s %10s %10s %7s %12s %12s %10s %10s %14s\n", "ground", "cars", "ours_us", "peer_us", "ratio",
@@ -327,9 +318,9 @@ int main(int argc, char** argv)
             const double realTime = 1.0 / std::chrono::duration<double>(Clock::now() - t0).count();
             ours->driver.SetFrameTime(kStep);
             const double ma = Median(a), mb = Median(b);
-            std::printf("%-6s %6d %10.2f %10.2f %7.2f %12zu %12zu %10.2f %10.2f %14.2f\n", g == Ground::Flat ? "flat" : "field",
-                        cars, ma, mb, mb > 0 ? ma / mb : 0.0, ours->heapPerCar, peer->heapPerCar, ours->MeanSpeed(),
-                        peer->MeanSpeed(), realTime);
+            std::printf("%-6s %6d %10.2f %10.2f %7.2f %12zu %12zu %10.2f %10.2f %14.2f\n",
+                        g == Ground::Flat ? "flat" : "field", cars, ma, mb, mb > 0 ? ma / mb : 0.0, ours->heapPerCar,
+                        peer->heapPerCar, ours->MeanSpeed(), peer->MeanSpeed(), realTime);
             std::fflush(stdout);
         }
     return 0;

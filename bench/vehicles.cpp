@@ -40,8 +40,7 @@ struct PhaseClock {
 class StepStartMark : public engine::Component {
 public:
     explicit StepStartMark(PhaseClock& c) : m_clock(c) {}
-    void FixedUpdate() override
-    {
+    void FixedUpdate() override {
         m_clock.allocationsAtStart = rbtest::ThreadAllocations();
         m_clock.stepStart = Clock::now();
     }
@@ -54,8 +53,7 @@ private:
 class PhaseMark : public engine::EngineSystem {
 public:
     PhaseMark(PhaseClock& c, bool afterPhysics) : m_clock(c), m_after(afterPhysics) {}
-    void FixedStep(float) override
-    {
+    void FixedStep(float) override {
         const auto now = Clock::now();
         if (!m_after) {
             m_clock.updatesEnd = now;
@@ -75,8 +73,7 @@ private:
 class CircleDriver : public engine::Component {
 public:
     CircleDriver(engine::GameObject* car, float phase) : m_car(car), m_phase(phase) {}
-    void FixedUpdate() override
-    {
+    void FixedUpdate() override {
         m_time += 0.02f;
         const float steer = 0.25f * std::sin(0.2f * m_time + m_phase);
         game::ProvingCar(m_car).Drive(0.6f, 0.0f, 0.0f, steer);
@@ -88,8 +85,7 @@ private:
     float m_time = 0.0f;
 };
 
-void BM_ProvingGround(benchmark::State& state)
-{
+void BM_ProvingGround(benchmark::State& state) {
     const auto cars = static_cast<int>(state.range(0));
     engine::Engine engine;
     engine::HeadlessDriver driver(engine, 0.1);  // five physics steps per frame
@@ -108,7 +104,7 @@ void BM_ProvingGround(benchmark::State& state)
         game::TestCar::Options options;
         options.keyboardInput = false;
         engine::GameObject* car = game::TestCar::Spawn(options, engine::Vector3(x, game::TestCar::RestHeight, z),
-                                                      engine::Quaternion::identity());
+                                                       engine::Quaternion::identity());
         engine::GameObject::Create("Driver")->AddComponent<CircleDriver>(car, static_cast<float>(i));
     }
     vehicle::KzGravity::ConfigureRigidbodies();
@@ -117,8 +113,7 @@ void BM_ProvingGround(benchmark::State& state)
     clock.vehicleAllocations = 0;
 
     const std::int64_t steps0 = engine.fixedSteps();
-    for (auto _ : state)
-        driver.RunFrame();  // 0.1 s of simulated time
+    for (auto _ : state) driver.RunFrame();  // 0.1 s of simulated time
     const double steps = static_cast<double>(engine.fixedSteps() - steps0);
     const double stepTime = clock.vehicleSeconds + clock.physicsSeconds;
     state.counters["cars"] = cars;
@@ -126,7 +121,8 @@ void BM_ProvingGround(benchmark::State& state)
     state.counters["vehicle_share"] = stepTime > 0.0 ? clock.vehicleSeconds / stepTime : 0.0;
     state.counters["physics_share"] = stepTime > 0.0 ? clock.physicsSeconds / stepTime : 0.0;
     state.counters["us_per_step"] = steps > 0.0 ? 1e6 * stepTime / steps : 0.0;
-    state.counters["vehicle_allocs_per_step"] = steps > 0.0 ? static_cast<double>(clock.vehicleAllocations) / steps : 0.0;
+    state.counters["vehicle_allocs_per_step"] =
+        steps > 0.0 ? static_cast<double>(clock.vehicleAllocations) / steps : 0.0;
     engine.RemoveSystem(beforePhysics);
     engine.RemoveSystem(afterPhysics);
 }

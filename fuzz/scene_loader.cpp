@@ -64,20 +64,38 @@ public:
 
     const OperationTable& Operations() const override {
         static const auto table = OperationTable::Of<Probe>({
-            {"Op", &Probe::Op}, {"OpInt", &Probe::OpInt}, {"OpFloat", &Probe::OpFloat},
-            {"OpBool", &Probe::OpBool}, {"OpText", &Probe::OpText},
+            {"Op", &Probe::Op},
+            {"OpInt", &Probe::OpInt},
+            {"OpFloat", &Probe::OpFloat},
+            {"OpBool", &Probe::OpBool},
+            {"OpText", &Probe::OpText},
         });
         return table;
     }
     const FieldTable& Fields() const override {
         static const auto table = FieldTable::Of<Probe>(
             {
-                {"i", &Probe::i}, {"f", &Probe::f}, {"b", &Probe::b}, {"s", &Probe::s},
-                {"mode", &Probe::mode, {"A", "B", "C"}}, {"v2", &Probe::v2}, {"v3", &Probe::v3}, {"v4", &Probe::v4},
-                {"color", &Probe::color}, {"q", &Probe::q}, {"rect", &Probe::rect}, {"rectData", &Probe::rectData},
-                {"picture", &Probe::picture}, {"object", &Probe::object}, {"transformRef", &Probe::transformRef},
-                {"probes", &Probe::probes}, {"objects", &Probe::objects}, {"onClick", &Probe::onClick},
-                {"onValue", &Probe::onValue}, {"shared", &Probe::shared}, {"limit", &Probe::limit, &Probe::SetLimit},
+                {"i", &Probe::i},
+                {"f", &Probe::f},
+                {"b", &Probe::b},
+                {"s", &Probe::s},
+                {"mode", &Probe::mode, {"A", "B", "C"}},
+                {"v2", &Probe::v2},
+                {"v3", &Probe::v3},
+                {"v4", &Probe::v4},
+                {"color", &Probe::color},
+                {"q", &Probe::q},
+                {"rect", &Probe::rect},
+                {"rectData", &Probe::rectData},
+                {"picture", &Probe::picture},
+                {"object", &Probe::object},
+                {"transformRef", &Probe::transformRef},
+                {"probes", &Probe::probes},
+                {"objects", &Probe::objects},
+                {"onClick", &Probe::onClick},
+                {"onValue", &Probe::onValue},
+                {"shared", &Probe::shared},
+                {"limit", &Probe::limit, &Probe::SetLimit},
             },
             &Component::Fields());
         return table;

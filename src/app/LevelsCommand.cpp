@@ -41,8 +41,7 @@ struct LevelsCommand {
     double limit = 600.0;
 };
 
-LevelsCommand& Command()
-{
+LevelsCommand& Command() {
     static LevelsCommand command;
     return command;
 }
@@ -65,18 +64,17 @@ struct LevelResult {
 };
 
 // The scenery set a level is dressed in (as the level set-up chooses it).
-std::string SceneryOf(int n)
-{
+std::string SceneryOf(int n) {
     if (n <= 7 || (n > 50 && n <= 60)) return "forest";
     if (n == 8) return "rock";
     if (n > 60) return "forest dirt";
-    static const char* kByThree[] = {"desert", "forest dirt", "rock", "desert", "desert", "rock", "desert",
-                                     "forest dirt", "rock", "forest dirt", "desert", "rock", "desert", "forest dirt"};
+    static const char* kByThree[] = {"desert", "forest dirt", "rock",        "desert",     "desert",
+                                     "rock",   "desert",      "forest dirt", "rock",       "forest dirt",
+                                     "desert", "rock",        "desert",      "forest dirt"};
     return kByThree[(n - 9) / 3];
 }
 
-LevelResult RunLevel(int level, int car, double limit, const AppOptions& base)
-{
+LevelResult RunLevel(int level, int car, double limit, const AppOptions& base) {
     LevelResult r;
     r.level = level;
     r.scenery = SceneryOf(level);
@@ -110,9 +108,12 @@ LevelResult RunLevel(int level, int car, double limit, const AppOptions& base)
     const float start = engine::Time::time();
     const auto maxFrames = static_cast<std::int64_t>(limit / base.frameTime) + 1;
     // Checked after each frame: a loss reloads the scene at the start of the next one.
-    driver.RunUntil([&] { return gm->gameState == game::GameManager::GameState::won ||
-                                 gm->gameState == game::GameManager::GameState::lost; },
-                    maxFrames);
+    driver.RunUntil(
+        [&] {
+            return gm->gameState == game::GameManager::GameState::won ||
+                   gm->gameState == game::GameManager::GameState::lost;
+        },
+        maxFrames);
     r.time = engine::Time::time() - start;
     r.fuelUsed = 100 - engine::PlayerPrefs::GetInt(game::ProgressKeys::Oil);
     r.coins = game::GameManager::inLevelCoin;
@@ -133,11 +134,11 @@ LevelResult RunLevel(int level, int car, double limit, const AppOptions& base)
     return r;
 }
 
-int Check(const AppOptions& base)
-{
+int Check(const AppOptions& base) {
     LevelsCommand& c = Command();
     std::vector<int> levels;
-    if (c.level != 0) levels.push_back(c.level);
+    if (c.level != 0)
+        levels.push_back(c.level);
     else
         for (int n = 1; n <= game::ProgressKeys::kLevelCount; ++n) levels.push_back(n);
 
@@ -174,32 +175,33 @@ int Check(const AppOptions& base)
         std::cout << fmt::format("{:>5}  {:<11}  {:>6}  {:>7}  {:>4}  {:>7}  {:>9}  {:>5}  {}\n", "level", "scenery",
                                  "road m", "time s", "fuel", "coins", "accidents", "stars", "won");
         for (const LevelResult& r : results)
-            std::cout << fmt::format("{:>5}  {:<11}  {:>6.0f}  {:>7.1f}  {:>4}  {:>3}/{:<3}  {:>9}  {:>5}  {}\n", r.level,
-                                     r.scenery, r.roadLength, r.time, r.fuelUsed, r.coins, r.coinsThere, r.accidents,
-                                     r.stars, r.won ? "yes" : "NO (" + r.outcome + ")");
-        std::cout << fmt::format("car {}: {} of {} levels won; wall time {:.1f} s\n", c.car,
-                                 std::count_if(results.begin(), results.end(), [](const LevelResult& r) { return r.won; }),
-                                 results.size(), wall);
+            std::cout << fmt::format("{:>5}  {:<11}  {:>6.0f}  {:>7.1f}  {:>4}  {:>3}/{:<3}  {:>9}  {:>5}  {}\n",
+                                     r.level, r.scenery, r.roadLength, r.time, r.fuelUsed, r.coins, r.coinsThere,
+                                     r.accidents, r.stars, r.won ? "yes" : "NO (" + r.outcome + ")");
+        std::cout << fmt::format(
+            "car {}: {} of {} levels won; wall time {:.1f} s\n", c.car,
+            std::count_if(results.begin(), results.end(), [](const LevelResult& r) { return r.won; }), results.size(),
+            wall);
     }
     return allWon ? 0 : 1;
 }
 
 }  // namespace
 
-void AddLevelsCommands(CLI::App& cli)
-{
+void AddLevelsCommands(CLI::App& cli) {
     LevelsCommand& c = Command();
     CLI::App* levels = cli.add_subcommand("levels", "Level tools");
     levels->require_subcommand(1);
-    c.check = levels->add_subcommand("check", "The autopilot drives every level (or one) headless and reports the table");
+    c.check =
+        levels->add_subcommand("check", "The autopilot drives every level (or one) headless and reports the table");
     c.check->add_option("--car", c.car, "Car 1..5 without upgrades (default 1)")->check(CLI::Range(1, 5));
     c.check->add_option("--level", c.level, "Only this level 1..60")->check(CLI::Range(1, 60));
-    c.check->add_option("--limit", c.limit, "Game seconds a level may take (default 600)")->check(CLI::Range(10.0, 3600.0));
+    c.check->add_option("--limit", c.limit, "Game seconds a level may take (default 600)")
+        ->check(CLI::Range(10.0, 3600.0));
     c.check->add_flag("--json", c.json, "One JSON object instead of the table");
 }
 
-std::optional<int> HandleLevelsCommand(const AppOptions& options)
-{
+std::optional<int> HandleLevelsCommand(const AppOptions& options) {
     LevelsCommand& c = Command();
     if (c.check != nullptr && c.check->parsed()) {
         AppOptions headless = options;

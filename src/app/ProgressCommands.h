@@ -25,4 +25,4 @@ std::optional<int> HandleProgressCommand();
 /// backs it up and makes it the store the game reads and writes, committed at each end of frame.
 void OpenSavedProgress(engine::Engine& engine, const std::string& dataDir);
 
-} // namespace app
+}  // namespace app

@@ -53,8 +53,10 @@ std::string ScriptSession::StateDigest() {
     h.Add(objects);
     for (const auto& [key, v] : engine::PlayerPrefs::Store().Snapshot()) {
         for (char c : key) h.Add(static_cast<int32_t>(c));
-        if (v.type == engine::StoreValue::Type::Int) h.Add(v.intValue);
-        else h.Add(v.floatValue);
+        if (v.type == engine::StoreValue::Type::Int)
+            h.Add(v.intValue);
+        else
+            h.Add(v.floatValue);
     }
     return h.hex();
 }
@@ -94,7 +96,8 @@ void ScriptSession::RegisterGameCommands() {
     // autopilot on|off: the level scene's own driver takes the car (or gives it back).
     engine::ScriptSwitches::Register("autopilot", {"on", "off"}, [](const std::string& v) {
         game::GameManager* manager = game::GameManager::Find();
-        if (!manager) return std::string("no GameManager in this scene (the autopilot drives the level scene \"Game\")");
+        if (!manager)
+            return std::string("no GameManager in this scene (the autopilot drives the level scene \"Game\")");
         manager->EnableAutopilot(v == "on");
         return std::string();
     });
@@ -123,8 +126,10 @@ std::optional<int> ScriptSession::Install(engine::Engine& engine, const AppOptio
         // The saved progress as it was when the recording started, in memory only.
         engine::PlayerPrefs::Install(std::make_unique<engine::ProgressStore>());
         for (const auto& [key, v] : m_recording.header.prefs) {
-            if (v.type == engine::StoreValue::Type::Int) engine::PlayerPrefs::SetInt(key, v.intValue);
-            else engine::PlayerPrefs::SetFloat(key, v.floatValue);
+            if (v.type == engine::StoreValue::Type::Int)
+                engine::PlayerPrefs::SetInt(key, v.intValue);
+            else
+                engine::PlayerPrefs::SetFloat(key, v.floatValue);
         }
         m_replay = std::make_unique<engine::InputReplay>(m_recording, &ScriptSession::StateDigest);
         engine.AddSystem(*m_replay, engine::ScriptRunner::kOrder);
@@ -149,8 +154,9 @@ std::optional<int> ScriptSession::Install(engine::Engine& engine, const AppOptio
         }
         if (m_runner) {
             engine::InputRecorder* recorder = m_recorder.get();
-            m_runner->SetActionListener(
-                [recorder](std::int64_t frame, const std::vector<std::string>& words) { recorder->Action(frame, words); });
+            m_runner->SetActionListener([recorder](std::int64_t frame, const std::vector<std::string>& words) {
+                recorder->Action(frame, words);
+            });
         }
         engine.AddSystem(*m_recorder, engine::ScriptRunner::kOrder);  // after the runner: it sees the frame's actions
         engine::FrameLoop::SetTap(m_recorder.get());
@@ -168,14 +174,16 @@ int ScriptSession::Finish(engine::Engine& engine, int exitCode, nlohmann::json& 
         if (!m_runner->finished() && !m_runner->failed()) {
             const int code = engine::Application::isQuitting() ? engine::Application::exitCode() : 0;
             m_runner->RunEnded(engine::Application::isQuitting()
-                                   ? "the game quitting after " + std::to_string(engine.frames()) + " frames (exit code " +
-                                         std::to_string(code) + ")"
+                                   ? "the game quitting after " + std::to_string(engine.frames()) +
+                                         " frames (exit code " + std::to_string(code) + ")"
                                    : "the run ending after " + std::to_string(engine.frames()) + " frames");
         }
         nlohmann::json s;
         s["lines"] = m_runner->linesRun();
-        if (auto line = m_runner->failedLine()) s["failedLine"] = *line;
-        else s["failedLine"] = nullptr;
+        if (auto line = m_runner->failedLine())
+            s["failedLine"] = *line;
+        else
+            s["failedLine"] = nullptr;
         report["script"] = s;
         if (m_runner->failed()) {
             std::cerr << m_runner->failure() << "\nlast log lines:\n" << m_runner->LogTail(kLogTail) << std::flush;
@@ -190,13 +198,13 @@ int ScriptSession::Finish(engine::Engine& engine, int exitCode, nlohmann::json& 
             return 1;
         }
         if (!m_replay->done()) {
-            std::fprintf(stderr, "ridgeback: %s: the replay ended after %zu of %zu recorded frames\n", m_replayPath.c_str(),
-                         m_replay->framesPlayed(), m_recording.frames.size());
+            std::fprintf(stderr, "ridgeback: %s: the replay ended after %zu of %zu recorded frames\n",
+                         m_replayPath.c_str(), m_replay->framesPlayed(), m_recording.frames.size());
             return 1;
         }
         if (!m_recording.finalHash.empty() && m_recording.finalHash != hash) {
-            std::fprintf(stderr, "ridgeback: %s: the final state %s differs from the recorded %s\n", m_replayPath.c_str(),
-                         hash.c_str(), m_recording.finalHash.c_str());
+            std::fprintf(stderr, "ridgeback: %s: the final state %s differs from the recorded %s\n",
+                         m_replayPath.c_str(), hash.c_str(), m_recording.finalHash.c_str());
             return 1;
         }
         return engine::Application::exitCode() == 130 ? 130 : 0;

@@ -52,8 +52,10 @@ int Dump() {
     for (const auto& s : contents->scores)
         out["leaderboards"][s.leaderboard] = {{"best", s.best}, {"reports", s.reports}, {"updated", s.updated}};
     for (const auto& a : contents->achievements)
-        out["achievements"][a.id] = {{"registered", a.registered}, {"percent", a.percent},
-                                     {"unlocked", a.unlocked.empty() ? nlohmann::json(nullptr) : nlohmann::json(a.unlocked)}};
+        out["achievements"][a.id] = {
+            {"registered", a.registered},
+            {"percent", a.percent},
+            {"unlocked", a.unlocked.empty() ? nlohmann::json(nullptr) : nlohmann::json(a.unlocked)}};
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }

@@ -113,8 +113,7 @@ int RunHeadless(engine::Engine& engine, const AppOptions& o, app::ScriptSession&
     } else if (o.frames > 0 && o.seconds > 0.0) {
         // Whichever comes first.
         const double target = o.seconds;
-        driver.RunUntil([&] { return engine.frames() >= o.frames || engine.time().time + 1e-9 >= target; },
-                        o.frames);
+        driver.RunUntil([&] { return engine.frames() >= o.frames || engine.time().time + 1e-9 >= target; }, o.frames);
     } else if (o.frames > 0) {
         driver.RunUntil([&] { return engine.frames() >= o.frames; }, o.frames);
     } else if (o.seconds > 0.0) {
@@ -160,7 +159,8 @@ int main(int argc, char** argv) {
     cli.set_version_flag("--version", "ridgeback 0.1.0");
     cli.add_flag("--headless", o.headless, "Run without a window, on a virtual clock");
     cli.add_option("--scene", o.scene, "Scene to start (default: Menu if present, else Showcase, else Empty)");
-    cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000000}));
+    cli.add_option("--frames", o.frames, "Stop after N frames")
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000000}));
     // NaN passes any range check (every comparison with it is false): refuse it first.
     const CLI::Validator finite(
         [](std::string& text) {
@@ -169,9 +169,12 @@ int main(int argc, char** argv) {
             return std::isfinite(v) ? std::string() : "Value " + text + " is not a finite number";
         },
         "FINITE");
-    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(finite)->check(CLI::Range(0.0, 1e7));
+    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")
+        ->check(finite)
+        ->check(CLI::Range(0.0, 1e7));
     cli.add_option("--frame-time", o.frameTime, "Headless frame length in seconds (default 1/60)")
-        ->check(finite)->check(CLI::Range(0.0001, 1.0));
+        ->check(finite)
+        ->check(CLI::Range(0.0001, 1.0));
     cli.add_option("--data-dir", o.dataDir, "Directory of the saved progress");
     cli.add_option("--content-dir", o.contentDir, "Content directory (default: RIDGEBACK_CONTENT_DIR or content/)")
         ->check(CLI::ExistingDirectory);
@@ -186,9 +189,11 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "Save the last frame of a window run as PNG");
     cli.add_option("--script", o.script, "Play a script into the game (see the README)")->check(CLI::ExistingFile);
     cli.add_option("--record", o.record, "Write the run's input to FILE, for --replay");
-    cli.add_option("--replay", o.replay, "Play a recording back headless and compare its state")->check(CLI::ExistingFile);
+    cli.add_option("--replay", o.replay, "Play a recording back headless and compare its state")
+        ->check(CLI::ExistingFile);
     cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
-    cli.add_option("--level", o.level, "Level 1..60: the scene Game builds it (writes LevelToOpen), LevelPreview flies along it")
+    cli.add_option("--level", o.level,
+                   "Level 1..60: the scene Game builds it (writes LevelToOpen), LevelPreview flies along it")
         ->check(CLI::Range(1, 60));
     cli.add_flag("--offline", o.offline, "No network: nothing is fetched or reported");
     cli.add_option("--network", o.network, "Network reachability: auto (a default route exists), on, off")

@@ -12,20 +12,17 @@ namespace {
 thread_local std::int64_t t_allocations = 0;
 std::atomic<std::int64_t> g_allocations{0};
 
-void Count()
-{
+void Count() {
     ++t_allocations;
     g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
-void* Allocate(std::size_t size)
-{
+void* Allocate(std::size_t size) {
     Count();
     return std::malloc(size ? size : 1);
 }
 
-void* AllocateAligned(std::size_t size, std::align_val_t align)
-{
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
     Count();
     const auto a = static_cast<std::size_t>(align);
     const std::size_t rounded = (size + a - 1) / a * a;  // aligned_alloc wants a multiple
@@ -38,28 +35,22 @@ std::int64_t ThreadAllocations() { return t_allocations; }
 std::int64_t ProcessAllocations() { return g_allocations.load(std::memory_order_relaxed); }
 }  // namespace rbtest
 
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    if (void* p = Allocate(size))
-        return p;
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    if (void* p = Allocate(size)) return p;
     throw std::bad_alloc();
 }
 [[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
 [[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 [[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t align)
-{
-    if (void* p = AllocateAligned(size, align))
-        return p;
+[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t align) {
+    if (void* p = AllocateAligned(size, align)) return p;
     throw std::bad_alloc();
 }
 [[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
-{
+[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
     return AllocateAligned(size, align);
 }
-[[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
-{
+[[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
     return AllocateAligned(size, align);
 }
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }

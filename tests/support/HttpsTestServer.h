@@ -68,8 +68,7 @@ private:
         dir = std::filesystem::path(::testing::TempDir()) / ("rb-certs-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        ok = MakeCa("ca") && MakeCa("other") &&
-             MakeServer("server", "ca", "subjectAltName=IP:127.0.0.1") &&
+        ok = MakeCa("ca") && MakeCa("other") && MakeServer("server", "ca", "subjectAltName=IP:127.0.0.1") &&
              MakeServer("othersigned", "other", "subjectAltName=IP:127.0.0.1") &&
              MakeServer("wrongname", "ca", "subjectAltName=DNS:promo.invalid");
         caFile = dir / "ca.pem";
@@ -79,9 +78,25 @@ private:
     }
     std::string P(const std::string& name) const { return (dir / name).string(); }
     bool MakeCa(const std::string& n) {
-        return RunArgv({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                        "-nodes", "-keyout", P(n + ".key"), "-out", P(n + ".pem"), "-days", "2", "-subj",
-                        "/CN=Ridgeback test CA " + n, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+        return RunArgv({"openssl",
+                        "req",
+                        "-x509",
+                        "-newkey",
+                        "ec",
+                        "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1",
+                        "-nodes",
+                        "-keyout",
+                        P(n + ".key"),
+                        "-out",
+                        P(n + ".pem"),
+                        "-days",
+                        "2",
+                        "-subj",
+                        "/CN=Ridgeback test CA " + n,
+                        "-addext",
+                        "basicConstraints=critical,CA:TRUE",
+                        "-addext",
                         "keyUsage=critical,keyCertSign,cRLSign"}) == 0;
     }
     bool MakeServer(const std::string& n, const std::string& ca, const std::string& san) {
@@ -108,10 +123,13 @@ public:
         static int counter = 0;
         portFile_ = c.dir / ("port-" + std::to_string(++counter));
         std::filesystem::remove(portFile_);
-        std::vector<std::string> args = {"python3", std::string(RB_SOURCE_DIR) + "/tests/support/https_test_server.py",
-                                         "--cert", certs->cert.string(), "--key", certs->key.string(),
-                                         "--root", std::filesystem::absolute(root).string(),
-                                         "--port-file", portFile_.string(), "--mode", mode};
+        std::vector<std::string> args = {
+            "python3",     std::string(RB_SOURCE_DIR) + "/tests/support/https_test_server.py",
+            "--cert",      certs->cert.string(),
+            "--key",       certs->key.string(),
+            "--root",      std::filesystem::absolute(root).string(),
+            "--port-file", portFile_.string(),
+            "--mode",      mode};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

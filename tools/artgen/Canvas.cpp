@@ -17,8 +17,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-std::string& FontPath()
-{
+std::string& FontPath() {
     static std::string path = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     return path;
 }
@@ -28,31 +27,34 @@ struct Font {
     stbtt_fontinfo info{};
 };
 
-const Font& LoadFont()
-{
+const Font& LoadFont() {
     static std::unique_ptr<Font> font;
-    if (font)
-        return *font;
+    if (font) return *font;
     font = std::make_unique<Font>();
     std::ifstream in(FontPath(), std::ios::binary);
     font->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (font->data.empty())
-        throw std::runtime_error("cannot read the font '" + FontPath() + "'");
+    if (font->data.empty()) throw std::runtime_error("cannot read the font '" + FontPath() + "'");
     const int offset = stbtt_GetFontOffsetForIndex(font->data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->info, font->data.data(), offset))
         throw std::runtime_error("'" + FontPath() + "' is not a TrueType font");
     return *font;
 }
 
-std::vector<int> Codepoints(const std::string& s)
-{
+std::vector<int> Codepoints(const std::string& s) {
     std::vector<int> out;
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         int cp = c, n = 1;
-        if (c >= 0xf0) { cp = c & 0x07; n = 4; }
-        else if (c >= 0xe0) { cp = c & 0x0f; n = 3; }
-        else if (c >= 0xc0) { cp = c & 0x1f; n = 2; }
+        if (c >= 0xf0) {
+            cp = c & 0x07;
+            n = 4;
+        } else if (c >= 0xe0) {
+            cp = c & 0x0f;
+            n = 3;
+        } else if (c >= 0xc0) {
+            cp = c & 0x1f;
+            n = 2;
+        }
         for (int k = 1; k < n && i + static_cast<size_t>(k) < s.size(); ++k)
             cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3f);
         out.push_back(cp);
@@ -65,35 +67,28 @@ float Len(float x, float y) { return std::sqrt(x * x + y * y); }
 
 }  // namespace
 
-Rgba Mix(const Rgba& x, const Rgba& y, float t)
-{
+Rgba Mix(const Rgba& x, const Rgba& y, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
 }
 
-Fill Solid(const Rgba& c)
-{
+Fill Solid(const Rgba& c) {
     return [c](float, float) { return c; };
 }
-Fill Vertical(const Rgba& top, const Rgba& bottom, float y0, float y1)
-{
+Fill Vertical(const Rgba& top, const Rgba& bottom, float y0, float y1) {
     return [=](float, float y) { return Mix(top, bottom, (y - y0) / std::max(1e-3f, y1 - y0)); };
 }
-Fill Radial(const Rgba& inner, const Rgba& outer, Vec c, float r)
-{
+Fill Radial(const Rgba& inner, const Rgba& outer, Vec c, float r) {
     return [=](float x, float y) { return Mix(inner, outer, Len(x - c.x, y - c.y) / std::max(1e-3f, r)); };
 }
 
-Shape Circle(Vec c, float r)
-{
+Shape Circle(Vec c, float r) {
     return [=](float x, float y) { return Len(x - c.x, y - c.y) - r; };
 }
-Shape Ring(Vec c, float r, float width)
-{
+Shape Ring(Vec c, float r, float width) {
     return [=](float x, float y) { return std::fabs(Len(x - c.x, y - c.y) - r) - width * 0.5f; };
 }
-Shape RoundRect(float x0, float y0, float x1, float y1, float radius)
-{
+Shape RoundRect(float x0, float y0, float x1, float y1, float radius) {
     const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f, hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
     const float r = std::min({radius, hx, hy});
     return [=](float x, float y) {
@@ -101,16 +96,14 @@ Shape RoundRect(float x0, float y0, float x1, float y1, float radius)
         return Len(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
     };
 }
-Shape Capsule(Vec a, Vec b, float radius)
-{
+Shape Capsule(Vec a, Vec b, float radius) {
     return [=](float x, float y) {
         const float px = x - a.x, py = y - a.y, bx = b.x - a.x, by = b.y - a.y;
         const float h = std::clamp((px * bx + py * by) / std::max(1e-6f, bx * bx + by * by), 0.0f, 1.0f);
         return Len(px - bx * h, py - by * h) - radius;
     };
 }
-Shape Polygon(std::vector<Vec> v)
-{
+Shape Polygon(std::vector<Vec> v) {
     return [v](float x, float y) {
         float d = 1e9f;
         bool inside = false;
@@ -125,50 +118,39 @@ Shape Polygon(std::vector<Vec> v)
         return inside ? -d : d;
     };
 }
-Shape Arc(Vec c, float r, float width, float a0, float a1)
-{
+Shape Arc(Vec c, float r, float width, float a0, float a1) {
     const Vec p0{c.x + std::cos(a0) * r, c.y + std::sin(a0) * r}, p1{c.x + std::cos(a1) * r, c.y + std::sin(a1) * r};
     return [=](float x, float y) {
         float a = std::atan2(y - c.y, x - c.x);
         while (a < a0) a += 2 * kPi;
         while (a > a0 + 2 * kPi) a -= 2 * kPi;
-        if (a <= a1)
-            return std::fabs(Len(x - c.x, y - c.y) - r) - width * 0.5f;
+        if (a <= a1) return std::fabs(Len(x - c.x, y - c.y) - r) - width * 0.5f;
         return std::min(Len(x - p0.x, y - p0.y), Len(x - p1.x, y - p1.y)) - width * 0.5f;
     };
 }
-Shape Union(Shape a, Shape b)
-{
+Shape Union(Shape a, Shape b) {
     return [=](float x, float y) { return std::min(a(x, y), b(x, y)); };
 }
-Shape Subtract(Shape a, Shape b)
-{
+Shape Subtract(Shape a, Shape b) {
     return [=](float x, float y) { return std::max(a(x, y), -b(x, y)); };
 }
-Shape Intersect(Shape a, Shape b)
-{
+Shape Intersect(Shape a, Shape b) {
     return [=](float x, float y) { return std::max(a(x, y), b(x, y)); };
 }
-Shape Offset(Shape s, float grow)
-{
+Shape Offset(Shape s, float grow) {
     return [=](float x, float y) { return s(x, y) - grow; };
 }
-Shape Moved(Shape s, float dx, float dy)
-{
+Shape Moved(Shape s, float dx, float dy) {
     return [=](float x, float y) { return s(x - dx, y - dy); };
 }
 
 Canvas::Canvas(int width, int height, const Rgba& clear)
-    : m_w(std::max(1, width)), m_h(std::max(1, height)), m_px(static_cast<size_t>(m_w * m_h), clear)
-{
-}
+    : m_w(std::max(1, width)), m_h(std::max(1, height)), m_px(static_cast<size_t>(m_w * m_h), clear) {}
 
 void Canvas::SetFontFile(const std::string& path) { FontPath() = path; }
 
-void Canvas::Blend(int x, int y, const Rgba& c, float coverage)
-{
-    if (x < 0 || y < 0 || x >= m_w || y >= m_h || coverage <= 0.0f)
-        return;
+void Canvas::Blend(int x, int y, const Rgba& c, float coverage) {
+    if (x < 0 || y < 0 || x >= m_w || y >= m_h || coverage <= 0.0f) return;
     Rgba& d = m_px[static_cast<size_t>(y * m_w + x)];
     const float a = std::clamp(c.a * coverage, 0.0f, 1.0f);
     const float outA = a + d.a * (1.0f - a);
@@ -182,41 +164,35 @@ void Canvas::Blend(int x, int y, const Rgba& c, float coverage)
     d.a = outA;
 }
 
-void Canvas::Draw(const Shape& shape, const Fill& fill, float opacity)
-{
+void Canvas::Draw(const Shape& shape, const Fill& fill, float opacity) {
     for (int y = 0; y < m_h; ++y)
         for (int x = 0; x < m_w; ++x) {
             const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
             const float d = shape(px, py);
-            if (d >= 0.5f)
-                continue;
+            if (d >= 0.5f) continue;
             Blend(x, y, fill(px, py), std::clamp(0.5f - d, 0.0f, 1.0f) * opacity);
         }
 }
 
-void Canvas::Shadow(const Shape& shape, float dx, float dy, float blur, const Rgba& colour)
-{
+void Canvas::Shadow(const Shape& shape, float dx, float dy, float blur, const Rgba& colour) {
     const float b = std::max(1.0f, blur);
     for (int y = 0; y < m_h; ++y)
         for (int x = 0; x < m_w; ++x) {
             const float d = shape(static_cast<float>(x) + 0.5f - dx, static_cast<float>(y) + 0.5f - dy);
-            if (d >= b)
-                continue;
+            if (d >= b) continue;
             const float t = std::clamp(0.5f - d / (2.0f * b), 0.0f, 1.0f);
             Blend(x, y, colour, t * t * (3.0f - 2.0f * t));
         }
 }
 
-void Canvas::Clear(const Fill& fill)
-{
+void Canvas::Clear(const Fill& fill) {
     for (int y = 0; y < m_h; ++y)
         for (int x = 0; x < m_w; ++x)
             m_px[static_cast<size_t>(y * m_w + x)] = fill(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
 }
 
 float Canvas::Text(const std::string& utf8, float cx, float baseline, float size, const Rgba& colour, float outline,
-                   const Rgba& outlineColour, bool centred)
-{
+                   const Rgba& outlineColour, bool centred) {
     const Font& font = LoadFont();
     const float scale = stbtt_ScaleForPixelHeight(&font.info, size);
     const std::vector<int> cps = Codepoints(utf8);
@@ -254,8 +230,7 @@ float Canvas::Text(const std::string& utf8, float cx, float baseline, float size
     return width;
 }
 
-bool Canvas::SavePng(const std::string& path) const
-{
+bool Canvas::SavePng(const std::string& path) const {
     std::vector<std::uint8_t> bytes(static_cast<size_t>(m_w * m_h * 4));
     for (size_t i = 0; i < m_px.size(); ++i) {
         const Rgba& p = m_px[i];

@@ -20,8 +20,7 @@ struct Rgba {
 };
 Rgba Mix(const Rgba& x, const Rgba& y, float t);
 /// "#rrggbb" style colours in code: Hex(0xff8a1e).
-constexpr Rgba Hex(unsigned rgb, float a = 1.0f)
-{
+constexpr Rgba Hex(unsigned rgb, float a = 1.0f) {
     return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f, static_cast<float>((rgb >> 8) & 0xff) / 255.0f,
             static_cast<float>(rgb & 0xff) / 255.0f, a};
 }
@@ -71,8 +70,8 @@ public:
 
     /// Text centred on (cx, baseline y) at `size` pixels; an outline of `outline` pixels in
     /// `outlineColour` first when outline > 0. Returns the text's width.
-    float Text(const std::string& utf8, float cx, float baseline, float size, const Rgba& colour,
-               float outline = 0.0f, const Rgba& outlineColour = {0, 0, 0, 1}, bool centred = true);
+    float Text(const std::string& utf8, float cx, float baseline, float size, const Rgba& colour, float outline = 0.0f,
+               const Rgba& outlineColour = {0, 0, 0, 1}, bool centred = true);
 
     /// Writes the picture as PNG; false on failure.
     bool SavePng(const std::string& path) const;

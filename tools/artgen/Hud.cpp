@@ -12,8 +12,7 @@ namespace {
 
 constexpr float kTau = 6.2831853f;
 
-Shape Star(Vec c, float outer, float inner, float turn = -1.5707963f)
-{
+Shape Star(Vec c, float outer, float inner, float turn = -1.5707963f) {
     std::vector<Vec> pts;
     for (int k = 0; k < 10; ++k) {
         const float a = turn + kTau * static_cast<float>(k) / 10.0f;
@@ -25,8 +24,7 @@ Shape Star(Vec c, float outer, float inner, float turn = -1.5707963f)
 
 // A dark rounded panel with its thin light border and a soft drop shadow.
 void Panel(Canvas& c, float x0, float y0, float x1, float y1, float r, const Rgba& fill = kPanel,
-           const Rgba& border = kBorder, float borderWidth = 3.0f)
-{
+           const Rgba& border = kBorder, float borderWidth = 3.0f) {
     const Shape outer = RoundRect(x0, y0, x1, y1, r);
     c.Shadow(outer, 0, 5, 8, Hex(0x000000, 0.45f));
     c.Draw(outer, border);
@@ -35,18 +33,17 @@ void Panel(Canvas& c, float x0, float y0, float x1, float y1, float r, const Rgb
 }
 
 // A round button face: dark (or lit in the accent) with the light border.
-void RoundButton(Canvas& c, float size, bool lit, const Rgba& litColour = kAccent)
-{
+void RoundButton(Canvas& c, float size, bool lit, const Rgba& litColour = kAccent) {
     const Vec m{size * 0.5f, size * 0.5f};
     const float r = size * 0.5f - 8.0f;
     c.Shadow(Circle(m, r), 0, 5, 8, Hex(0x000000, 0.5f));
     c.Draw(Circle(m, r), lit ? litColour.Scaled(1.1f) : kBorder);
-    c.Draw(Circle(m, r - 3.5f), lit ? Radial(litColour.Scaled(1.2f), litColour.Scaled(0.7f), {m.x, m.y - r * 0.4f}, r * 1.6f)
-                                    : Radial(kPanelLight, kPanel, {m.x, m.y - r * 0.4f}, r * 1.6f));
+    c.Draw(Circle(m, r - 3.5f),
+           lit ? Radial(litColour.Scaled(1.2f), litColour.Scaled(0.7f), {m.x, m.y - r * 0.4f}, r * 1.6f)
+               : Radial(kPanelLight, kPanel, {m.x, m.y - r * 0.4f}, r * 1.6f));
 }
 
-void Stars(const std::string& out, int n, const char* name)
-{
+void Stars(const std::string& out, int n, const char* name) {
     Canvas c(480, 170);
     for (int k = 0; k < 3; ++k) {
         const bool big = k == 1;
@@ -66,8 +63,7 @@ void Stars(const std::string& out, int n, const char* name)
     Save(c, out, std::string("Hud/") + name);
 }
 
-void Pedal(const std::string& out, const char* name, float w, float h, bool down)
-{
+void Pedal(const std::string& out, const char* name, float w, float h, bool down) {
     Canvas c(static_cast<int>(w), static_cast<int>(h));
     const float sink = down ? 8.0f : 0.0f, shrink = down ? 6.0f : 0.0f;
     const float x0 = 14 + shrink, y0 = 10 + sink + shrink, x1 = w - 14 - shrink, y1 = h - 14 + sink * 0.3f - shrink;
@@ -82,8 +78,7 @@ void Pedal(const std::string& out, const char* name, float w, float h, bool down
     Save(c, out, std::string("Hud/") + name);
 }
 
-void Gear(const std::string& out, bool reverse)
-{
+void Gear(const std::string& out, bool reverse) {
     Canvas c(180, 180);
     RoundButton(c, 180, reverse, Hex(0xd83a1c));
     c.Text(reverse ? "R" : "D", 90, 112, 92, kWhite, 3, Hex(0x000000, 0.6f));
@@ -93,8 +88,7 @@ void Gear(const std::string& out, bool reverse)
     Save(c, out, reverse ? "Hud/gearR" : "Hud/gearD");
 }
 
-void Handbrake(const std::string& out, bool on)
-{
+void Handbrake(const std::string& out, bool on) {
     Canvas c(180, 180);
     RoundButton(c, 180, on, Hex(0xd8261c));
     const Vec m{90, 90};
@@ -107,8 +101,7 @@ void Handbrake(const std::string& out, bool on)
     Save(c, out, on ? "Hud/handbrakeOn" : "Hud/handbrakeOff");
 }
 
-void SteeringWheel(const std::string& out)
-{
+void SteeringWheel(const std::string& out) {
     const float s = 420;
     Canvas c(static_cast<int>(s), static_cast<int>(s));
     const Vec m{s / 2, s / 2};
@@ -118,7 +111,8 @@ void SteeringWheel(const std::string& out)
     // Finger grips round the rim.
     for (int k = 0; k < 28; ++k) {
         const float a = kTau * static_cast<float>(k) / 28.0f;
-        c.Draw(Capsule({m.x + std::cos(a) * 168, m.y + std::sin(a) * 168}, {m.x + std::cos(a) * 188, m.y + std::sin(a) * 188}, 2.2f),
+        c.Draw(Capsule({m.x + std::cos(a) * 168, m.y + std::sin(a) * 168},
+                       {m.x + std::cos(a) * 188, m.y + std::sin(a) * 188}, 2.2f),
                Hex(0x0a0d12, 0.8f));
     }
     // Three spokes and the hub.
@@ -135,8 +129,7 @@ void SteeringWheel(const std::string& out)
     Save(c, out, "Hud/steeringWheel");
 }
 
-void FuelIcon(const std::string& out)
-{
+void FuelIcon(const std::string& out) {
     Canvas c(96, 96);
     const Rgba ink = kAccent;
     c.Draw(RoundRect(20, 18, 56, 84, 6), ink);
@@ -148,8 +141,7 @@ void FuelIcon(const std::string& out)
     Save(c, out, "Hud/fuelIcon");
 }
 
-void ConditionIcon(const std::string& out)
-{
+void ConditionIcon(const std::string& out) {
     Canvas c(96, 96);
     const Rgba ink = Hex(0x5cd65c);
     const Shape handle = Capsule({30, 70}, {62, 38}, 8);
@@ -159,8 +151,7 @@ void ConditionIcon(const std::string& out)
     Save(c, out, "Hud/conditionIcon");
 }
 
-void Gauge(const std::string& out)
-{
+void Gauge(const std::string& out) {
     Canvas back(420, 64);
     Panel(back, 4, 4, 416, 58, 22);
     Save(back, out, "Hud/gaugeBack");
@@ -176,8 +167,7 @@ void Gauge(const std::string& out)
     }
 }
 
-void Coin(const std::string& out)
-{
+void Coin(const std::string& out) {
     Canvas c(128, 128);
     const Vec m{64, 64};
     c.Shadow(Circle(m, 56), 0, 4, 6, Hex(0x000000, 0.45f));
@@ -190,8 +180,7 @@ void Coin(const std::string& out)
     Save(c, out, "Hud/coin");
 }
 
-void Lock(const std::string& out, const std::string& path, float size)
-{
+void Lock(const std::string& out, const std::string& path, float size) {
     Canvas c(static_cast<int>(size), static_cast<int>(size));
     const float k = size / 128.0f;
     c.Shadow(RoundRect(22 * k, 54 * k, 106 * k, 116 * k, 12 * k), 0, 4, 6, Hex(0x000000, 0.5f));
@@ -205,16 +194,14 @@ void Lock(const std::string& out, const std::string& path, float size)
 }
 
 // Round icon buttons of the HUD and menus.
-void IconButton(const std::string& out, const char* name, const std::function<void(Canvas&, Vec)>& icon)
-{
+void IconButton(const std::string& out, const char* name, const std::function<void(Canvas&, Vec)>& icon) {
     Canvas c(140, 140);
     RoundButton(c, 140, false);
     icon(c, {70, 70});
     Save(c, out, std::string("Hud/") + name);
 }
 
-void Icons(const std::string& out)
-{
+void Icons(const std::string& out) {
     const Rgba ink = kWhite;
     IconButton(out, "pause", [&](Canvas& c, Vec m) {
         c.Draw(RoundRect(m.x - 20, m.y - 24, m.x - 6, m.y + 24, 4), ink);
@@ -230,7 +217,8 @@ void Icons(const std::string& out)
         Shape cog = Circle(m, 24);
         for (int k = 0; k < 8; ++k) {
             const float a = kTau * static_cast<float>(k) / 8.0f;
-            cog = Union(cog, Capsule({m.x + std::cos(a) * 22, m.y + std::sin(a) * 22}, {m.x + std::cos(a) * 31, m.y + std::sin(a) * 31}, 6));
+            cog = Union(cog, Capsule({m.x + std::cos(a) * 22, m.y + std::sin(a) * 22},
+                                     {m.x + std::cos(a) * 31, m.y + std::sin(a) * 31}, 6));
         }
         c.Draw(Subtract(cog, Circle(m, 10)), ink);
     });
@@ -253,7 +241,11 @@ void Icons(const std::string& out)
         c.Draw(RoundRect(m.x - 8, m.y + 6, m.x + 8, m.y + 28, 2), kPanel);
     });
     IconButton(out, "sound", [&](Canvas& c, Vec m) {
-        c.Draw(Polygon({{m.x - 30, m.y - 10}, {m.x - 16, m.y - 10}, {m.x, m.y - 26}, {m.x, m.y + 26}, {m.x - 16, m.y + 10},
+        c.Draw(Polygon({{m.x - 30, m.y - 10},
+                        {m.x - 16, m.y - 10},
+                        {m.x, m.y - 26},
+                        {m.x, m.y + 26},
+                        {m.x - 16, m.y + 10},
                         {m.x - 30, m.y + 10}}),
                ink);
         c.Draw(Arc({m.x, m.y}, 16, 6, -0.9f, 0.9f), ink);
@@ -266,8 +258,12 @@ void Icons(const std::string& out)
     for (bool right : {false, true}) {
         Canvas c(120, 160);
         const float d = right ? 1.0f : -1.0f;
-        const Shape chevron = Polygon({{60 - d * 26, 22}, {60 + d * 30, 80}, {60 - d * 26, 138}, {60 - d * 6, 138},
-                                       {60 + d * 50, 80}, {60 - d * 6, 22}});
+        const Shape chevron = Polygon({{60 - d * 26, 22},
+                                       {60 + d * 30, 80},
+                                       {60 - d * 26, 138},
+                                       {60 - d * 6, 138},
+                                       {60 + d * 50, 80},
+                                       {60 - d * 6, 22}});
         c.Shadow(chevron, 0, 5, 7, Hex(0x000000, 0.5f));
         c.Draw(Offset(chevron, 3), kPanel);
         c.Draw(chevron, Vertical(Hex(0xffb060), kAccent, 20, 140));
@@ -275,8 +271,7 @@ void Icons(const std::string& out)
     }
 }
 
-void Panels(const std::string& out)
-{
+void Panels(const std::string& out) {
     Canvas panel(256, 256);
     Panel(panel, 8, 6, 248, 246, 36);
     Save(panel, out, "Hud/panel");
@@ -317,8 +312,7 @@ void Panels(const std::string& out)
 
 }  // namespace
 
-void WriteHud(const std::string& out)
-{
+void WriteHud(const std::string& out) {
     Stars(out, 0, "nostar");
     Stars(out, 1, "1star");
     Stars(out, 2, "2star");

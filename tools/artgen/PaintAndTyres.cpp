@@ -13,8 +13,7 @@ const char* const kLetters[4] = {"a", "b", "c", "d"};
 
 // Car 1's paint as the body's picture: the body seen from above spans u = 0.25 … 0.75 across and
 // the length along v; two racing stripes run down the middle of hood, roof and bed.
-void Car1Paint(const std::string& out, int k, const Paint& p)
-{
+void Car1Paint(const std::string& out, int k, const Paint& p) {
     Canvas c(256, 512);
     c.Clear(Solid(p.body));
     for (float side : {-1.0f, 1.0f}) {
@@ -24,15 +23,13 @@ void Car1Paint(const std::string& out, int k, const Paint& p)
     Save(c, out, "Textures/Car1/" + std::to_string(k));
 }
 
-void PaintMaterial(const std::string& out, int car, int k, const Paint& p)
-{
+void PaintMaterial(const std::string& out, int car, int k, const Paint& p) {
     WriteText(out, "Textures/Car" + std::to_string(car) + "/" + std::to_string(k) + ".material.json",
               "{ \"shader\": \"Lit\", \"color\": " + ColourJson(p.body) + ", \"specular\": 0.4 }\n");
 }
 
 // A garage swatch: a glossy rounded chip of the paint in a thin light frame.
-void Swatch(const std::string& out, int car, int k, const Paint& p)
-{
+void Swatch(const std::string& out, int car, int k, const Paint& p) {
     Canvas c(128, 128);
     const Shape chip = RoundRect(10, 10, 118, 118, 22);
     c.Shadow(chip, 0, 4, 6, Hex(0x000000, 0.45f));
@@ -48,8 +45,7 @@ void Swatch(const std::string& out, int car, int k, const Paint& p)
 
 // The tyre's picture: u across the sidewall (0.55 at the rim, 0.95 at the tread), the letter
 // band between 0.7 and 0.8.
-void TyreTexture(const std::string& out, int t, const Tyre& tyre)
-{
+void TyreTexture(const std::string& out, int t, const Tyre& tyre) {
     Canvas c(64, 8);
     c.Clear([&](float x, float y) {
         const float u = x / 64.0f;
@@ -63,8 +59,7 @@ void TyreTexture(const std::string& out, int t, const Tyre& tyre)
 }
 
 // The garage's tyre swatch: the tyre from the side with its tread blocks, band and rim.
-void TyreSwatch(const std::string& out, int t, const Tyre& tyre)
-{
+void TyreSwatch(const std::string& out, int t, const Tyre& tyre) {
     Canvas c(128, 128);
     const Vec m{64, 64};
     c.Shadow(Circle(m, 56), 0, 4, 6, Hex(0x000000, 0.5f));
@@ -80,7 +75,8 @@ void TyreSwatch(const std::string& out, int t, const Tyre& tyre)
     c.Draw(Circle(m, 31), Vertical(Hex(0xe8eaee), Hex(0x8a9099), 33, 95));
     for (int k = 0; k < 6; ++k) {
         const float a = 6.2831853f * static_cast<float>(k) / 6.0f + 0.5f;
-        c.Draw(Capsule({m.x + std::cos(a) * 8, m.y + std::sin(a) * 8}, {m.x + std::cos(a) * 26, m.y + std::sin(a) * 26}, 4),
+        c.Draw(Capsule({m.x + std::cos(a) * 8, m.y + std::sin(a) * 8}, {m.x + std::cos(a) * 26, m.y + std::sin(a) * 26},
+                       4),
                Hex(0x5a6068));
     }
     c.Draw(Circle(m, 8), Hex(0x3a3f46));
@@ -89,8 +85,7 @@ void TyreSwatch(const std::string& out, int t, const Tyre& tyre)
 
 }  // namespace
 
-void WritePaintAndTyres(const std::string& out)
-{
+void WritePaintAndTyres(const std::string& out) {
     for (int car = 1; car <= 5; ++car)
         for (int k = 1; k <= 4; ++k) {
             const Paint& p = kPaints[static_cast<size_t>(car - 1)][static_cast<size_t>(k - 1)];

@@ -7,10 +7,10 @@
 
 namespace artgen {
 
-inline constexpr Rgba kPanel = Hex(0x18202b, 0.92f);     // rounded dark panels
+inline constexpr Rgba kPanel = Hex(0x18202b, 0.92f);  // rounded dark panels
 inline constexpr Rgba kPanelLight = Hex(0x2a3545, 0.95f);
-inline constexpr Rgba kBorder = Hex(0xffffff, 0.38f);    // their thin light border
-inline constexpr Rgba kAccent = Hex(0xff8a1e);           // the one accent colour
+inline constexpr Rgba kBorder = Hex(0xffffff, 0.38f);  // their thin light border
+inline constexpr Rgba kAccent = Hex(0xff8a1e);         // the one accent colour
 inline constexpr Rgba kAccentDark = Hex(0xc85a00);
 inline constexpr Rgba kGold = Hex(0xffc72c);
 inline constexpr Rgba kGoldDark = Hex(0xb8800a);
@@ -24,7 +24,9 @@ struct Paint {
 };
 /// Paints 1..4 of cars 1..5.
 inline constexpr std::array<std::array<Paint, 4>, 5> kPaints{{
-    {{{Hex(0xc8140e), Hex(0xf4f4f4)}, {Hex(0x161719), Hex(0xe8b020)}, {Hex(0xf07810), Hex(0x141414)},
+    {{{Hex(0xc8140e), Hex(0xf4f4f4)},
+      {Hex(0x161719), Hex(0xe8b020)},
+      {Hex(0xf07810), Hex(0x141414)},
       {Hex(0xeeeeea), Hex(0x1c4fb8)}}},
     {{{Hex(0x1f3a2c), {}}, {Hex(0xa9adb3), {}}, {Hex(0x141518), {}}, {Hex(0xe9e3d2), {}}}},
     {{{Hex(0x5c6b34), {}}, {Hex(0xc9a86a), {}}, {Hex(0xb01c1c), {}}, {Hex(0x4f9bd8), {}}}},

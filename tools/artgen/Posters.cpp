@@ -11,8 +11,7 @@ namespace artgen {
 namespace {
 
 // A ridge line across the picture: a sum of sines, filled down to the bottom.
-Shape Ridge(float w, float h, float base, float amp, float f1, float f2, float phase)
-{
+Shape Ridge(float w, float h, float base, float amp, float f1, float f2, float phase) {
     std::vector<Vec> pts{{-10, h + 10}};
     for (int i = 0; i <= 64; ++i) {
         const float x = w * static_cast<float>(i) / 64.0f;
@@ -24,8 +23,7 @@ Shape Ridge(float w, float h, float base, float amp, float f1, float f2, float p
 }
 
 // An off-road pickup from the side, facing right: `s` is its length in pixels.
-void Truck(Canvas& c, float x, float ground, float s, const Rgba& paint, float tilt = 0.0f)
-{
+void Truck(Canvas& c, float x, float ground, float s, const Rgba& paint, float tilt = 0.0f) {
     const float k = s / 100.0f;
     auto P = [&](float px, float py) {
         // Rotate by the tilt about the rear wheel so the truck climbs.
@@ -33,8 +31,8 @@ void Truck(Canvas& c, float x, float ground, float s, const Rgba& paint, float t
         return Vec{x + (px * ca + py * sa) * k, ground + (-px * sa + py * ca) * k};
     };
     const float wheelR = 11.0f;
-    const Shape body = Polygon({P(0, -14), P(100, -14), P(100, -26), P(94, -32), P(66, -34), P(58, -50), P(36, -50),
-                                P(34, -33), P(0, -33)});
+    const Shape body = Polygon(
+        {P(0, -14), P(100, -14), P(100, -26), P(94, -32), P(66, -34), P(58, -50), P(36, -50), P(34, -33), P(0, -33)});
     c.Shadow(body, 0, 6 * k, 6 * k, Hex(0x000000, 0.35f));
     c.Draw(body, Vertical(paint.Scaled(1.2f), paint.Scaled(0.75f), ground - 50 * k, ground - 14 * k));
     c.Draw(Polygon({P(40, -35), P(38, -47), P(55, -47), P(62, -35)}), Hex(0x1a222c));
@@ -47,14 +45,12 @@ void Truck(Canvas& c, float x, float ground, float s, const Rgba& paint, float t
     }
 }
 
-void Sky(Canvas& c, const Rgba& top, const Rgba& horizon)
-{
+void Sky(Canvas& c, const Rgba& top, const Rgba& horizon) {
     c.Clear(Vertical(top, horizon, 0, static_cast<float>(c.height()) * 0.7f));
 }
 
 void Loading(const std::string& out, int n, const std::string& tip, const Rgba& top, const Rgba& horizon,
-             const Rgba& far, const Rgba& near, const Rgba& paint)
-{
+             const Rgba& far, const Rgba& near, const Rgba& paint) {
     const float w = 1280, h = 720;
     Canvas c(static_cast<int>(w), static_cast<int>(h));
     Sky(c, top, horizon);
@@ -79,8 +75,7 @@ void Loading(const std::string& out, int n, const std::string& tip, const Rgba& 
 }
 
 void Promo(const std::string& out, int n, const std::string& title, const std::string& line, const Rgba& top,
-           const Rgba& horizon, const Rgba& ground, const Rgba& paint)
-{
+           const Rgba& horizon, const Rgba& ground, const Rgba& paint) {
     const float w = 1024, h = 600;
     Canvas c(static_cast<int>(w), static_cast<int>(h));
     Sky(c, top, horizon);
@@ -92,13 +87,13 @@ void Promo(const std::string& out, int n, const std::string& title, const std::s
     const Shape button = RoundRect(w * 0.5f - 170, h - 110, w * 0.5f + 170, h - 30, 40);
     c.Shadow(button, 0, 5, 8, Hex(0x000000, 0.5f));
     c.Draw(button, Hex(0xffd0a0));
-    c.Draw(RoundRect(w * 0.5f - 166, h - 106, w * 0.5f + 166, h - 34, 36), Vertical(Hex(0xffa040), kAccentDark, h - 106, h - 34));
+    c.Draw(RoundRect(w * 0.5f - 166, h - 106, w * 0.5f + 166, h - 34, 36),
+           Vertical(Hex(0xffa040), kAccentDark, h - 106, h - 34));
     c.Text("立即下载", w * 0.5f, h - 56, 44, kWhite, 2, Hex(0x000000, 0.4f));
     Save(c, out, "Promo/" + std::to_string(n));
 }
 
-void AppIcon(const std::string& out)
-{
+void AppIcon(const std::string& out) {
     const float s = 512;
     Canvas c(static_cast<int>(s), static_cast<int>(s));
     const Shape tile = RoundRect(16, 16, s - 16, s - 16, 96);
@@ -111,8 +106,7 @@ void AppIcon(const std::string& out)
 
 }  // namespace
 
-void WritePosters(const std::string& out)
-{
+void WritePosters(const std::string& out) {
     Loading(out, 1, "上坡前先提速，坡上稳住油门，别猛踩也别松脚。", Hex(0x3b7fd9), Hex(0xcfe6f5), Hex(0x6c8fa8),
             Hex(0x4f8a32), Hex(0xc8140e));
     Loading(out, 2, "两个轮子悬空超过四秒就会被困住，落地前扶稳方向。", Hex(0xd9743b), Hex(0xf5dcb0), Hex(0xb07a50),

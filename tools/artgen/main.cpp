@@ -10,14 +10,12 @@
 #include <exception>
 #include <iostream>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::cerr << "usage: ridgeback-artgen OUT_DIR [FONT_FILE]\n";
         return 2;
     }
-    if (argc == 3)
-        artgen::Canvas::SetFontFile(argv[2]);
+    if (argc == 3) artgen::Canvas::SetFontFile(argv[2]);
     try {
         artgen::WritePaintAndTyres(argv[1]);
         artgen::WriteHud(argv[1]);

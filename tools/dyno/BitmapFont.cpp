@@ -73,22 +73,17 @@ constexpr Glyph kGlyphs[] = {
 
 constexpr const char* kMissing[7] = {"#####", "#...#", "#...#", "#...#", "#...#", "#...#", "#####"};
 
-const Glyph* Find(char c)
-{
-    if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
+const Glyph* Find(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     for (const Glyph& g : kGlyphs)
-        if (g.c == c)
-            return &g;
+        if (g.c == c) return &g;
     return nullptr;
 }
 
 }  // namespace
 
-bool BitmapFont::Pixel(char c, int x, int y)
-{
-    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight)
-        return false;
+bool BitmapFont::Pixel(char c, int x, int y) {
+    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return false;
     const Glyph* g = Find(c);
     const char* row = g ? g->rows[y] : kMissing[y];
     return row[x] == '#';

@@ -19,45 +19,37 @@ namespace {
 constexpr float kG = 9.81f;
 constexpr float kStep = 0.02f;
 
-float Number(const nlohmann::json& j, const char* key, float fallback)
-{
+float Number(const nlohmann::json& j, const char* key, float fallback) {
     const auto it = j.find(key);
-    if (it == j.end())
-        return fallback;
-    if (!it->is_number())
-        throw SettingsError(std::string("field '") + key + "': expected a number");
+    if (it == j.end()) return fallback;
+    if (!it->is_number()) throw SettingsError(std::string("field '") + key + "': expected a number");
     return it->get<float>();
 }
 
 }  // namespace
 
-CarRun::CarRun(const nlohmann::json& car)
-{
-    if (!car.is_object())
-        throw SettingsError("a car file must be a JSON object");
-    if (const auto n = car.find("name"); n != car.end() && n->is_string())
-        m_name = n->get<std::string>();
+CarRun::CarRun(const nlohmann::json& car) {
+    if (!car.is_object()) throw SettingsError("a car file must be a JSON object");
+    if (const auto n = car.find("name"); n != car.end() && n->is_string()) m_name = n->get<std::string>();
     m_mass = std::max(100.0f, Number(car, "mass", m_mass));
     float comZ = 0.0f;
-    if (const auto c = car.find("centerOfMass"); c != car.end() && c->is_array() && c->size() == 3 && (*c)[2].is_number())
+    if (const auto c = car.find("centerOfMass");
+        c != car.end() && c->is_array() && c->size() == 3 && (*c)[2].is_number())
         comZ = (*c)[2].get<float>();
     if (const auto w = car.find("wheels"); w != car.end() && w->is_object()) {
         m_wheelRadius = std::max(0.05f, Number(*w, "radius", m_wheelRadius));
         m_wheelMass = std::max(1.0f, Number(*w, "mass", m_wheelMass));
         const float front = Number(*w, "frontZ", 1.5f), rear = Number(*w, "rearZ", -1.5f);
-        if (front - rear > 0.1f)
-            m_frontShare = std::clamp((comZ - rear) / (front - rear), 0.1f, 0.9f);
+        if (front - rear > 0.1f) m_frontShare = std::clamp((comZ - rear) / (front - rear), 0.1f, 0.9f);
     }
     if (const auto a = car.find("aero"); a != car.end() && a->is_object())
         m_drag = std::max(0.0f, Number(*a, "dragCoefficient", m_drag));
     const auto v = car.find("vehicle");
-    if (v == car.end())
-        throw SettingsError("the car file has no \"vehicle\" section");
+    if (v == car.end()) throw SettingsError("the car file has no \"vehicle\" section");
     SettingsReader::ReadVehicle(*v, m_vehicle);
 }
 
-CarFigures CarRun::Run(float seconds) const
-{
+CarFigures CarRun::Run(float seconds) const {
     CarFigures f;
     f.name = m_name;
     f.mass = m_mass;
@@ -134,10 +126,8 @@ CarFigures CarRun::Run(float seconds) const
         time += kStep;
         f.topSpeedKmh = std::max(f.topSpeedKmh, speed * 3.6f);
         f.topGear = std::max(f.topGear, gearbox.GetEngagedGear());
-        if (f.zeroTo100 < 0.0f && speed * 3.6f >= 100.0f)
-            f.zeroTo100 = time;
-        if (f.quarterMile < 0.0f && distance >= 402.336f)
-            f.quarterMile = time;
+        if (f.zeroTo100 < 0.0f && speed * 3.6f >= 100.0f) f.zeroTo100 = time;
+        if (f.quarterMile < 0.0f && distance >= 402.336f) f.quarterMile = time;
         if (time + 1e-4f >= nextSample) {
             f.speedEverySecond.push_back(speed * 3.6f);
             nextSample += 1.0f;
@@ -146,8 +136,7 @@ CarFigures CarRun::Run(float seconds) const
     return f;
 }
 
-void CarRun::PrintText(const CarFigures& f, std::ostream& out)
-{
+void CarRun::PrintText(const CarFigures& f, std::ostream& out) {
     out << "Car: " << (f.name.empty() ? "(unnamed)" : f.name) << Format(", %.0f kg\n", f.mass);
     out << Format("  peak torque   %6.1f N·m at %4.0f rpm\n", f.peakTorque, f.peakTorqueRpm);
     out << Format("  peak power    %6.1f kW at %4.0f rpm\n", f.peakPowerKw, f.peakPowerRpm);
@@ -155,13 +144,11 @@ void CarRun::PrintText(const CarFigures& f, std::ostream& out)
         out << Format("  0-100 km/h    %6.2f s\n", f.zeroTo100);
     else
         out << "  0-100 km/h    not reached\n";
-    if (f.quarterMile >= 0.0f)
-        out << Format("  quarter mile  %6.2f s\n", f.quarterMile);
+    if (f.quarterMile >= 0.0f) out << Format("  quarter mile  %6.2f s\n", f.quarterMile);
     out << Format("  top speed     %6.1f km/h", f.topSpeedKmh) << " in gear " << f.topGear << "\n";
 }
 
-nlohmann::json CarRun::ToJson(const CarFigures& f)
-{
+nlohmann::json CarRun::ToJson(const CarFigures& f) {
     return {{"name", f.name},
             {"mass", f.mass},
             {"peakTorque", f.peakTorque},

@@ -19,14 +19,14 @@ namespace vehicle::dyno {
 
 struct CarFigures {
     std::string name;
-    float mass = 0.0f;            ///< kg
+    float mass = 0.0f;  ///< kg
     float peakPowerKw = 0.0f;
     float peakPowerRpm = 0.0f;
-    float peakTorque = 0.0f;      ///< N·m
+    float peakTorque = 0.0f;  ///< N·m
     float peakTorqueRpm = 0.0f;
-    float zeroTo100 = -1.0f;      ///< s, −1 when not reached in the run
-    float quarterMile = -1.0f;    ///< s over 402 m
-    float topSpeedKmh = 0.0f;     ///< highest speed of the run
+    float zeroTo100 = -1.0f;    ///< s, −1 when not reached in the run
+    float quarterMile = -1.0f;  ///< s over 402 m
+    float topSpeedKmh = 0.0f;   ///< highest speed of the run
     int topGear = 0;
     std::vector<float> speedEverySecond;  ///< km/h at 1 s, 2 s, …
 };

@@ -18,26 +18,22 @@ constexpr int kScale = 2;  // font pixels per glyph pixel
 
 Chart::Chart(std::string title, std::string xLabel, std::string leftLabel, std::string rightLabel)
     : m_title(std::move(title)), m_xLabel(std::move(xLabel)), m_leftLabel(std::move(leftLabel)),
-      m_rightLabel(std::move(rightLabel))
-{
-}
+      m_rightLabel(std::move(rightLabel)) {}
 
-void Chart::AddSeries(std::string label, Rgb colour, Axis axis, std::vector<Point> points)
-{
+void Chart::AddSeries(std::string label, Rgb colour, Axis axis, std::vector<Point> points) {
     m_series.push_back({std::move(label), colour, axis, std::move(points)});
 }
 
-void Chart::AddMarker(std::string label, Rgb colour, Axis axis, Point at)
-{
+void Chart::AddMarker(std::string label, Rgb colour, Axis axis, Point at) {
     m_markers.push_back({std::move(label), colour, axis, at});
 }
 
-void Chart::AddVerticalLine(std::string label, float x, Rgb colour) { m_vlines.push_back({std::move(label), x, colour}); }
+void Chart::AddVerticalLine(std::string label, float x, Rgb colour) {
+    m_vlines.push_back({std::move(label), x, colour});
+}
 
-Chart::Range Chart::NiceRange(float lo, float hi, int ticks)
-{
-    if (!(hi > lo))
-        hi = lo + 1.0f;
+Chart::Range Chart::NiceRange(float lo, float hi, int ticks) {
+    if (!(hi > lo)) hi = lo + 1.0f;
     const float raw = (hi - lo) / static_cast<float>(ticks);
     const float mag = std::pow(10.0f, std::floor(std::log10(raw)));
     float step = mag;
@@ -49,8 +45,7 @@ Chart::Range Chart::NiceRange(float lo, float hi, int ticks)
     return {std::floor(lo / step) * step, std::ceil(hi / step) * step, step};
 }
 
-std::string Chart::FormatTick(float v, float step)
-{
+std::string Chart::FormatTick(float v, float step) {
     char buf[32];
     if (step >= 1.0f)
         std::snprintf(buf, sizeof buf, "%.0f", v);
@@ -61,10 +56,10 @@ std::string Chart::FormatTick(float v, float step)
     return buf;
 }
 
-PlotCanvas Chart::Render(int width, int height) const
-{
+PlotCanvas Chart::Render(int width, int height) const {
     PlotCanvas canvas(width, height, kBackground);
-    const bool hasRight = std::any_of(m_series.begin(), m_series.end(), [](const Series& s) { return s.axis == Axis::Right; });
+    const bool hasRight =
+        std::any_of(m_series.begin(), m_series.end(), [](const Series& s) { return s.axis == Axis::Right; });
 
     // Data ranges.
     float xlo = std::numeric_limits<float>::max(), xhi = -xlo;
@@ -90,8 +85,7 @@ PlotCanvas Chart::Render(int width, int height) const
     Range ry;
     if (hasRight && lines > below) {
         float need = yr[1] * 1.02f / static_cast<float>(lines - below);
-        if (below > 0)
-            need = std::max(need, -yr[0] / static_cast<float>(below));
+        if (below > 0) need = std::max(need, -yr[0] / static_cast<float>(below));
         const float step = NiceRange(0.0f, std::max(need, 1e-6f), 1).step;
         ry = {-step * below, step * (lines - below), step};
     }
@@ -133,13 +127,11 @@ PlotCanvas Chart::Render(int width, int height) const
     // Frame.
     canvas.Line(left, top, left, bottom, 2.0f, kInk);
     canvas.Line(left, bottom, right, bottom, 2.0f, kInk);
-    if (hasRight)
-        canvas.Line(right, top, right, bottom, 2.0f, kInk);
+    if (hasRight) canvas.Line(right, top, right, bottom, 2.0f, kInk);
 
     // Vertical reference lines.
     for (const VLine& v : m_vlines) {
-        if (v.x < xr.lo || v.x > xr.hi)
-            continue;
+        if (v.x < xr.lo || v.x > xr.hi) continue;
         const float px = X(v.x);
         canvas.DashedLine(px, top, px, bottom, v.colour, 8.0f, 5.0f);
         canvas.Text(static_cast<int>(px) + 5, top + 6, v.label, kScale, v.colour);
@@ -164,18 +156,15 @@ PlotCanvas Chart::Render(int width, int height) const
         const float px = X(m.at.x), py = Y(m.at.y, m.axis);
         const int tw = PlotCanvas::TextWidth(m.label, kScale);
         int tx = static_cast<int>(px) + 12;
-        if (tx + tw > right - 4)
-            tx = static_cast<int>(px) - 12 - tw;
+        if (tx + tw > right - 4) tx = static_cast<int>(px) - 12 - tw;
         int ty = static_cast<int>(py) - th - 10;
-        if (ty < top + 4)
-            ty = static_cast<int>(py) + 10;
+        if (ty < top + 4) ty = static_cast<int>(py) + 10;
         labels.push_back({tx - 3, ty - 3, tx + tw + 3, ty + th + 3});
     }
 
     // Legend: in the corner of the plot that hides the fewest curve points and no label.
     int legendWidth = 0;
-    for (const Series& s : m_series)
-        legendWidth = std::max(legendWidth, PlotCanvas::TextWidth(s.label, kScale));
+    for (const Series& s : m_series) legendWidth = std::max(legendWidth, PlotCanvas::TextWidth(s.label, kScale));
     const int lw = legendWidth + 60, lh = static_cast<int>(m_series.size()) * (th + 10) + 10;
     const Box corners[] = {
         {right - 10 - lw, top + 10, right - 10, top + 10 + lh},
@@ -188,17 +177,14 @@ PlotCanvas Chart::Render(int width, int height) const
     for (const Box& c : corners) {
         int score = 0;
         for (const Series& s : m_series)
-            for (const Point& p : s.points)
-                score += c.Contains(X(p.x), Y(p.y, s.axis)) ? 1 : 0;
-        for (const Box& l : labels)
-            score += c.Overlaps(l) ? 1000 : 0;
+            for (const Point& p : s.points) score += c.Contains(X(p.x), Y(p.y, s.axis)) ? 1 : 0;
+        for (const Box& l : labels) score += c.Overlaps(l) ? 1000 : 0;
         for (const VLine& v : m_vlines) {
             const int vx = static_cast<int>(X(v.x));
             const Box tag{vx, top, vx + 10 + PlotCanvas::TextWidth(v.label, kScale), top + 10 + th};
             score += c.Overlaps(tag) ? 1000 : 0;
         }
-        for (const Marker& m : m_markers)
-            score += c.Contains(X(m.at.x), Y(m.at.y, m.axis)) ? 1000 : 0;
+        for (const Marker& m : m_markers) score += c.Contains(X(m.at.x), Y(m.at.y, m.axis)) ? 1000 : 0;
         if (score < best) {
             best = score;
             legend = &c;

@@ -19,8 +19,7 @@ constexpr Rgb kMarks{120, 120, 130};
 
 }  // namespace
 
-EngineReport::EngineReport(const KzCEngine& engine) : m_engine(engine)
-{
+EngineReport::EngineReport(const KzCEngine& engine) : m_engine(engine) {
     engine.GetEngineSpecifications(m_figures);
     const KzCEngine::Settings& s = *engine.settings;
     const float end = std::ceil(std::max(m_figures.limitRpm, s.maxRpm) / kStep) * kStep;
@@ -31,24 +30,27 @@ EngineReport::EngineReport(const KzCEngine& engine) : m_engine(engine)
     }
 }
 
-void EngineReport::PrintText(std::ostream& out) const
-{
+void EngineReport::PrintText(std::ostream& out) const {
     const KzCEngine::EngineSpecs& s = m_figures;
     out << "Engine figures\n"
-        << "  idle speed        " << Format("%6.0f rpm   net torque %.1f N·m, friction %.1f N·m", s.idleRpm,
-                                            s.maxTorqueAtIdle, s.frictionTorqueAtIdle)
+        << "  idle speed        "
+        << Format("%6.0f rpm   net torque %.1f N·m, friction %.1f N·m", s.idleRpm, s.maxTorqueAtIdle,
+                  s.frictionTorqueAtIdle)
         << "\n"
-        << "  peak torque       " << Format("%6.1f N·m at %.0f rpm (friction %.1f N·m)", s.maxTorqueAtPeak, s.peakRpm,
-                                            s.frictionTorqueAtPeak)
+        << "  peak torque       "
+        << Format("%6.1f N·m at %.0f rpm (friction %.1f N·m)", s.maxTorqueAtPeak, s.peakRpm, s.frictionTorqueAtPeak)
         << "\n"
-        << "  peak power        " << Format("%6.1f kW (%.1f hp) at %.0f rpm", s.maxPowerInKw, s.maxPowerInHp, s.maxPowerRpm)
+        << "  peak power        "
+        << Format("%6.1f kW (%.1f hp) at %.0f rpm", s.maxPowerInKw, s.maxPowerInHp, s.maxPowerRpm) << "\n"
+        << "  limit speed       " << Format("%6.0f rpm   friction %.1f N·m", s.limitRpm, s.frictionTorqueAtLimit)
         << "\n"
-        << "  limit speed       " << Format("%6.0f rpm   friction %.1f N·m", s.limitRpm, s.frictionTorqueAtLimit) << "\n"
         << "  stall speed       "
-        << (s.stallRpm < 0.0f ? std::string("  none") : Format("%6.0f rpm   friction %.1f N·m when stalled", s.stallRpm,
-                                                                 s.frictionTorqueAtStall))
+        << (s.stallRpm < 0.0f
+                ? std::string("  none")
+                : Format("%6.0f rpm   friction %.1f N·m when stalled", s.stallRpm, s.frictionTorqueAtStall))
         << "\n"
-        << "  malformed torque    " << (s.malformedTorque ? "YES: the net torque falls below 0 above idle" : "no") << "\n"
+        << "  malformed torque    " << (s.malformedTorque ? "YES: the net torque falls below 0 above idle" : "no")
+        << "\n"
         << "  malformed raw power " << (s.malformedRawPower ? "YES: the gross torque rises again after the peak" : "no")
         << "\n\n"
         << "Full-throttle curve\n"
@@ -57,15 +59,13 @@ void EngineReport::PrintText(std::ostream& out) const
         out << Format("  %6.0f   %10.2f   ", p.rpm, p.torque) << Format("%12.2f   %8.2f\n", p.friction, p.power);
 }
 
-void EngineReport::PrintCsv(std::ostream& out) const
-{
+void EngineReport::PrintCsv(std::ostream& out) const {
     out << "rpm,torque,friction,power\n";
     for (const Sample& p : m_curve)
         out << Format("%.0f,%.4f,", p.rpm, p.torque) << Format("%.4f,%.4f\n", p.friction, p.power);
 }
 
-nlohmann::json EngineReport::ToJson() const
-{
+nlohmann::json EngineReport::ToJson() const {
     const KzCEngine::EngineSpecs& s = m_figures;
     const KzCEngine::Settings& e = *m_engine.settings;
     nlohmann::json j;
@@ -114,8 +114,7 @@ nlohmann::json EngineReport::ToJson() const
     return j;
 }
 
-PlotCanvas EngineReport::Plot() const
-{
+PlotCanvas EngineReport::Plot() const {
     const KzCEngine::EngineSpecs& s = m_figures;
     Chart chart("Engine full-throttle curves", "Engine speed (rpm)", "Torque (N·m)", "Power (kW)");
     std::vector<Chart::Point> torque, friction, power;

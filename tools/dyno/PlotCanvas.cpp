@@ -14,24 +14,19 @@
 namespace vehicle::dyno {
 
 PlotCanvas::PlotCanvas(int width, int height, Rgb background)
-    : m_width(width), m_height(height), m_clip{0, 0, width, height},
-      m_pixels(static_cast<size_t>(width) * height * 3)
-{
+    : m_width(width), m_height(height), m_clip{0, 0, width, height}, m_pixels(static_cast<size_t>(width) * height * 3) {
     FillRect(0, 0, width, height, background);
 }
 
-void PlotCanvas::SetClip(int x0, int y0, int x1, int y1)
-{
+void PlotCanvas::SetClip(int x0, int y0, int x1, int y1) {
     m_clip[0] = std::max(0, x0);
     m_clip[1] = std::max(0, y0);
     m_clip[2] = std::min(m_width, x1);
     m_clip[3] = std::min(m_height, y1);
 }
 
-void PlotCanvas::Blend(int x, int y, Rgb c, float a)
-{
-    if (x < m_clip[0] || y < m_clip[1] || x >= m_clip[2] || y >= m_clip[3] || a <= 0.0f)
-        return;
+void PlotCanvas::Blend(int x, int y, Rgb c, float a) {
+    if (x < m_clip[0] || y < m_clip[1] || x >= m_clip[2] || y >= m_clip[3] || a <= 0.0f) return;
     a = std::min(a, 1.0f);
     uint8_t* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
     p[0] = static_cast<uint8_t>(std::lround(p[0] + (c.r - p[0]) * a));
@@ -39,15 +34,12 @@ void PlotCanvas::Blend(int x, int y, Rgb c, float a)
     p[2] = static_cast<uint8_t>(std::lround(p[2] + (c.b - p[2]) * a));
 }
 
-void PlotCanvas::FillRect(int x0, int y0, int x1, int y1, Rgb c)
-{
+void PlotCanvas::FillRect(int x0, int y0, int x1, int y1, Rgb c) {
     for (int y = std::max(0, y0); y < std::min(m_height, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(m_width, x1); ++x)
-            Blend(x, y, c, 1.0f);
+        for (int x = std::max(0, x0); x < std::min(m_width, x1); ++x) Blend(x, y, c, 1.0f);
 }
 
-void PlotCanvas::Line(float x0, float y0, float x1, float y1, float width, Rgb c)
-{
+void PlotCanvas::Line(float x0, float y0, float x1, float y1, float width, Rgb c) {
     // Coverage from the distance of each pixel centre to the segment.
     const float half = width * 0.5f;
     const int xa = static_cast<int>(std::floor(std::min(x0, x1) - half - 1.0f));
@@ -67,11 +59,9 @@ void PlotCanvas::Line(float x0, float y0, float x1, float y1, float width, Rgb c
     }
 }
 
-void PlotCanvas::DashedLine(float x0, float y0, float x1, float y1, Rgb c, float dash, float gap)
-{
+void PlotCanvas::DashedLine(float x0, float y0, float x1, float y1, Rgb c, float dash, float gap) {
     const float len = std::hypot(x1 - x0, y1 - y0);
-    if (len <= 0.0f)
-        return;
+    if (len <= 0.0f) return;
     const float ux = (x1 - x0) / len, uy = (y1 - y0) / len;
     for (float s = 0.0f; s < len; s += dash + gap) {
         const float e = std::min(s + dash, len);
@@ -79,8 +69,7 @@ void PlotCanvas::DashedLine(float x0, float y0, float x1, float y1, Rgb c, float
     }
 }
 
-void PlotCanvas::Disc(float cx, float cy, float radius, Rgb c)
-{
+void PlotCanvas::Disc(float cx, float cy, float radius, Rgb c) {
     for (int y = static_cast<int>(cy - radius - 1); y <= static_cast<int>(cy + radius + 1); ++y)
         for (int x = static_cast<int>(cx - radius - 1); x <= static_cast<int>(cx + radius + 1); ++x) {
             const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
@@ -88,11 +77,9 @@ void PlotCanvas::Disc(float cx, float cy, float radius, Rgb c)
         }
 }
 
-void PlotCanvas::Text(int x, int y, std::string_view text, int scale, Rgb c)
-{
+void PlotCanvas::Text(int x, int y, std::string_view text, int scale, Rgb c) {
     for (char ch : text) {
-        if (ch == '\xC2')
-            continue;  // lead byte of the UTF-8 middle dot
+        if (ch == '\xC2') continue;  // lead byte of the UTF-8 middle dot
         for (int gy = 0; gy < BitmapFont::kHeight; ++gy)
             for (int gx = 0; gx < BitmapFont::kWidth; ++gx)
                 if (BitmapFont::Pixel(ch, gx, gy))
@@ -101,12 +88,10 @@ void PlotCanvas::Text(int x, int y, std::string_view text, int scale, Rgb c)
     }
 }
 
-void PlotCanvas::TextUp(int x, int y, std::string_view text, int scale, Rgb c)
-{
+void PlotCanvas::TextUp(int x, int y, std::string_view text, int scale, Rgb c) {
     // Glyph column gx runs upwards from the baseline; glyph row gy runs to the right.
     for (char ch : text) {
-        if (ch == '\xC2')
-            continue;
+        if (ch == '\xC2') continue;
         for (int gy = 0; gy < BitmapFont::kHeight; ++gy)
             for (int gx = 0; gx < BitmapFont::kWidth; ++gx)
                 if (BitmapFont::Pixel(ch, gx, gy)) {
@@ -118,16 +103,14 @@ void PlotCanvas::TextUp(int x, int y, std::string_view text, int scale, Rgb c)
     }
 }
 
-int PlotCanvas::TextWidth(std::string_view text, int scale)
-{
+int PlotCanvas::TextWidth(std::string_view text, int scale) {
     const int n = static_cast<int>(text.size()) - static_cast<int>(std::count(text.begin(), text.end(), '\xC2'));
     return n <= 0 ? 0 : (n * BitmapFont::kAdvance - 1) * scale;
 }
 
 int PlotCanvas::TextHeight(int scale) { return BitmapFont::kHeight * scale; }
 
-bool PlotCanvas::WritePng(const std::string& path) const
-{
+bool PlotCanvas::WritePng(const std::string& path) const {
     std::vector<unsigned char> png;
     auto append = [](void* context, void* data, int size) {
         auto* out = static_cast<std::vector<unsigned char>*>(context);
@@ -137,7 +120,8 @@ bool PlotCanvas::WritePng(const std::string& path) const
     const int bytes = static_cast<int>(png.size());
     // Every write and the close checked; a file cut short (a full disk) is removed.
     FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f != nullptr && std::fwrite(png.data(), 1, static_cast<std::size_t>(bytes), f) == static_cast<std::size_t>(bytes);
+    bool ok = f != nullptr &&
+              std::fwrite(png.data(), 1, static_cast<std::size_t>(bytes), f) == static_cast<std::size_t>(bytes);
     if (f != nullptr) {
         ok = std::fflush(f) == 0 && ok;
         ok = std::fclose(f) == 0 && ok;

@@ -48,7 +48,7 @@ public:
 private:
     int m_width;
     int m_height;
-    int m_clip[4];  ///< x0, y0, x1, y1
+    int m_clip[4];                  ///< x0, y0, x1, y1
     std::vector<uint8_t> m_pixels;  ///< RGB, row by row from the top
 };
 

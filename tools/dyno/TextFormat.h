@@ -6,8 +6,7 @@
 
 namespace vehicle::dyno {
 
-inline std::string Format(const char* fmt, double a, double b = 0.0, double c = 0.0)
-{
+inline std::string Format(const char* fmt, double a, double b = 0.0, double c = 0.0) {
     char buf[128];
     std::snprintf(buf, sizeof buf, fmt, a, b, c);
     return buf;

@@ -27,16 +27,14 @@ struct Output {
     std::string plot;
 };
 
-void AddOutputOptions(CLI::App& cmd, Output& out)
-{
+void AddOutputOptions(CLI::App& cmd, Output& out) {
     auto* json = cmd.add_flag("--json", out.json, "Print JSON");
     cmd.add_flag("--csv", out.csv, "Print the curve as CSV")->excludes(json);
     cmd.add_option("--plot", out.plot, "Also draw the curves into this PNG file");
 }
 
 template <typename Report>
-int Emit(const Report& report, const Output& out)
-{
+int Emit(const Report& report, const Output& out) {
     if (out.json)
         std::cout << report.ToJson().dump(2) << "\n";
     else if (out.csv)
@@ -52,14 +50,14 @@ int Emit(const Report& report, const Output& out)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CLI::App app{"Ridgeback dyno: engine and tire curves for car tuners"};
     app.require_subcommand(1);
 
     Output engineOut;
     std::string engineSettings;
-    CLI::App* engineCmd = app.add_subcommand("engine", "Engine figures (idle, peak torque and power, limits) and full-throttle curves");
+    CLI::App* engineCmd =
+        app.add_subcommand("engine", "Engine figures (idle, peak torque and power, limits) and full-throttle curves");
     engineCmd->add_option("--settings", engineSettings, "Engine settings (JSON object with the settings' field names)");
     AddOutputOptions(*engineCmd, engineOut);
 
@@ -86,7 +84,8 @@ int main(int argc, char** argv)
     std::string carSettings;
     float carSeconds = 60.0f;
     bool carJson = false;
-    CLI::App* carCmd = app.add_subcommand("car", "A car file flat out on the rolling road: 0-100 km/h, quarter mile, top speed");
+    CLI::App* carCmd =
+        app.add_subcommand("car", "A car file flat out on the rolling road: 0-100 km/h, quarter mile, top speed");
     carCmd->add_option("--settings", carSettings, "Car file (content/Cars/Car<c>.car.json)")->required();
     carCmd->add_option("--seconds", carSeconds, "Length of the run (s)")->check(CLI::Range(1.0f, 600.0f));
     carCmd->add_flag("--json", carJson, "Print JSON");
@@ -109,8 +108,7 @@ int main(int argc, char** argv)
             return Emit(EngineReport(engine), engineOut);
         }
         KzTireFriction tire;
-        if (!tireSettings.empty())
-            SettingsReader::ReadTire(SettingsReader::LoadFile(tireSettings), tire);
+        if (!tireSettings.empty()) SettingsReader::ReadTire(SettingsReader::LoadFile(tireSettings), tire);
         if (!tireType.empty()) {
             SettingsReader::TireTypeFromName(tireType, tire.type);
             tire.SetupFrictionCurves();

@@ -72,7 +72,8 @@ struct Generator {
             const float wave = std::sin(x * 0.043f + z * 0.018f + warp);
             h += 2.6f * wave * wave;  // rounded dune crests a car can roll over
         } else if (r.scenery == Scenery::Rock) {
-            h += r.hills * 0.35f * (1.0f - std::fabs(2.0f * Mathf::PerlinNoise(x * 0.012f + ox, z * 0.012f + oz) - 1.0f));
+            h += r.hills * 0.35f *
+                 (1.0f - std::fabs(2.0f * Mathf::PerlinNoise(x * 0.012f + ox, z * 0.012f + oz) - 1.0f));
         }
         h += r.climb / 100.0f / 0.85f * z;
         return h + heightOffset;
@@ -154,13 +155,15 @@ struct Generator {
 
     bool Straight(float from, float to, float limit) const {
         for (const auto& s : samples)
-            if (s.distance >= from && s.distance <= to && std::fabs(curvature[&s - samples.data()]) > limit) return false;
+            if (s.distance >= from && s.distance <= to && std::fabs(curvature[&s - samples.data()]) > limit)
+                return false;
         return true;
     }
 
     bool GentleGrade(float from, float to, float limit) const {
         for (float at = from; at + 6.0f <= to; at += 2.0f)
-            if (std::fabs(game::RoadAt(samples, at + 6.0f).position.y - game::RoadAt(samples, at).position.y) > limit * 6.0f)
+            if (std::fabs(game::RoadAt(samples, at + 6.0f).position.y - game::RoadAt(samples, at).position.y) >
+                limit * 6.0f)
                 return false;
         return true;
     }
@@ -178,23 +181,30 @@ struct Generator {
             }
         };
         // Bridges over rivers: the road straight and level across.
-        tryPlace(r.bridges, 14, 14, [&](float at) { return Straight(at - 14, at + 14, 1 / 90.0f); },
-                 [&](float at) { d.bridges.emplace_back(at - 12, at + 12); });
-        tryPlace(r.ramps, 10, 50,
-                 [&](float at) { return Straight(at - 10, at + 50, 1 / 120.0f) && GentleGrade(at - 10, at + 50, 0.05f); },
-                 [&](float at) { d.ramps.push_back({at, 5.0f + 4.0f * r.rampHeight, r.rampHeight}); });
-        tryPlace(r.cliffs, 5, 70, [](float) { return true; }, [&](float at) {
-            cliffs.push_back({at, at + 65, rng.Chance(0.5f) ? 1 : -1, 12.0f + r.hills * 0.3f});
-            d.rails.push_back({at - 6, at + 71, static_cast<float>(cliffs.back().side)});
-        });
+        tryPlace(
+            r.bridges, 14, 14, [&](float at) { return Straight(at - 14, at + 14, 1 / 90.0f); },
+            [&](float at) { d.bridges.emplace_back(at - 12, at + 12); });
+        tryPlace(
+            r.ramps, 10, 50,
+            [&](float at) { return Straight(at - 10, at + 50, 1 / 120.0f) && GentleGrade(at - 10, at + 50, 0.05f); },
+            [&](float at) {
+                d.ramps.push_back({at, 5.0f + 4.0f * r.rampHeight, r.rampHeight});
+            });
+        tryPlace(
+            r.cliffs, 5, 70, [](float) { return true; },
+            [&](float at) {
+                cliffs.push_back({at, at + 65, rng.Chance(0.5f) ? 1 : -1, 12.0f + r.hills * 0.3f});
+                d.rails.push_back({at - 6, at + 71, static_cast<float>(cliffs.back().side)});
+            });
         // Bumps only where the road runs straight and nearly level: a car bouncing over them
         // downhill into a bend would leave the road.
-        tryPlace(r.bumpStretches, 5, 70,
-                 [&](float at) { return Straight(at - 5, at + 70, 1 / 70.0f) && GentleGrade(at - 5, at + 70, 0.04f); },
-                 [&](float at) {
-            const int waves = std::max(3, static_cast<int>(rng.Uniform(35, 70) / r.bumpWavelength));
-            d.bumps.push_back({at, at + waves * r.bumpWavelength, r.bumpHeight, r.bumpWavelength});
-        });
+        tryPlace(
+            r.bumpStretches, 5, 70,
+            [&](float at) { return Straight(at - 5, at + 70, 1 / 70.0f) && GentleGrade(at - 5, at + 70, 0.04f); },
+            [&](float at) {
+                const int waves = std::max(3, static_cast<int>(rng.Uniform(35, 70) / r.bumpWavelength));
+                d.bumps.push_back({at, at + waves * r.bumpWavelength, r.bumpHeight, r.bumpWavelength});
+            });
     }
 
     // --- water, terrain --------------------------------------------------------------------
@@ -217,7 +227,8 @@ struct Generator {
         d.waterLevel = MinRoadHeight() - 4.5f;
         for (const auto& b : d.bridges) {
             const RoadSample s = game::RoadAt(samples, 0.5f * (b.first + b.second));
-            game::River river{s.position.x, s.position.z, std::atan2(s.right.x, s.right.z) * Mathf::Rad2Deg, 320.0f, 12.0f};
+            game::River river{s.position.x, s.position.z, std::atan2(s.right.x, s.right.z) * Mathf::Rad2Deg, 320.0f,
+                              12.0f};
             // The river must not meet the road anywhere else.
             const Vector3 dir = s.right;
             bool ok = true;
@@ -274,7 +285,8 @@ struct Generator {
                 float nat = Natural(x, z) + rise * Smooth(70, 210, dist);
                 for (const auto& l : d.lakes) {
                     const float dl = std::hypot(x - l.x, z - l.z);
-                    nat = std::min(nat, Mathf::Lerp(d.waterLevel - 2.5f, nat, Smooth(l.radius * 0.55f, l.radius * 1.35f, dl)));
+                    nat = std::min(
+                        nat, Mathf::Lerp(d.waterLevel - 2.5f, nat, Smooth(l.radius * 0.55f, l.radius * 1.35f, dl)));
                 }
                 for (const auto& rv : d.rivers) {
                     const float yaw = rv.yaw * Mathf::Deg2Rad;
@@ -282,7 +294,8 @@ struct Generator {
                     const float along = dx * std::sin(yaw) + dz * std::cos(yaw);
                     const float across = std::fabs(dx * std::cos(yaw) - dz * std::sin(yaw));
                     const float fade = 1.0f - Smooth(rv.length * 0.4f, rv.length * 0.5f, std::fabs(along));
-                    const float bed = Mathf::Lerp(d.waterLevel - 2.5f, nat, Smooth(rv.width * 0.35f, rv.width * 0.8f, across));
+                    const float bed =
+                        Mathf::Lerp(d.waterLevel - 2.5f, nat, Smooth(rv.width * 0.35f, rv.width * 0.8f, across));
                     nat = std::min(nat, Mathf::Lerp(nat, bed, fade));
                 }
                 const float lateral = Vector3::Dot(Vector3{x, 0, z} - Vector3{s.position.x, 0, s.position.z}, s.right);
@@ -290,7 +303,8 @@ struct Generator {
                 bool cliff = false;
                 for (const auto& c : cliffs) {
                     if (s.distance < c.from || s.distance > c.to || lateral * c.side <= 0) continue;
-                    const float fade = Smooth(c.from, c.from + 12, s.distance) * (1 - Smooth(c.to - 12, c.to, s.distance));
+                    const float fade =
+                        Smooth(c.from, c.from + 12, s.distance) * (1 - Smooth(c.to - 12, c.to, s.distance));
                     nat = std::min(nat, Mathf::Lerp(nat, roadH - c.depth, fade));
                     cliff = fade > 0.5f;
                 }
@@ -335,10 +349,22 @@ struct Generator {
         const float halfW = r.width * 0.5f;
         std::vector<std::string> still, movable;
         switch (r.scenery) {
-            case Scenery::Forest: still = {"barrier", "log"}; movable = {"crate", "barrel"}; break;
-            case Scenery::ForestDirt: still = {"log", "rock"}; movable = {"crate", "barrel"}; break;
-            case Scenery::Rock: still = {"rock", "barrier"}; movable = {"crate"}; break;
-            case Scenery::Desert: still = {"rock", "tyres"}; movable = {"barrel", "crate"}; break;
+            case Scenery::Forest:
+                still = {"barrier", "log"};
+                movable = {"crate", "barrel"};
+                break;
+            case Scenery::ForestDirt:
+                still = {"log", "rock"};
+                movable = {"crate", "barrel"};
+                break;
+            case Scenery::Rock:
+                still = {"rock", "barrier"};
+                movable = {"crate"};
+                break;
+            case Scenery::Desert:
+                still = {"rock", "tyres"};
+                movable = {"barrel", "crate"};
+                break;
         }
         const bool slalom = r.level == 57;
         for (int k = 0, tries = 0; k < r.obstacles && tries < 800; ++tries) {
@@ -365,7 +391,8 @@ struct Generator {
                 const int count = rng.Int(1, 3);
                 for (int c = 0; c < count; ++c) {
                     const RoadSample sc = game::RoadAt(samples, at + c * 1.3f);
-                    d.obstacles.push_back({kind, sc.Surface(lateral + (c % 2) * 1.2f - 0.6f), yaw + rng.Uniform(-20, 20), true});
+                    d.obstacles.push_back(
+                        {kind, sc.Surface(lateral + (c % 2) * 1.2f - 0.6f), yaw + rng.Uniform(-20, 20), true});
                 }
             }
             ++k;
@@ -377,19 +404,22 @@ struct Generator {
         for (const auto& l : d.lakes)
             d.kill.push_back({"water", {l.x, d.waterLevel - 1.6f, l.z}, {l.radius * 1.5f, 3.6f, l.radius * 1.5f}, 0});
         for (const auto& rv : d.rivers)
-            d.kill.push_back({"water", {rv.x, d.waterLevel - 1.6f, rv.z}, {rv.width * 0.9f, 3.6f, rv.length * 0.9f}, rv.yaw});
+            d.kill.push_back(
+                {"water", {rv.x, d.waterLevel - 1.6f, rv.z}, {rv.width * 0.9f, 3.6f, rv.length * 0.9f}, rv.yaw});
         for (const auto& c : cliffs)
             for (float at = c.from + 6; at < c.to - 4; at += 18) {
                 const RoadSample s = game::RoadAt(samples, at);
                 Vector3 p = s.Surface(c.side * (halfW + 16.0f));
                 p = s.Surface(c.side * (halfW + 32.0f));
                 p.y = s.position.y - c.depth + 2.5f;
-                d.kill.push_back({"cliff", p, {50.0f, 7.0f, 20.0f}, std::atan2(s.forward.x, s.forward.z) * Mathf::Rad2Deg});
+                d.kill.push_back(
+                    {"cliff", p, {50.0f, 7.0f, 20.0f}, std::atan2(s.forward.x, s.forward.z) * Mathf::Rad2Deg});
             }
         float minH = 1e9f;
         for (float h : d.heights) minH = std::min(minH, h);
         const float w = d.countX * d.cell, dz = d.countZ * d.cell;
-        d.kill.push_back({"void", {d.originX + w * 0.5f, minH - 30.0f, d.originZ + dz * 0.5f}, {w + 400, 20, dz + 400}, 0});
+        d.kill.push_back(
+            {"void", {d.originX + w * 0.5f, minH - 30.0f, d.originZ + dz * 0.5f}, {w + 400, 20, dz + 400}, 0});
     }
 
     void Scatter(const std::vector<std::pair<std::string, int>>& kinds, std::vector<game::PlacedProp>& out) {
@@ -402,16 +432,19 @@ struct Generator {
             for (int k = 0, tries = 0; k < count && tries < count * 20; ++tries) {
                 const RoadSample s = game::RoadAt(samples, rng.Uniform(-20, samples.back().distance + 20));
                 const float side = rng.Chance(0.5f) ? 1.0f : -1.0f;
-                const float off = halfW + (tall ? 7.0f : 3.5f) + std::min(maxDist, -std::log(1.0f - rng.Uniform(0, 0.999f)) * 30.0f);
+                const float off =
+                    halfW + (tall ? 7.0f : 3.5f) + std::min(maxDist, -std::log(1.0f - rng.Uniform(0, 0.999f)) * 30.0f);
                 Vector3 c = s.position + s.right * (side * off) + s.forward * rng.Uniform(-10, 10);
                 const int members = clumps ? rng.Int(2, 6) : 1;
                 for (int m = 0; m < members && k < count; ++m) {
                     const Vector3 p = c + Vector3{rng.Uniform(-6, 6), 0, rng.Uniform(-6, 6)} * (m == 0 ? 0.0f : 1.0f);
                     if (!ClearOfRoad(p.x, p.z, halfW + (tall ? 6.0f : 3.0f)) || Wet(p.x, p.z)) continue;
-                    const float gx = Ground(p.x + 1, p.z) - Ground(p.x - 1, p.z), gz = Ground(p.x, p.z + 1) - Ground(p.x, p.z - 1);
+                    const float gx = Ground(p.x + 1, p.z) - Ground(p.x - 1, p.z),
+                                gz = Ground(p.x, p.z + 1) - Ground(p.x, p.z - 1);
                     const float slope = std::hypot(gx, gz) * 0.5f;
                     if (tall && kind != "boulder" && slope > 0.7f) continue;
-                    out.push_back({kind, {p.x, Ground(p.x, p.z) - 0.15f, p.z}, rng.Uniform(0, 360), rng.Uniform(0.75f, 1.35f)});
+                    out.push_back(
+                        {kind, {p.x, Ground(p.x, p.z) - 0.15f, p.z}, rng.Uniform(0, 360), rng.Uniform(0.75f, 1.35f)});
                     ++k;
                 }
             }
@@ -422,7 +455,8 @@ struct Generator {
         switch (r.scenery) {
             case Scenery::Forest:
             case Scenery::ForestDirt:
-                Scatter({{"pine", 300}, {"tree", 160}, {"bush", 200}, {"grass", 520}, {"rock", 70}, {"flowers", 160}}, d.decor);
+                Scatter({{"pine", 300}, {"tree", 160}, {"bush", 200}, {"grass", 520}, {"rock", 70}, {"flowers", 160}},
+                        d.decor);
                 break;
             case Scenery::Rock:
                 Scatter({{"boulder", 120}, {"rock", 200}, {"drygrass", 420}, {"pine", 110}, {"bush", 70}}, d.decor);
@@ -436,7 +470,8 @@ struct Generator {
             for (float at = c.from; at < c.to; at += 7) {
                 const RoadSample s = game::RoadAt(samples, at);
                 const Vector3 p = s.Surface(c.side * (r.width * 0.5f + 2.5f + rng.Uniform(0, 2)));
-                d.decor.push_back({"rock", {p.x, Ground(p.x, p.z) - 0.2f, p.z}, rng.Uniform(0, 360), rng.Uniform(0.5f, 1.0f)});
+                d.decor.push_back(
+                    {"rock", {p.x, Ground(p.x, p.z) - 0.2f, p.z}, rng.Uniform(0, 360), rng.Uniform(0.5f, 1.0f)});
             }
     }
 
@@ -452,7 +487,8 @@ struct Generator {
         float lastSign = -100;
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const RoadSample& s = samples[i];
-            if (std::fabs(curvature[i]) < 1 / 55.0f || s.distance - lastSign < 24 || s.distance < d.start + 20) continue;
+            if (std::fabs(curvature[i]) < 1 / 55.0f || s.distance - lastSign < 24 || s.distance < d.start + 20)
+                continue;
             bool onBridge = false;
             for (const auto& b : d.bridges)
                 if (s.distance > b.first - 4 && s.distance < b.second + 4) onBridge = true;

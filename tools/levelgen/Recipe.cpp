@@ -34,9 +34,7 @@ Scenery MainScenery(int n) {
 
 void SetMaterials(Recipe& r) {
     switch (r.scenery) {
-        case Scenery::Forest:
-            r.edge = r.surface = "Textures/Road/asphalt";
-            break;
+        case Scenery::Forest: r.edge = r.surface = "Textures/Road/asphalt"; break;
         case Scenery::ForestDirt:
             r.edge = "Textures/Road/edge1_dirt";
             r.surface = "Textures/Road/road1_dirt";
@@ -57,7 +55,7 @@ Recipe Main(int n) {
     r.level = n;
     r.scenery = MainScenery(n);
     r.seed = 7919u * static_cast<std::uint32_t>(n) + 101u;
-    if (n == 46) r.seed += 1;  // the first draw of this one wound along a cliff the starter car found hard
+    if (n == 46) r.seed += 1;         // the first draw of this one wound along a cliff the starter car found hard
     const float t = (n - 1) / 49.0f;  // 0 at level 1, 1 at level 50
     r.length = 430.0f + 620.0f * t;
     r.width = 8.2f - 2.2f * t;

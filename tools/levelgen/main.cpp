@@ -62,12 +62,13 @@ int main(int argc, char** argv) {
         }
         if (summary) {
             const auto samples = game::SampleRoad(level);
-            std::printf("Level%-2d %-10s road %5.0f m  width %.1f  grade %4.1f %%  grid %dx%d@%.0f  coins %zu  obstacles %zu"
-                        "  ramps %zu  bridges %zu  kill %zu  decor %zu  props %zu\n",
-                        n, std::string(game::SceneryName(level.scenery)).c_str(), samples.back().distance,
-                        level.road[0].width, 100 * SteepestGrade(samples), level.countX, level.countZ, level.cell,
-                        level.coins.size(), level.obstacles.size(), level.ramps.size(), level.bridges.size(),
-                        level.kill.size(), level.decor.size(), level.props.size());
+            std::printf(
+                "Level%-2d %-10s road %5.0f m  width %.1f  grade %4.1f %%  grid %dx%d@%.0f  coins %zu  obstacles %zu"
+                "  ramps %zu  bridges %zu  kill %zu  decor %zu  props %zu\n",
+                n, std::string(game::SceneryName(level.scenery)).c_str(), samples.back().distance, level.road[0].width,
+                100 * SteepestGrade(samples), level.countX, level.countZ, level.cell, level.coins.size(),
+                level.obstacles.size(), level.ramps.size(), level.bridges.size(), level.kill.size(), level.decor.size(),
+                level.props.size());
         }
     }
     return failures == 0 ? 0 : 1;

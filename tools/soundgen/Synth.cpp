@@ -8,8 +8,7 @@
 
 namespace soundgen {
 
-float Rng::Uniform()
-{
+float Rng::Uniform() {
     m_state ^= m_state << 13;
     m_state ^= m_state >> 17;
     m_state ^= m_state << 5;
@@ -18,19 +17,15 @@ float Rng::Uniform()
 
 Sound Silence(double seconds) { return Sound(static_cast<size_t>(seconds * kRate), 0.0f); }
 
-Sound LoopedNoise(size_t samples, Rng& rng, float smooth)
-{
+Sound LoopedNoise(size_t samples, Rng& rng, float smooth) {
     Sound s(samples);
-    for (float& v : s)
-        v = rng.Signed();
+    for (float& v : s) v = rng.Signed();
     LowPassLooped(s, smooth);
     return s;
 }
 
-void LowPassLooped(Sound& s, float smooth)
-{
-    if (s.empty())
-        return;
+void LowPassLooped(Sound& s, float smooth) {
+    if (s.empty()) return;
     float y = 0.0f;
     for (int pass = 0; pass < 2; ++pass) {
         Sound out(s.size());
@@ -38,30 +33,24 @@ void LowPassLooped(Sound& s, float smooth)
             y += smooth * (s[i] - y);
             out[i] = y;
         }
-        if (pass == 1)
-            s = std::move(out);
+        if (pass == 1) s = std::move(out);
     }
 }
 
-void Normalise(Sound& s, float peak)
-{
-    if (s.empty())
-        return;
+void Normalise(Sound& s, float peak) {
+    if (s.empty()) return;
     double mean = 0.0;
-    for (float v : s)
-        mean += v;
+    for (float v : s) mean += v;
     mean /= static_cast<double>(s.size());
     float top = 1e-9f;
     for (float& v : s) {
         v -= static_cast<float>(mean);
         top = std::max(top, std::fabs(v));
     }
-    for (float& v : s)
-        v *= peak / top;
+    for (float& v : s) v *= peak / top;
 }
 
-void WriteWav(const std::string& out, const std::string& path, const Sound& s)
-{
+void WriteWav(const std::string& out, const std::string& path, const Sound& s) {
     const std::filesystem::path file = std::filesystem::path(out) / (path + ".wav");
     std::filesystem::create_directories(file.parent_path());
     std::ofstream f(file, std::ios::binary);
@@ -82,8 +71,7 @@ void WriteWav(const std::string& out, const std::string& path, const Sound& s)
     u32(bytes);
     for (float v : s)
         u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
-    if (!f)
-        throw std::runtime_error("cannot write '" + file.string() + "'");
+    if (!f) throw std::runtime_error("cannot write '" + file.string() + "'");
 }
 
 }  // namespace soundgen

@@ -25,11 +25,11 @@ using namespace soundgen;
 struct EngineVoice {
     int car;
     int cylinders;
-    float baseRpm;      // must match the car file's audio.baseRpm
-    float body;         // low resonance (Hz)
-    float bark;         // high resonance (Hz)
-    float lumpiness;    // unevenness between cylinders, 0..1
-    float noise;        // breath, 0..1
+    float baseRpm;    // must match the car file's audio.baseRpm
+    float body;       // low resonance (Hz)
+    float bark;       // high resonance (Hz)
+    float lumpiness;  // unevenness between cylinders, 0..1
+    float noise;      // breath, 0..1
 };
 
 constexpr EngineVoice kEngines[] = {
@@ -40,8 +40,7 @@ constexpr EngineVoice kEngines[] = {
     {5, 8, 2400.0f, 90.0f, 420.0f, 0.30f, 0.14f},   // big diesel V8, rumble
 };
 
-Sound EngineLoop(const EngineVoice& e)
-{
+Sound EngineLoop(const EngineVoice& e) {
     // A four-stroke cylinder fires every second revolution.
     const double cycleHz = e.baseRpm / 60.0 / 2.0;  // engine cycles per second
     const int cycles = static_cast<int>(std::lround(cycleHz * 1.0));
@@ -50,8 +49,7 @@ Sound EngineLoop(const EngineVoice& e)
     Sound s(static_cast<size_t>(n), 0.0f);
     Rng rng(static_cast<unsigned>(e.car * 7919));
     std::vector<float> gains(static_cast<size_t>(e.cylinders));
-    for (float& g : gains)
-        g = 1.0f - e.lumpiness * rng.Uniform();
+    for (float& g : gains) g = 1.0f - e.lumpiness * rng.Uniform();
     const int firings = cycles * e.cylinders;
     const double period = static_cast<double>(n) / firings;  // samples per firing
     // Each firing: a pressure pulse ringing at the two resonances, decaying within the period.
@@ -82,8 +80,7 @@ Sound EngineLoop(const EngineVoice& e)
     return s;
 }
 
-Sound Click()
-{
+Sound Click() {
     Sound s = Silence(0.05);
     Rng rng(11);
     for (size_t i = 0; i < s.size(); ++i) {
@@ -95,8 +92,7 @@ Sound Click()
 }
 
 // A short tone with a soft attack and an exponential fall.
-void Tone(Sound& s, double at, double length, double hz, double gain, double harmonics = 0.3, double decay = 8.0)
-{
+void Tone(Sound& s, double at, double length, double hz, double gain, double harmonics = 0.3, double decay = 8.0) {
     const size_t from = static_cast<size_t>(at * kRate), count = static_cast<size_t>(length * kRate);
     for (size_t i = 0; i < count && from + i < s.size(); ++i) {
         const double t = static_cast<double>(i) / kRate;
@@ -107,8 +103,7 @@ void Tone(Sound& s, double at, double length, double hz, double gain, double har
     }
 }
 
-Sound Positive()
-{
+Sound Positive() {
     Sound s = Silence(0.6);
     Tone(s, 0.00, 0.5, 523.25, 0.5, 0.2, 7);
     Tone(s, 0.08, 0.5, 659.25, 0.5, 0.2, 7);
@@ -118,8 +113,7 @@ Sound Positive()
     return s;
 }
 
-Sound Negative()
-{
+Sound Negative() {
     Sound s = Silence(0.45);
     Tone(s, 0.0, 0.2, 233.08, 0.6, 0.8, 10);
     Tone(s, 0.18, 0.27, 174.61, 0.6, 0.8, 9);
@@ -128,8 +122,7 @@ Sound Negative()
     return s;
 }
 
-Sound Coin()
-{
+Sound Coin() {
     Sound s = Silence(0.45);
     Tone(s, 0.0, 0.08, 987.77, 0.5, 0.1, 20);
     Tone(s, 0.07, 0.38, 1318.5, 0.6, 0.1, 9);
@@ -137,8 +130,7 @@ Sound Coin()
     return s;
 }
 
-Sound Hit()
-{
+Sound Hit() {
     Sound s = Silence(0.5);
     Rng rng(5);
     Sound noise = LoopedNoise(s.size(), rng, 0.08f);
@@ -146,7 +138,8 @@ Sound Hit()
         const double t = static_cast<double>(i) / kRate;
         const double thump = std::sin(2 * kPi * (70 + 60 * std::exp(-t * 30)) * t) * std::exp(-t * 14);
         const double crunch = noise[i] * std::exp(-t * 18) * 1.4;
-        const double clank = (std::sin(2 * kPi * 410 * t) + 0.6 * std::sin(2 * kPi * 1030 * t)) * std::exp(-t * 22) * 0.35;
+        const double clank =
+            (std::sin(2 * kPi * 410 * t) + 0.6 * std::sin(2 * kPi * 1030 * t)) * std::exp(-t * 22) * 0.35;
         s[i] = static_cast<float>(thump + crunch + clank);
     }
     Normalise(s, 0.85f);
@@ -155,8 +148,7 @@ Sound Hit()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: ridgeback-soundgen OUT_DIR\n";
         return 2;
@@ -168,8 +160,7 @@ int main(int argc, char** argv)
         WriteWav(out, "Audio/negative", Negative());
         WriteWav(out, "Audio/coinPickSound", Coin());
         WriteWav(out, "Audio/carHit", Hit());
-        for (const EngineVoice& e : kEngines)
-            WriteWav(out, "Audio/Engine/Car" + std::to_string(e.car), EngineLoop(e));
+        for (const EngineVoice& e : kEngines) WriteWav(out, "Audio/Engine/Car" + std::to_string(e.car), EngineLoop(e));
     } catch (const std::exception& e) {
         std::cerr << "ridgeback-soundgen: " << e.what() << "\n";
         return 1;

@@ -14,23 +14,23 @@
 namespace engine {
 
 class AudioDevice {
- public:
-  /// Opens the named device, or the default one for null (ALSOFT_DRIVERS chooses the back end).
-  /// Returns whether sound is on. A second call while open does nothing.
-  static bool Open(const char* deviceName = nullptr);
-  /// Closes the device; every buffer and source made on it becomes invalid.
-  static void Close();
-  static bool available();
-  /// Increases each time a device is opened.
-  static uint64_t generation();
+public:
+    /// Opens the named device, or the default one for null (ALSOFT_DRIVERS chooses the back end).
+    /// Returns whether sound is on. A second call while open does nothing.
+    static bool Open(const char* deviceName = nullptr);
+    /// Closes the device; every buffer and source made on it becomes invalid.
+    static void Close();
+    static bool available();
+    /// Increases each time a device is opened.
+    static uint64_t generation();
 
-  static unsigned CreateBuffer(const PcmData& pcm);
-  static void DeleteBuffer(unsigned buffer, uint64_t generation);
-  static unsigned CreateSource();
-  static void DeleteSource(unsigned source, uint64_t generation);
+    static unsigned CreateBuffer(const PcmData& pcm);
+    static void DeleteBuffer(unsigned buffer, uint64_t generation);
+    static unsigned CreateSource();
+    static void DeleteSource(unsigned source, uint64_t generation);
 
-  /// Master gain (0 … 1).
-  static void SetListenerGain(float gain);
+    /// Master gain (0 … 1).
+    static void SetListenerGain(float gain);
 };
 
 }  // namespace engine

@@ -6,11 +6,11 @@
 namespace engine {
 
 class AudioListener final : public Component {
- public:
-  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
-  const FieldTable& Fields() const override;
-  /// Master volume, 0 … 1 (values outside are clamped when applied); 1 at start.
-  static inline float volume = 1.0f;
+public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
+    /// Master volume, 0 … 1 (values outside are clamped when applied); 1 at start.
+    static inline float volume = 1.0f;
 };
 
 }  // namespace engine

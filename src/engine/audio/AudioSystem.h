@@ -9,10 +9,10 @@ namespace engine {
 class Engine;
 
 class AudioSystem final : public EngineSystem {
- public:
-  void EndFrame() override;
-  /// Closes the device once the engine's objects (and their sources) are gone.
-  void Shutdown() override;
+public:
+    void EndFrame() override;
+    /// Closes the device once the engine's objects (and their sources) are gone.
+    void Shutdown() override;
 };
 
 /// Installs audio on `engine`: the clip loader, the frame hook and, when `openDevice`, the device

@@ -14,21 +14,20 @@
 namespace engine {
 
 struct PcmData {
-  int channels = 0;                ///< 1 (mono) or 2 (stereo, interleaved left/right)
-  int frequency = 0;               ///< Sample rate (Hz), 1 … 384000
-  std::vector<int16_t> samples;    ///< Interleaved samples; size = frames × channels
+    int channels = 0;              ///< 1 (mono) or 2 (stereo, interleaved left/right)
+    int frequency = 0;             ///< Sample rate (Hz), 1 … 384000
+    std::vector<int16_t> samples;  ///< Interleaved samples; size = frames × channels
 };
 
 class WavReader {
- public:
-  /// Largest file accepted (bytes); a sound clip of the game is a few seconds long.
-  static constexpr std::size_t kMaxFileSize = 64u * 1024u * 1024u;
+public:
+    /// Largest file accepted (bytes); a sound clip of the game is a few seconds long.
+    static constexpr std::size_t kMaxFileSize = 64u * 1024u * 1024u;
 
-  /// Decodes a whole WAV file held in memory. On failure returns false and sets `error`.
-  /// A data chunk that claims more bytes than the file holds is cut to what is there (the clip
-  /// keeps its whole frames) and `warning` says so.
-  static bool Decode(std::span<const std::byte> file, PcmData& out, std::string& error,
-                     std::string& warning);
+    /// Decodes a whole WAV file held in memory. On failure returns false and sets `error`.
+    /// A data chunk that claims more bytes than the file holds is cut to what is there (the clip
+    /// keeps its whole frames) and `warning` says so.
+    static bool Decode(std::span<const std::byte> file, PcmData& out, std::string& error, std::string& warning);
 };
 
 }  // namespace engine

@@ -43,21 +43,29 @@ std::string OperationTable::Convert(const OperationArgument& arg, ArgKind kind, 
     switch (kind) {
         case ArgKind::None: out = std::monostate{}; return {};
         case ArgKind::Text:
-            if (auto* s = std::get_if<std::string>(&arg)) out = *s;
-            else if (auto* i = std::get_if<int>(&arg)) out = std::to_string(*i);
-            else if (auto* f = std::get_if<float>(&arg)) out = fmt::format("{}", *f);
-            else if (auto* b = std::get_if<bool>(&arg)) out = std::string(*b ? "true" : "false");
-            else out = std::string();
+            if (auto* s = std::get_if<std::string>(&arg))
+                out = *s;
+            else if (auto* i = std::get_if<int>(&arg))
+                out = std::to_string(*i);
+            else if (auto* f = std::get_if<float>(&arg))
+                out = fmt::format("{}", *f);
+            else if (auto* b = std::get_if<bool>(&arg))
+                out = std::string(*b ? "true" : "false");
+            else
+                out = std::string();
             return {};
         case ArgKind::Int: {
             int v = 0;
             if (auto* s = std::get_if<std::string>(&arg)) {
                 if (!ParseInt(*s, v)) return fmt::format("'{}' is not an integer", *s);
-            } else if (auto* i = std::get_if<int>(&arg)) v = *i;
+            } else if (auto* i = std::get_if<int>(&arg))
+                v = *i;
             else if (auto* f = std::get_if<float>(&arg)) {
-                if (!std::isfinite(*f) || std::fabs(*f) > 2.0e9f) return fmt::format("{} is out of the integer range", *f);
+                if (!std::isfinite(*f) || std::fabs(*f) > 2.0e9f)
+                    return fmt::format("{} is out of the integer range", *f);
                 v = static_cast<int>(std::lround(*f));
-            } else if (auto* b = std::get_if<bool>(&arg)) v = *b ? 1 : 0;
+            } else if (auto* b = std::get_if<bool>(&arg))
+                v = *b ? 1 : 0;
             out = v;
             return {};
         }
@@ -65,21 +73,30 @@ std::string OperationTable::Convert(const OperationArgument& arg, ArgKind kind, 
             float v = 0.0f;
             if (auto* s = std::get_if<std::string>(&arg)) {
                 if (!ParseFloat(*s, v)) return fmt::format("'{}' is not a number", *s);
-            } else if (auto* i = std::get_if<int>(&arg)) v = static_cast<float>(*i);
-            else if (auto* f = std::get_if<float>(&arg)) v = *f;
-            else if (auto* b = std::get_if<bool>(&arg)) v = *b ? 1.0f : 0.0f;
+            } else if (auto* i = std::get_if<int>(&arg))
+                v = static_cast<float>(*i);
+            else if (auto* f = std::get_if<float>(&arg))
+                v = *f;
+            else if (auto* b = std::get_if<bool>(&arg))
+                v = *b ? 1.0f : 0.0f;
             out = v;
             return {};
         }
         case ArgKind::Bool: {
             bool v = false;
             if (auto* s = std::get_if<std::string>(&arg)) {
-                if (*s == "true" || *s == "1") v = true;
-                else if (*s == "false" || *s == "0") v = false;
-                else return fmt::format("'{}' is not a flag (true, false, 1 or 0)", *s);
-            } else if (auto* i = std::get_if<int>(&arg)) v = *i != 0;
-            else if (auto* f = std::get_if<float>(&arg)) v = *f != 0.0f;
-            else if (auto* b = std::get_if<bool>(&arg)) v = *b;
+                if (*s == "true" || *s == "1")
+                    v = true;
+                else if (*s == "false" || *s == "0")
+                    v = false;
+                else
+                    return fmt::format("'{}' is not a flag (true, false, 1 or 0)", *s);
+            } else if (auto* i = std::get_if<int>(&arg))
+                v = *i != 0;
+            else if (auto* f = std::get_if<float>(&arg))
+                v = *f != 0.0f;
+            else if (auto* b = std::get_if<bool>(&arg))
+                v = *b;
             out = v;
             return {};
         }
@@ -101,9 +118,7 @@ std::vector<std::string> OperationTable::Names() const {
     return out;
 }
 
-bool OperationTable::Call(Component& c, std::string_view name) const {
-    return Call(c, name, OperationArgument{});
-}
+bool OperationTable::Call(Component& c, std::string_view name) const { return Call(c, name, OperationArgument{}); }
 
 bool OperationTable::Call(Component& c, std::string_view name, const std::string& arg) const {
     return Call(c, name, OperationArgument{arg});
@@ -149,9 +164,7 @@ Component::EnabledFlag& Component::EnabledFlag::operator=(bool v) {
     return *this;
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled.value_ && gameObject_ && gameObject_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled.value_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
 void Component::Invoke(std::string_view operation, float delay) {
     Engine::Current().ScheduleInvoke(*this, operation, delay, 0.0);
@@ -173,7 +186,9 @@ bool Component::IsInvoking(std::string_view operation) const {
 }
 bool Component::IsInvoking() const { return Engine::Current().HasInvoke(*this, {}, true); }
 
-CoroutineHandle Component::StartCoroutine(Coroutine&& routine) { return engine::StartCoroutine(std::move(routine), this); }
+CoroutineHandle Component::StartCoroutine(Coroutine&& routine) {
+    return engine::StartCoroutine(std::move(routine), this);
+}
 void Component::StopCoroutine(const CoroutineHandle& handle) {
     CoroutineHandle h = handle;
     h.Stop();

@@ -105,9 +105,9 @@ public:
         Awaiter await_transform(Coroutine&& child);
         /// Any operation with an isDone() member (web requests …), checked each frame.
         template <typename T>
-            requires requires(const T& t) {
-                { t.isDone() } -> std::convertible_to<bool>;
-            }
+        requires requires(const T& t) {
+            { t.isDone() } -> std::convertible_to<bool>;
+        }
         Awaiter await_transform(std::shared_ptr<T> op) {
             if (!op || op->isDone()) return {true};
             return await_transform(WaitUntil{[op] { return static_cast<bool>(op->isDone()); }});

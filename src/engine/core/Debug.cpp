@@ -134,9 +134,8 @@ std::size_t LogCapture::Count(std::string_view text) const {
 
 std::size_t LogCapture::Count(LogLevel level, std::string_view text) const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    return static_cast<std::size_t>(std::count_if(impl_->lines.begin(), impl_->lines.end(), [&](const Line& l) {
-        return l.level == level && l.text == text;
-    }));
+    return static_cast<std::size_t>(std::count_if(impl_->lines.begin(), impl_->lines.end(),
+                                                  [&](const Line& l) { return l.level == level && l.text == text; }));
 }
 
 bool LogCapture::Contains(std::string_view fragment) const {

@@ -19,16 +19,15 @@ public:
     static void LogError(std::string_view message);
     /// fmt-style: Debug::Log("Loaded {} coins", n).
     template <typename... A>
-        requires(sizeof...(A) > 0)
-    static void Log(fmt::format_string<A...> f, A&&... a) { Log(std::string_view(fmt::format(f, std::forward<A>(a)...))); }
+    requires(sizeof...(A) > 0) static void Log(fmt::format_string<A...> f, A&&... a) {
+        Log(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+    }
     template <typename... A>
-        requires(sizeof...(A) > 0)
-    static void LogWarning(fmt::format_string<A...> f, A&&... a) {
+    requires(sizeof...(A) > 0) static void LogWarning(fmt::format_string<A...> f, A&&... a) {
         LogWarning(std::string_view(fmt::format(f, std::forward<A>(a)...)));
     }
     template <typename... A>
-        requires(sizeof...(A) > 0)
-    static void LogError(fmt::format_string<A...> f, A&&... a) {
+    requires(sizeof...(A) > 0) static void LogError(fmt::format_string<A...> f, A&&... a) {
         LogError(std::string_view(fmt::format(f, std::forward<A>(a)...)));
     }
     /// Lowest level written to the console: "debug", "info", "warning", "error", "off".

@@ -46,7 +46,8 @@ Engine::Engine(const Options& options) {
     Application::ResetQuit();
     std::uint32_t seed = options.randomSeed;
     if (seed == 0)
-        seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffffffu) | 1u;
+        seed =
+            static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffffffu) | 1u;
     Random::InitState(seed);
     if (!options.contentDir.empty()) Resources::SetContentDir(options.contentDir);
     activeScene_ = Scene{"", nextSceneHandle_++};
@@ -69,9 +70,8 @@ Engine::~Engine() {
 
 Engine& Engine::Current() {
     if (!g_current) {
-        std::fprintf(stderr,
-                     "engine::Engine::Current(): no engine exists; construct an engine::Engine first "
-                     "(the app and test fixtures do)\n");
+        std::fprintf(stderr, "engine::Engine::Current(): no engine exists; construct an engine::Engine first "
+                             "(the app and test fixtures do)\n");
         std::abort();
     }
     return *g_current;
@@ -113,9 +113,9 @@ void Engine::AddSystem(EngineSystem& system, int order) {
 }
 
 void Engine::RemoveSystem(EngineSystem& system) {
-    systems_.erase(std::remove_if(systems_.begin(), systems_.end(),
-                                  [&](const SystemEntry& s) { return s.system == &system; }),
-                   systems_.end());
+    systems_.erase(
+        std::remove_if(systems_.begin(), systems_.end(), [&](const SystemEntry& s) { return s.system == &system; }),
+        systems_.end());
 }
 
 // --- objects ---
@@ -263,9 +263,9 @@ void Engine::RemoveDeadObjects() {
             list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                        list.end());
         }
-        objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                      [](const auto& g) { return *g->life_ == nullptr; }),
-                       objects_.end());
+        objects_.erase(
+            std::remove_if(objects_.begin(), objects_.end(), [](const auto& g) { return *g->life_ == nullptr; }),
+            objects_.end());
     }
 }
 
@@ -377,8 +377,8 @@ void Engine::ScheduleInvoke(Component& c, std::string_view op, double delay, dou
         Debug::LogError("Trying to Invoke method: {}.{} couldn't be called.", c.name(), op);
         return;
     }
-    invokes_.push_back(PendingInvoke{Ref<Component>(&c), std::string(op), time_.time + std::max(0.0, delay), repeat,
-                                     invokeSeq_++});
+    invokes_.push_back(
+        PendingInvoke{Ref<Component>(&c), std::string(op), time_.time + std::max(0.0, delay), repeat, invokeSeq_++});
 }
 
 void Engine::CancelInvokes(const Component& c, std::string_view op, bool all) {
@@ -433,8 +433,7 @@ CoroutineHandle Engine::Start(Coroutine&& routine, Component* owner) {
     Coroutine::Handle h = routine.Release();
     if (!h) return {};
     if (owner && (!owner->isAlive() || !owner->gameObject().activeInHierarchy())) {
-        Debug::LogWarning("StartCoroutine: '{}' is inactive or destroyed; the coroutine does not start",
-                          owner->name());
+        Debug::LogWarning("StartCoroutine: '{}' is inactive or destroyed; the coroutine does not start", owner->name());
         h.destroy();
         return {};
     }
@@ -463,10 +462,8 @@ bool Engine::WaitSatisfied(const CoroutineWait& w) const {
             const AsyncOperation* op = w.async ? w.async.get() : w.asyncRef;
             return !op || op->isDone();
         }
-        case K::Child:
-            return !w.child || w.child->done || w.child->stopRequested;
-        default:
-            break;
+        case K::Child: return !w.child || w.child->done || w.child->stopRequested;
+        default: break;
     }
     if (time_.frameCount <= w.afterFrame) return false;
     switch (w.kind) {
@@ -505,9 +502,9 @@ void Engine::RunCoroutines() {
             coroutines_[i].handle = {};
         }
     }
-    coroutines_.erase(std::remove_if(coroutines_.begin(), coroutines_.end(),
-                                     [](const RunningCoroutine& r) { return !r.handle; }),
-                      coroutines_.end());
+    coroutines_.erase(
+        std::remove_if(coroutines_.begin(), coroutines_.end(), [](const RunningCoroutine& r) { return !r.handle; }),
+        coroutines_.end());
 }
 
 void Engine::StopCoroutinesOf(const Component* c) {

@@ -189,7 +189,7 @@ private:
 
     TimeState time_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;  // every registered component, creation order
+    std::vector<Component*> components_;       // every registered component, creation order
     std::vector<Component*> fixedComponents_;  // those of them with their own FixedUpdate, same order
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingAwake_;  // while awakening is deferred

@@ -1,8 +1,7 @@
 #pragma once
 // EventTap: process-wide named channels on which engine and game code announce what happened
-// ("sound": a source started a clip, by resource path), so that a watcher (the script runner, a test) can check it without the
-// code knowing who watches. Emitting on a channel nobody listens to costs one look-up.
-// Main thread only.
+// ("sound": a source started a clip, by resource path), so that a watcher (the script runner, a test) can check it
+// without the code knowing who watches. Emitting on a channel nobody listens to costs one look-up. Main thread only.
 //
 //   auto id = engine::EventTap::Listen("sound", [&](std::string_view clip) { heard.emplace_back(clip); });
 //   engine::EventTap::Emit("sound", "Audio/click");

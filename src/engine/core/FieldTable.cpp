@@ -118,7 +118,8 @@ std::string ReadEnum(const Json& j, const std::vector<std::string>& names, int& 
     if (j.is_number_integer()) {
         long long v = j.get<long long>();
         if (v < 0 || v >= static_cast<long long>(names.size()))
-            return std::to_string(v) + " is outside 0.." + std::to_string(static_cast<long long>(names.size()) - 1) + " (" + list + ")";
+            return std::to_string(v) + " is outside 0.." + std::to_string(static_cast<long long>(names.size()) - 1) +
+                   " (" + list + ")";
         out = static_cast<int>(v);
         return {};
     }
@@ -126,8 +127,10 @@ std::string ReadEnum(const Json& j, const std::vector<std::string>& names, int& 
 }
 
 void WriteEnum(int v, const std::vector<std::string>& names, Json& j) {
-    if (v >= 0 && v < static_cast<int>(names.size())) j = names[static_cast<std::size_t>(v)];
-    else j = v;
+    if (v >= 0 && v < static_cast<int>(names.size()))
+        j = names[static_cast<std::size_t>(v)];
+    else
+        j = v;
 }
 
 std::string Read(const Json& j, bool& v) {
@@ -148,7 +151,8 @@ std::string Read(const Json& j, long long& v, long long lo, long long hi) {
             return std::to_string(j.get<unsigned long long>()) + " is out of range " + std::to_string(lo) + ".." +
                    std::to_string(hi);
         long long x = j.get<long long>();
-        if (x < lo || x > hi) return std::to_string(x) + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi);
+        if (x < lo || x > hi)
+            return std::to_string(x) + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi);
         v = x;
         return {};
     }
@@ -178,8 +182,7 @@ std::string Read(const Json& j, std::string& v) {
 
 namespace {
 std::string ReadFloats(const Json& j, float* out, std::size_t minN, std::size_t maxN, const char* what) {
-    if (!j.is_array() || j.size() < minN || j.size() > maxN)
-        return std::string("expected ") + what;
+    if (!j.is_array() || j.size() < minN || j.size() > maxN) return std::string("expected ") + what;
     for (std::size_t i = 0; i < j.size(); ++i) {
         double d = 0;
         if (!j[i].is_number() || !Read(j[i], d).empty()) return std::string("expected ") + what;
@@ -234,7 +237,8 @@ std::string Read(const Json& j, Rect& v) {
     return e;
 }
 std::string Read(const Json& j, RectData& v) {
-    if (!j.is_object()) return "expected {\"anchorMin\", \"anchorMax\", \"pivot\", \"anchoredPosition\", \"sizeDelta\"}";
+    if (!j.is_object())
+        return "expected {\"anchorMin\", \"anchorMax\", \"pivot\", \"anchoredPosition\", \"sizeDelta\"}";
     RectData r = v;
     for (const auto& [key, value] : j.items()) {
         Vector2* slot = key == "anchorMin"          ? &r.anchorMin
@@ -306,9 +310,7 @@ struct Binding {
     OperationArgument arg;
 };
 
-std::string Describe(const Binding& b) {
-    return (b.className.empty() ? std::string() : b.className + ".") + b.op;
-}
+std::string Describe(const Binding& b) { return (b.className.empty() ? std::string() : b.className + ".") + b.op; }
 
 /// Calls the binding's operation on the object's matching components; false when none has it.
 bool CallOn(GameObject& g, const Binding& b, const OperationArgument& value) {
@@ -344,26 +346,33 @@ std::string ParseBinding(const Json& j, FieldContext& ctx, fields::BoundCall& ou
             if (!e.empty() || targetPath.empty()) return "binding target: expected \"@path\"";
             hasTarget = true;
         } else if (key == "tag") {
-            if (!value.is_string() || value.get_ref<const std::string&>().empty()) return "binding tag: expected a tag name";
+            if (!value.is_string() || value.get_ref<const std::string&>().empty())
+                return "binding tag: expected a tag name";
             b.tag = value.get<std::string>();
             hasTag = true;
         } else if (key == "class") {
             if (!value.is_string()) return "binding class: expected a class name";
             b.className = value.get<std::string>();
         } else if (key == "op") {
-            if (!value.is_string() || value.get_ref<const std::string&>().empty()) return "binding op: expected an operation name";
+            if (!value.is_string() || value.get_ref<const std::string&>().empty())
+                return "binding op: expected an operation name";
             b.op = value.get<std::string>();
         } else if (key == "arg") {
             b.hasArg = true;
-            if (value.is_boolean()) b.arg = value.get<bool>();
+            if (value.is_boolean())
+                b.arg = value.get<bool>();
             else if (value.is_number_integer()) {
                 double d = value.get<double>();
                 if (std::fabs(d) > 2.0e9) return "binding arg: integer out of range";
                 b.arg = static_cast<int>(value.get<long long>());
-            } else if (value.is_number()) b.arg = static_cast<float>(value.get<double>());
-            else if (value.is_string()) b.arg = value.get<std::string>();
-            else if (value.is_null()) b.hasArg = false;
-            else return "binding arg: expected a number, a flag or a text";
+            } else if (value.is_number())
+                b.arg = static_cast<float>(value.get<double>());
+            else if (value.is_string())
+                b.arg = value.get<std::string>();
+            else if (value.is_null())
+                b.hasArg = false;
+            else
+                return "binding arg: expected a number, a flag or a text";
         } else {
             return "unknown binding key '" + key + "' (target, tag, class, op, arg)";
         }
@@ -475,12 +484,16 @@ const FieldTable& Transform::Fields() const {
         {"position", &Transform::localPosition, &Transform::SetLocalPosition},
         {"rotation", &Transform::localRotation, &Transform::SetLocalRotation},
         {"scale", &Transform::localScale, &Transform::SetLocalScale},
-        {"anchorMin", [](const Transform& t) { return t.rect().anchorMin; }, [](Transform& t, Vector2 v) { t.rect().anchorMin = v; }},
-        {"anchorMax", [](const Transform& t) { return t.rect().anchorMax; }, [](Transform& t, Vector2 v) { t.rect().anchorMax = v; }},
-        {"pivot", [](const Transform& t) { return t.rect().pivot; }, [](Transform& t, Vector2 v) { t.rect().pivot = v; }},
+        {"anchorMin", [](const Transform& t) { return t.rect().anchorMin; },
+         [](Transform& t, Vector2 v) { t.rect().anchorMin = v; }},
+        {"anchorMax", [](const Transform& t) { return t.rect().anchorMax; },
+         [](Transform& t, Vector2 v) { t.rect().anchorMax = v; }},
+        {"pivot", [](const Transform& t) { return t.rect().pivot; },
+         [](Transform& t, Vector2 v) { t.rect().pivot = v; }},
         {"anchoredPosition", [](const Transform& t) { return t.rect().anchoredPosition; },
          [](Transform& t, Vector2 v) { t.rect().anchoredPosition = v; }},
-        {"sizeDelta", [](const Transform& t) { return t.rect().sizeDelta; }, [](Transform& t, Vector2 v) { t.rect().sizeDelta = v; }},
+        {"sizeDelta", [](const Transform& t) { return t.rect().sizeDelta; },
+         [](Transform& t, Vector2 v) { t.rect().sizeDelta = v; }},
         {"rect", [](const Transform& t) { return t.rect(); }, [](Transform& t, RectData r) { t.rect() = r; }},
     });
     return table;

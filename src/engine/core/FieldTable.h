@@ -67,9 +67,24 @@ namespace engine {
 using Json = nlohmann::json;
 
 enum class FieldKind {
-    Int, Float, Bool, Text, Enum,
-    Vector2, Vector3, Vector4, Color, Euler, Rect, RectData,
-    Resource, ObjectRef, ComponentRef, List, Event, Custom
+    Int,
+    Float,
+    Bool,
+    Text,
+    Enum,
+    Vector2,
+    Vector3,
+    Vector4,
+    Color,
+    Euler,
+    Rect,
+    RectData,
+    Resource,
+    ObjectRef,
+    ComponentRef,
+    List,
+    Event,
+    Custom
 };
 const char* FieldKindName(FieldKind kind);
 
@@ -109,9 +124,9 @@ struct Field {
 // --- value codecs (internal; specialised per value type) ---
 namespace fields {
 
-std::string TypeNameOf(const std::type_info& t);  // "engine::Sprite" -> "Sprite"
-std::string ObjectPath(const GameObject& g);        // "/Root/A/B"
-std::string ResourcePathOf(const void* resource);   // "" when not a loaded resource
+std::string TypeNameOf(const std::type_info& t);            // "engine::Sprite" -> "Sprite"
+std::string ObjectPath(const GameObject& g);                // "/Root/A/B"
+std::string ResourcePathOf(const void* resource);           // "" when not a loaded resource
 std::string ReadRefPath(const Json& j, std::string& path);  // "" = ok; empty path = null
 std::string ReadEnum(const Json& j, const std::vector<std::string>& names, int& out);
 void WriteEnum(int v, const std::vector<std::string>& names, Json& j);
@@ -142,8 +157,9 @@ struct Codec;  // undefined: a field of a type no codec handles does not compile
 template <typename E, typename = void>
 struct IsEvent : std::false_type {};
 template <typename E>
-struct IsEvent<E, std::void_t<typename E::Listener, decltype(std::declval<E&>().AddListener(std::declval<typename E::Listener>())),
-                              decltype(std::declval<const E&>().listenerCount())>> : std::true_type {};
+struct IsEvent<
+    E, std::void_t<typename E::Listener, decltype(std::declval<E&>().AddListener(std::declval<typename E::Listener>())),
+                   decltype(std::declval<const E&>().listenerCount())>> : std::true_type {};
 
 template <typename V>
 struct Codec<V, std::enable_if_t<std::is_same_v<V, bool>>> {
@@ -208,18 +224,28 @@ struct PlainCodec {
     static std::string Type() { return FieldKindName(K); }
     static std::string Read(const Json& j, V& v, FieldContext&) { return fields::Read(j, v); }
     static void Write(const V& v, Json& j) {
-        if constexpr (std::is_same_v<V, std::string>) j = v;
-        else fields::Write(v, j);
+        if constexpr (std::is_same_v<V, std::string>)
+            j = v;
+        else
+            fields::Write(v, j);
     }
 };
-template <> struct Codec<std::string> : PlainCodec<std::string, FieldKind::Text> {};
-template <> struct Codec<Vector2> : PlainCodec<Vector2, FieldKind::Vector2> {};
-template <> struct Codec<Vector3> : PlainCodec<Vector3, FieldKind::Vector3> {};
-template <> struct Codec<Vector4> : PlainCodec<Vector4, FieldKind::Vector4> {};
-template <> struct Codec<Color> : PlainCodec<Color, FieldKind::Color> {};
-template <> struct Codec<Quaternion> : PlainCodec<Quaternion, FieldKind::Euler> {};
-template <> struct Codec<Rect> : PlainCodec<Rect, FieldKind::Rect> {};
-template <> struct Codec<RectData> : PlainCodec<RectData, FieldKind::RectData> {};
+template <>
+struct Codec<std::string> : PlainCodec<std::string, FieldKind::Text> {};
+template <>
+struct Codec<Vector2> : PlainCodec<Vector2, FieldKind::Vector2> {};
+template <>
+struct Codec<Vector3> : PlainCodec<Vector3, FieldKind::Vector3> {};
+template <>
+struct Codec<Vector4> : PlainCodec<Vector4, FieldKind::Vector4> {};
+template <>
+struct Codec<Color> : PlainCodec<Color, FieldKind::Color> {};
+template <>
+struct Codec<Quaternion> : PlainCodec<Quaternion, FieldKind::Euler> {};
+template <>
+struct Codec<Rect> : PlainCodec<Rect, FieldKind::Rect> {};
+template <>
+struct Codec<RectData> : PlainCodec<RectData, FieldKind::RectData> {};
 
 /// A resource by path, loaded through Resources::Load<R>.
 template <typename R>
@@ -249,8 +275,10 @@ struct Codec<std::shared_ptr<R>> {
             return;
         }
         std::string p = ResourcePathOf(v.get());
-        if (p.empty()) j = "<unnamed " + Type() + ">";
-        else j = p;
+        if (p.empty())
+            j = "<unnamed " + Type() + ">";
+        else
+            j = p;
     }
 };
 
@@ -285,8 +313,10 @@ struct RefCodec {
             j = nullptr;
             return;
         }
-        if constexpr (isObject) j = "@" + ObjectPath(*c);
-        else j = "@" + ObjectPath(c->gameObject());
+        if constexpr (isObject)
+            j = "@" + ObjectPath(*c);
+        else
+            j = "@" + ObjectPath(c->gameObject());
     }
 };
 template <typename C>
@@ -363,13 +393,17 @@ struct Codec<std::array<E, N>> : ListCodecBase<E> {
 
 template <typename V>
 constexpr std::size_t FixedLength() {
-    if constexpr (requires { Codec<V>::length; }) return Codec<V>::length;
-    else return 0;
+    if constexpr (requires { Codec<V>::length; })
+        return Codec<V>::length;
+    else
+        return 0;
 }
 template <typename V>
 constexpr FieldKind ElementKind() {
-    if constexpr (requires { Codec<V>::elementKind; }) return Codec<V>::elementKind;
-    else return FieldKind::Custom;
+    if constexpr (requires { Codec<V>::elementKind; })
+        return Codec<V>::elementKind;
+    else
+        return FieldKind::Custom;
 }
 
 /// A listener bound by a scene file: calls an operation with the binding's argument or, when it
@@ -380,11 +414,16 @@ inline OperationArgument EventValue() { return std::monostate{}; }
 template <typename A>
 OperationArgument EventValue(A&& a) {
     using V = std::decay_t<A>;
-    if constexpr (std::is_same_v<V, bool>) return a;
-    else if constexpr (std::is_integral_v<V>) return static_cast<int>(a);
-    else if constexpr (std::is_floating_point_v<V>) return static_cast<float>(a);
-    else if constexpr (std::is_convertible_v<V, std::string>) return std::string(a);
-    else return std::monostate{};
+    if constexpr (std::is_same_v<V, bool>)
+        return a;
+    else if constexpr (std::is_integral_v<V>)
+        return static_cast<int>(a);
+    else if constexpr (std::is_floating_point_v<V>)
+        return static_cast<float>(a);
+    else if constexpr (std::is_convertible_v<V, std::string>)
+        return std::string(a);
+    else
+        return std::monostate{};
 }
 template <typename A, typename B, typename... More>
 OperationArgument EventValue(A&&, B&&, More&&...) {
@@ -412,8 +451,7 @@ public:
 
         /// A data member of T (or of a base of T).
         template <typename V, typename B>
-            requires(std::is_base_of_v<B, T> && !std::is_function_v<V>)
-        Entry(const char* name, V B::*member) {
+        requires(std::is_base_of_v<B, T> && !std::is_function_v<V>) Entry(const char* name, V B::*member) {
             if constexpr (fields::IsEvent<V>::value) {
                 field = EventField(name, [member](Component& c) -> V& { return static_cast<T&>(c).*member; });
             } else {
@@ -424,17 +462,17 @@ public:
         }
         /// An enum member, by name (value i is names[i]).
         template <typename V, typename B>
-            requires(std::is_base_of_v<B, T> && std::is_enum_v<V>)
-        Entry(const char* name, V B::*member, std::initializer_list<const char*> names) {
+        requires(std::is_base_of_v<B, T>&& std::is_enum_v<V>)
+            Entry(const char* name, V B::*member, std::initializer_list<const char*> names) {
             field = EnumField(
-                name, names, [member](const Component& c) { return static_cast<int>(static_cast<const T&>(c).*member); },
+                name, names,
+                [member](const Component& c) { return static_cast<int>(static_cast<const T&>(c).*member); },
                 [member](Component& c, int v) { static_cast<T&>(c).*member = static_cast<V>(v); });
         }
         /// A getter and a setter: member functions of T (`&Slider::maxValue, &Slider::SetMaxValue`)
         /// or callables taking `const T&` and `(T&, value)`.
         template <typename G, typename S>
-            requires std::is_invocable_v<G, const T&>
-        Entry(const char* name, G getter, S setter) {
+        requires std::is_invocable_v<G, const T&> Entry(const char* name, G getter, S setter) {
             using V = std::decay_t<std::invoke_result_t<G, const T&>>;
             field = ValueField<V>(
                 name, [getter](const Component& c) -> V { return std::invoke(getter, static_cast<const T&>(c)); },
@@ -442,19 +480,22 @@ public:
         }
         /// An enum through a getter and a setter, by name.
         template <typename G, typename S>
-            requires std::is_invocable_v<G, const T&>
-        Entry(const char* name, G getter, S setter, std::initializer_list<const char*> names) {
+        requires std::is_invocable_v<G, const T&> Entry(const char* name, G getter, S setter,
+                                                        std::initializer_list<const char*> names) {
             using V = std::decay_t<std::invoke_result_t<G, const T&>>;
             field = EnumField(
-                name, names, [getter](const Component& c) { return static_cast<int>(std::invoke(getter, static_cast<const T&>(c))); },
+                name, names,
+                [getter](const Component& c) {
+                    return static_cast<int>(std::invoke(getter, static_cast<const T&>(c)));
+                },
                 [setter](Component& c, int v) { std::invoke(setter, static_cast<T&>(c), static_cast<V>(v)); });
         }
         /// A class-wide (static) value: `&MenuManager::openModalFromGame`.
         template <typename V>
-            requires(!std::is_function_v<V>)
-        Entry(const char* name, V* value) {
+        requires(!std::is_function_v<V>) Entry(const char* name, V* value) {
             field = ValueField<V>(
-                name, [value](const Component&) -> V { return *value; }, [value](Component&, V&& v) { *value = std::move(v); });
+                name, [value](const Component&) -> V { return *value; },
+                [value](Component&, V&& v) { *value = std::move(v); });
         }
         /// Anything else: a field written by hand (kind, JSON read and write).
         explicit Entry(Field f) : field(std::move(f)) {}
@@ -462,12 +503,14 @@ public:
         /// A value that can only be read (`&KzVehicleController::speed` of a getter, or a lambda
         /// taking `const T&`): writing it is refused with "<Class>.<name> is read-only".
         template <typename G>
-            requires std::is_invocable_v<G, const T&>
+        requires std::is_invocable_v<G, const T&>
         static Entry ReadOnly(const char* name, G getter) {
             using V = std::decay_t<std::invoke_result_t<G, const T&>>;
             Entry e(name, getter, [](T&, V&&) {});
             e.field.readOnly = true;
-            e.field.write = [](Component&, const Json&, FieldContext&) { return std::string("the field is read-only"); };
+            e.field.write = [](Component&, const Json&, FieldContext&) {
+                return std::string("the field is read-only");
+            };
             return e;
         }
     };
@@ -558,8 +601,7 @@ private:
             std::string e = ParseBindings(j, ctx, calls);
             if (!e.empty()) return e;
             auto& event = access(c);
-            for (auto& call : calls)
-                event.AddListener([call](auto&&... args) { call(fields::EventValue(args...)); });
+            for (auto& call : calls) event.AddListener([call](auto&&... args) { call(fields::EventValue(args...)); });
             return {};
         };
         return f;

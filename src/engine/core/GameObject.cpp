@@ -200,9 +200,7 @@ GameObject* Instantiate(const Template& templ, const Vector3& position, const Qu
     return root;
 }
 
-GameObject* Instantiate(const Template& templ) {
-    return Instantiate(templ, Vector3::zero(), Quaternion::identity());
-}
+GameObject* Instantiate(const Template& templ) { return Instantiate(templ, Vector3::zero(), Quaternion::identity()); }
 
 GameObject* Instantiate(const std::shared_ptr<Template>& templ, const Vector3& position, const Quaternion& rotation,
                         Transform* parent) {

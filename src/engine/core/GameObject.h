@@ -186,8 +186,8 @@ T* FindObjectOfType(bool includeInactive = false) {
 GameObject* Instantiate(const Template& templ, const Vector3& position, const Quaternion& rotation,
                         Transform* parent = nullptr);
 GameObject* Instantiate(const Template& templ);
-GameObject* Instantiate(const std::shared_ptr<Template>& templ, const Vector3& position,
-                        const Quaternion& rotation, Transform* parent = nullptr);
+GameObject* Instantiate(const std::shared_ptr<Template>& templ, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent = nullptr);
 GameObject* Instantiate(const std::shared_ptr<Template>& templ);
 
 /// Removes the object (and its children) at the end of the frame, or after `delay` seconds of

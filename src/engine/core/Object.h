@@ -56,7 +56,10 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
-    void reset() { life_.reset(); ptr_ = nullptr; }
+    void reset() {
+        life_.reset();
+        ptr_ = nullptr;
+    }
 
 private:
     std::shared_ptr<Object*> life_;

@@ -27,9 +27,12 @@ std::map<std::string, SceneLoader::Hook, std::less<>>& Hooks() {
 std::string Escape(std::string_view key) {  // a JSON pointer segment
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -69,7 +72,8 @@ struct Scope {
         if (fromRoot) {
             for (GameObject* r : roots)
                 if (r->isAlive() && r->name() == head)
-                    if (Transform* t = rest.empty() ? &r->transform() : r->transform().Find(rest)) return &t->gameObject();
+                    if (Transform* t = rest.empty() ? &r->transform() : r->transform().Find(rest))
+                        return &t->gameObject();
             return nullptr;
         }
         Index();
@@ -117,8 +121,9 @@ public:
         }
         auto size = std::filesystem::file_size(path, ec);
         if (ec || size > SceneLoader::limits().maxFileBytes) {
-            Error(file, "", "the file is larger than the limit of " + std::to_string(SceneLoader::limits().maxFileBytes) +
-                                " bytes");
+            Error(file, "",
+                  "the file is larger than the limit of " + std::to_string(SceneLoader::limits().maxFileBytes) +
+                      " bytes");
             return nullptr;
         }
         std::ifstream in(path, std::ios::binary);
@@ -129,8 +134,9 @@ public:
 
     std::shared_ptr<const Json> Parse(std::string_view text, const std::string& file) {
         if (text.size() > SceneLoader::limits().maxFileBytes) {
-            Error(file, "", "the file is larger than the limit of " + std::to_string(SceneLoader::limits().maxFileBytes) +
-                                " bytes");
+            Error(file, "",
+                  "the file is larger than the limit of " + std::to_string(SceneLoader::limits().maxFileBytes) +
+                      " bytes");
             return nullptr;
         }
         try {
@@ -152,8 +158,8 @@ public:
     }
 
     /// Builds one node under parent; null when it could not be made at all.
-    GameObject* BuildNode(const Json& node, const std::string& file, const std::string& ptr, Transform* parent, Scope* scope,
-                          int depth, int nesting);
+    GameObject* BuildNode(const Json& node, const std::string& file, const std::string& ptr, Transform* parent,
+                          Scope* scope, int depth, int nesting);
 
     /// The second pass: references and bindings.
     void ResolveDeferred() {
@@ -190,9 +196,10 @@ private:
         std::string e = f.write ? f.write(c, value, ctx) : "the field cannot be written";
         if (!e.empty()) Error(file, ptr + ctx.where, e);
     }
-    void AddComponents(GameObject& g, const Json& list, const std::string& file, const std::string& ptr, const Scope* scope);
-    void SetFields(Component& c, const std::string& cls, const Json& fields, const std::string& file, const std::string& ptr,
-                   const Scope* scope);
+    void AddComponents(GameObject& g, const Json& list, const std::string& file, const std::string& ptr,
+                       const Scope* scope);
+    void SetFields(Component& c, const std::string& cls, const Json& fields, const std::string& file,
+                   const std::string& ptr, const Scope* scope);
     void ApplyOverrides(GameObject& g, const Json& overrides, const std::string& file, const std::string& ptr,
                         const Scope* scope);
     bool SetObjectValue(GameObject& g, const std::string& key, const Json& value, const std::string& file,
@@ -213,16 +220,22 @@ struct AnchorPreset {
     Vector2 min, max, pivot;
 };
 constexpr AnchorPreset kAnchors[] = {
-    {"top-left", {0, 1}, {0, 1}, {0, 1}},        {"top", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}},
-    {"top-right", {1, 1}, {1, 1}, {1, 1}},       {"left", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}},
-    {"center", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}, {"right", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}},
-    {"bottom-left", {0, 0}, {0, 0}, {0, 0}},     {"bottom", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}},
-    {"bottom-right", {1, 0}, {1, 0}, {1, 0}},    {"stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}},
+    {"top-left", {0, 1}, {0, 1}, {0, 1}},
+    {"top", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}},
+    {"top-right", {1, 1}, {1, 1}, {1, 1}},
+    {"left", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}},
+    {"center", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+    {"right", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}},
+    {"bottom-left", {0, 0}, {0, 0}, {0, 0}},
+    {"bottom", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}},
+    {"bottom-right", {1, 0}, {1, 0}, {1, 0}},
+    {"stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}},
 };
 
 void Session::ApplyRect(GameObject& g, const Json& rect, const std::string& file, const std::string& ptr) {
     if (!rect.is_object()) {
-        Error(file, ptr, "expected {\"anchor\", \"anchorMin\", \"anchorMax\", \"pivot\", \"anchoredPosition\", \"sizeDelta\"}");
+        Error(file, ptr,
+              "expected {\"anchor\", \"anchorMin\", \"anchorMax\", \"pivot\", \"anchoredPosition\", \"sizeDelta\"}");
         return;
     }
     RectData r = g.transform().rect();
@@ -250,7 +263,9 @@ void Session::ApplyRect(GameObject& g, const Json& rect, const std::string& file
                         : key == "sizeDelta"        ? &r.sizeDelta
                                                     : nullptr;
         if (!slot) {
-            Error(file, At(ptr, key), "unknown rect value '" + key + "' (anchor, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta)");
+            Error(file, At(ptr, key),
+                  "unknown rect value '" + key +
+                      "' (anchor, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta)");
             continue;
         }
         if (std::string e = fields::Read(value, *slot); !e.empty()) Error(file, At(ptr, key), e);
@@ -262,18 +277,24 @@ void Session::ApplyPose(GameObject& g, const Json& node, const std::string& file
     Transform& t = g.transform();
     if (auto it = node.find("position"); it != node.end()) {
         Vector3 v = t.localPosition();
-        if (std::string e = fields::Read(*it, v); !e.empty()) Error(file, At(ptr, "position"), e);
-        else t.SetLocalPosition(v);
+        if (std::string e = fields::Read(*it, v); !e.empty())
+            Error(file, At(ptr, "position"), e);
+        else
+            t.SetLocalPosition(v);
     }
     if (auto it = node.find("rotation"); it != node.end()) {
         Quaternion q = t.localRotation();
-        if (std::string e = fields::Read(*it, q); !e.empty()) Error(file, At(ptr, "rotation"), e);
-        else t.SetLocalRotation(q);
+        if (std::string e = fields::Read(*it, q); !e.empty())
+            Error(file, At(ptr, "rotation"), e);
+        else
+            t.SetLocalRotation(q);
     }
     if (auto it = node.find("scale"); it != node.end()) {
         Vector3 v = t.localScale();
-        if (std::string e = fields::Read(*it, v); !e.empty()) Error(file, At(ptr, "scale"), e);
-        else t.SetLocalScale(v);
+        if (std::string e = fields::Read(*it, v); !e.empty())
+            Error(file, At(ptr, "scale"), e);
+        else
+            t.SetLocalScale(v);
     }
     if (auto it = node.find("rect"); it != node.end()) ApplyRect(g, *it, file, At(ptr, "rect"));
 }
@@ -281,18 +302,25 @@ void Session::ApplyPose(GameObject& g, const Json& node, const std::string& file
 bool Session::SetObjectValue(GameObject& g, const std::string& key, const Json& value, const std::string& file,
                              const std::string& ptr) {
     if (key == "name") {
-        if (!value.is_string()) Error(file, ptr, "expected a name (a string)");
-        else g.SetName(value.get<std::string>());
+        if (!value.is_string())
+            Error(file, ptr, "expected a name (a string)");
+        else
+            g.SetName(value.get<std::string>());
     } else if (key == "tag") {
-        if (!value.is_string() || value.get_ref<const std::string&>().empty()) Error(file, ptr, "expected a tag (a string)");
-        else g.SetTag(value.get<std::string>());
+        if (!value.is_string() || value.get_ref<const std::string&>().empty())
+            Error(file, ptr, "expected a tag (a string)");
+        else
+            g.SetTag(value.get<std::string>());
     } else if (key == "layer") {
         if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 31)
             Error(file, ptr, "expected a layer 0..31");
-        else g.SetLayer(static_cast<int>(value.get<long long>()));
+        else
+            g.SetLayer(static_cast<int>(value.get<long long>()));
     } else if (key == "active") {
-        if (!value.is_boolean()) Error(file, ptr, "expected true or false");
-        else g.SetActive(value.get<bool>());
+        if (!value.is_boolean())
+            Error(file, ptr, "expected true or false");
+        else
+            g.SetActive(value.get<bool>());
     } else {
         return false;
     }
@@ -311,7 +339,8 @@ void Session::SetFields(Component& c, const std::string& cls, const Json& fields
     // In the table's order, not the file's: a class lists its fields so that each may rely on
     // those before it (a slider's limits before its value).
     for (const Field& f : table.fields())
-        if (auto it = fieldsJson.find(f.name); it != fieldsJson.end()) SetValue(c, f, *it, file, At(ptr, f.name), scope);
+        if (auto it = fieldsJson.find(f.name); it != fieldsJson.end())
+            SetValue(c, f, *it, file, At(ptr, f.name), scope);
 }
 
 void Session::AddComponents(GameObject& g, const Json& list, const std::string& file, const std::string& ptr,
@@ -340,8 +369,10 @@ void Session::AddComponents(GameObject& g, const Json& list, const std::string& 
             continue;
         }
         Component* c = nullptr;
-        if (name == "Transform") c = &g.transform();
-        else if (k->add) c = k->add(g);
+        if (name == "Transform")
+            c = &g.transform();
+        else if (k->add)
+            c = k->add(g);
         if (!c) {
             Error(file, At(p, "class"), "'" + name + "' cannot be added");
             continue;
@@ -351,8 +382,10 @@ void Session::AddComponents(GameObject& g, const Json& list, const std::string& 
             if (key == "fields") {
                 SetFields(*c, name, value, file, At(p, "fields"), scope);
             } else if (key == "enabled") {
-                if (!value.is_boolean()) Error(file, At(p, "enabled"), "expected true or false");
-                else c->enabled = value.get<bool>();
+                if (!value.is_boolean())
+                    Error(file, At(p, "enabled"), "expected true or false");
+                else
+                    c->enabled = value.get<bool>();
             } else {
                 Error(file, At(p, key), "unknown component key '" + key + "' (class, enabled, fields)");
             }
@@ -464,9 +497,9 @@ GameObject* Session::BuildNode(const Json& node, const std::string& file, const 
         overLimit_ = true;
         return nullptr;
     }
-    static const std::set<std::string, std::less<>> kKeys = {"name",  "tag",        "layer",    "active",    "position",
-                                                             "rotation", "scale",   "rect",     "components", "children",
-                                                             "template", "overrides", "hook",   "args"};
+    static const std::set<std::string, std::less<>> kKeys = {"name",     "tag",       "layer", "active",     "position",
+                                                             "rotation", "scale",     "rect",  "components", "children",
+                                                             "template", "overrides", "hook",  "args"};
     for (const auto& [key, value] : node.items())
         if (!IsComment(key) && !kKeys.count(key))
             Error(file, At(ptr, key),
@@ -556,7 +589,8 @@ void BuildScene(Session& s, SceneLoader::Result& r, const std::shared_ptr<const 
         return;
     }
     for (const auto& [key, value] : doc->items())
-        if (key != "scene" && key != "objects" && !IsComment(key)) s.Error(file, At("", key), "unknown key '" + key + "' (scene, objects)");
+        if (key != "scene" && key != "objects" && !IsComment(key))
+            s.Error(file, At("", key), "unknown key '" + key + "' (scene, objects)");
     auto objects = doc->find("objects");
     if (objects == doc->end() || !objects->is_array()) {
         s.Error(file, "/objects", "expected a list of objects");
@@ -579,7 +613,8 @@ const Json* TemplateRoot(Session& s, const Json& doc, const std::string& file) {
         return nullptr;
     }
     for (const auto& [key, value] : doc.items())
-        if (key != "template" && key != "root" && !IsComment(key)) s.Error(file, At("", key), "unknown key '" + key + "' (template, root)");
+        if (key != "template" && key != "root" && !IsComment(key))
+            s.Error(file, At("", key), "unknown key '" + key + "' (template, root)");
     auto root = doc.find("root");
     if (root == doc.end() || !root->is_object()) {
         s.Error(file, "/root", "expected the root object");
@@ -588,8 +623,8 @@ const Json* TemplateRoot(Session& s, const Json& doc, const std::string& file) {
     return &*root;
 }
 
-void BuildTemplateDoc(Session& s, SceneLoader::Result& r, const std::shared_ptr<const Json>& doc, const std::string& file,
-                      const std::string& path, Transform* parent) {
+void BuildTemplateDoc(Session& s, SceneLoader::Result& r, const std::shared_ptr<const Json>& doc,
+                      const std::string& file, const std::string& path, Transform* parent) {
     if (!doc) return;
     const Json* root = TemplateRoot(s, *doc, file);
     if (!root) return;
@@ -728,10 +763,12 @@ Json SceneLoader::WriteNode(const GameObject& object) {
 }
 
 bool SceneLoader::HasSceneFile(std::string_view sceneName) {
-    if (sceneName.empty() || sceneName.find('/') != std::string_view::npos || sceneName.find("..") != std::string_view::npos)
+    if (sceneName.empty() || sceneName.find('/') != std::string_view::npos ||
+        sceneName.find("..") != std::string_view::npos)
         return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(Resources::contentDir() / "Scenes" / (std::string(sceneName) + ".scene.json"), ec);
+    return std::filesystem::is_regular_file(
+        Resources::contentDir() / "Scenes" / (std::string(sceneName) + ".scene.json"), ec);
 }
 
 std::vector<std::string> SceneLoader::SceneFileNames() {

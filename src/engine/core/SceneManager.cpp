@@ -106,7 +106,7 @@ void Engine::CarryOutSceneLoad() {
     pendingAsync_.reset();
 
     SceneManager::Builder builder = BuilderOf(name);  // a copy: the builder may register scenes
-    if (!builder) {  // unregistered since the request
+    if (!builder) {                                   // unregistered since the request
         LogUnknown(name);
         if (op) op->Complete(true);
         return;

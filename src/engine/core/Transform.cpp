@@ -18,22 +18,27 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 Transform::Transform() = default;
 Transform::~Transform() = default;
 
-void Transform::SetLocalPosition(const Vector3& p) { localPosition_ = p; Touch(); }
-void Transform::SetLocalRotation(const Quaternion& q) { localRotation_ = q.normalized(); Touch(); }
-void Transform::SetLocalScale(const Vector3& s) { localScale_ = s; Touch(); }
-
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Transform::SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    Touch();
 }
+void Transform::SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q.normalized();
+    Touch();
+}
+void Transform::SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    Touch();
+}
+
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     Touch();
 }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();

@@ -72,9 +72,7 @@ public:
     void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
     void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
     void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vector3::up());
-    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up()) {
-        LookAt(target.position(), worldUp);
-    }
+    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
 
     // --- hierarchy ---
     Transform* parent() const { return parent_; }
@@ -98,7 +96,10 @@ public:
     void DetachChildren();
 
     // --- UI rectangle data ---
-    RectData& rect() { hasRect_ = true; return rect_; }
+    RectData& rect() {
+        hasRect_ = true;
+        return rect_;
+    }
     const RectData& rect() const { return rect_; }
     /// True once rect() has been used for writing (the object is a UI element).
     bool hasRect() const { return hasRect_; }

@@ -91,9 +91,7 @@ void InputState::SetScreenSize(int width, int height) {
     }
 }
 
-void InputState::Reset() {
-    *this = InputState();
-}
+void InputState::Reset() { *this = InputState(); }
 
 InputState::Pending InputState::PendingFrame() const {
     Pending p;
@@ -165,8 +163,12 @@ bool InputState::GetKeyUp(KeyCode k) const {
     int i = Idx(k);
     return i > 0 && i < kKeys && up_[i];
 }
-bool InputState::anyKey() const { return std::any_of(held_.begin(), held_.end(), [](bool b) { return b; }); }
-bool InputState::anyKeyDown() const { return std::any_of(down_.begin(), down_.end(), [](bool b) { return b; }); }
+bool InputState::anyKey() const {
+    return std::any_of(held_.begin(), held_.end(), [](bool b) { return b; });
+}
+bool InputState::anyKeyDown() const {
+    return std::any_of(down_.begin(), down_.end(), [](bool b) { return b; });
+}
 
 const InputState::Axis* InputState::FindAxis(std::string_view name) const {
     for (const Axis& a : axes_)

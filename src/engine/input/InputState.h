@@ -21,7 +21,7 @@ namespace engine {
 enum class PointerPhase { Down, Move, Up, Cancel };
 
 struct PointerEvent {
-    int id = -1;  ///< -1 mouse, 0… touches
+    int id = -1;         ///< -1 mouse, 0… touches
     Vector2 position{};  ///< pixels, origin bottom-left
     PointerPhase phase = PointerPhase::Down;
 };

@@ -41,8 +41,10 @@ void ScriptedInput::Apply(double t, InputState& in) {
         if (i <= 0 || i >= kKeys) continue;
         bool held;
         if (k.tap) {
-            if (k.tapState == 0 && t >= k.start) k.tapState = 1;
-            else if (k.tapState == 1) k.tapState = 2;
+            if (k.tapState == 0 && t >= k.start)
+                k.tapState = 1;
+            else if (k.tapState == 1)
+                k.tapState = 2;
             held = k.tapState == 1;
         } else {
             held = Inside(t, k.start, k.end);
@@ -78,6 +80,8 @@ void ScriptedInput::Apply(double t, InputState& in) {
     }
 }
 
-void ScriptedInput::operator()(std::int64_t /*frame*/, InputState& in) { Apply(Time::realtimeSinceStartupAsDouble(), in); }
+void ScriptedInput::operator()(std::int64_t /*frame*/, InputState& in) {
+    Apply(Time::realtimeSinceStartupAsDouble(), in);
+}
 
 }  // namespace engine

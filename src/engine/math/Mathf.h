@@ -51,14 +51,10 @@ struct Mathf {
     static constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
     static constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
     /// Where v lies between a and b, clamped to 0..1; 0 when a == b.
-    static constexpr float InverseLerp(float a, float b, float v) {
-        return a != b ? Clamp01((v - a) / (b - a)) : 0.0f;
-    }
+    static constexpr float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
 
     /// Wraps t into [0, length).
-    static float Repeat(float t, float length) {
-        return Clamp(t - std::floor(t / length) * length, 0.0f, length);
-    }
+    static float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
     /// Goes 0 → length → 0 as t grows, period 2 × length.
     static float PingPong(float t, float length) {
         t = Repeat(t, length * 2.0f);
@@ -94,8 +90,8 @@ struct Mathf {
     }
 
     /// Critically damped spring toward target; currentVelocity is carried between calls.
-    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                            float deltaTime, float maxSpeed = Infinity);
+    static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float deltaTime,
+                            float maxSpeed = Infinity);
 
     /// True when a and b differ by less than a small relative tolerance.
     static bool Approximately(float a, float b) {

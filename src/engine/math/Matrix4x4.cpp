@@ -15,9 +15,15 @@ Matrix4x4 Matrix4x4::Rotate(const Quaternion& q0) {
     float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
     float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
     Matrix4x4 r;
-    r(0, 0) = 1.0f - 2.0f * (yy + zz); r(0, 1) = 2.0f * (xy - wz);        r(0, 2) = 2.0f * (xz + wy);
-    r(1, 0) = 2.0f * (xy + wz);        r(1, 1) = 1.0f - 2.0f * (xx + zz); r(1, 2) = 2.0f * (yz - wx);
-    r(2, 0) = 2.0f * (xz - wy);        r(2, 1) = 2.0f * (yz + wx);        r(2, 2) = 1.0f - 2.0f * (xx + yy);
+    r(0, 0) = 1.0f - 2.0f * (yy + zz);
+    r(0, 1) = 2.0f * (xy - wz);
+    r(0, 2) = 2.0f * (xz + wy);
+    r(1, 0) = 2.0f * (xy + wz);
+    r(1, 1) = 1.0f - 2.0f * (xx + zz);
+    r(1, 2) = 2.0f * (yz - wx);
+    r(2, 0) = 2.0f * (xz - wy);
+    r(2, 1) = 2.0f * (yz + wx);
+    r(2, 2) = 1.0f - 2.0f * (xx + yy);
     return r;
 }
 
@@ -105,8 +111,7 @@ Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& p) const {
 
 Vector3 Matrix4x4::MultiplyVector(const Vector3& v) const {
     const Matrix4x4& a = *this;
-    return {a(0, 0) * v.x + a(0, 1) * v.y + a(0, 2) * v.z,
-            a(1, 0) * v.x + a(1, 1) * v.y + a(1, 2) * v.z,
+    return {a(0, 0) * v.x + a(0, 1) * v.y + a(0, 2) * v.z, a(1, 0) * v.x + a(1, 1) * v.y + a(1, 2) * v.z,
             a(2, 0) * v.x + a(2, 1) * v.y + a(2, 2) * v.z};
 }
 
@@ -143,8 +148,8 @@ bool Invert(const float* m, float* inv, float* detOut) {
              m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
     inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
               m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+              m[8] * m[2] * m[5];
     float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
     if (detOut) *detOut = det;
     return det != 0.0f;

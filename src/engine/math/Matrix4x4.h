@@ -23,7 +23,10 @@ struct Matrix4x4 {
     Vector4 GetColumn(int c) const { return {m[c * 4], m[c * 4 + 1], m[c * 4 + 2], m[c * 4 + 3]}; }
     Vector4 GetRow(int r) const { return {m[r], m[4 + r], m[8 + r], m[12 + r]}; }
     void SetColumn(int c, const Vector4& v) {
-        m[c * 4] = v.x; m[c * 4 + 1] = v.y; m[c * 4 + 2] = v.z; m[c * 4 + 3] = v.w;
+        m[c * 4] = v.x;
+        m[c * 4 + 1] = v.y;
+        m[c * 4 + 2] = v.z;
+        m[c * 4 + 3] = v.w;
     }
 
     static Matrix4x4 Translate(const Vector3& t);

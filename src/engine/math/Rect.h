@@ -26,9 +26,7 @@ struct Rect {
     constexpr Vector2 max() const { return {xMax(), yMax()}; }
 
     /// Inside or on the minimum edges, outside on the maximum edges (so adjacent rects don't share points).
-    constexpr bool Contains(Vector2 p) const {
-        return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax();
-    }
+    constexpr bool Contains(Vector2 p) const { return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax(); }
     constexpr bool Overlaps(const Rect& o) const {
         return o.xMax() > xMin() && o.xMin() < xMax() && o.yMax() > yMin() && o.yMin() < yMax();
     }

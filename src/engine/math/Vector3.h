@@ -30,10 +30,30 @@ struct Vector3 {
     constexpr Vector3 operator-() const { return {-x, -y, -z}; }
     constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vector3& operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3& operator+=(const Vector3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vector3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     /// Exact component equality (use Approximately-style checks for computed values).
     constexpr bool operator==(const Vector3&) const = default;
 
@@ -96,8 +116,8 @@ struct Vector3 {
         return Angle(from, to) * Mathf::Sign(Dot(axis, Cross(from, to)));
     }
     /// Critically damped spring toward target, per component; currentVelocity is carried between calls.
-    static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& currentVelocity,
-                              float smoothTime, float deltaTime, float maxSpeed = Mathf::Infinity);
+    static Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& currentVelocity, float smoothTime,
+                              float deltaTime, float maxSpeed = Mathf::Infinity);
     /// Heading of a direction in degrees: atan2(x, z), 0 along +z, +90 along +x.
     static float Heading(const Vector3& dir) { return std::atan2(dir.x, dir.z) * Mathf::Rad2Deg; }
 };

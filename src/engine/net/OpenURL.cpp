@@ -31,9 +31,8 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 // An Android package name: letters, digits, '_' and '.', not starting with '.'.
 bool IsPackageName(std::string_view id) {
     if (id.empty() || id.size() > 255 || id.front() == '.') return false;
-    return std::all_of(id.begin(), id.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
-    });
+    return std::all_of(id.begin(), id.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace engine {
 std::optional<std::string> DesktopLinkFor(std::string_view url, std::string* why = nullptr);
 
 struct LinkLaunch {
-    bool started = false;               ///< xdg-open was started
-    std::shared_future<int> exitStatus; ///< Its exit status (-1 when it ended abnormally)
+    bool started = false;                ///< xdg-open was started
+    std::shared_future<int> exitStatus;  ///< Its exit status (-1 when it ended abnormally)
 };
 
 /// Starts xdg-open for an allowed link; the child is reaped in the background.

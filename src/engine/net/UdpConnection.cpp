@@ -10,12 +10,13 @@ namespace {
 
 constexpr std::size_t kMaxDatagram = 65536;
 
-std::string Describe(const asio::ip::udp::endpoint& e) { return e.address().to_string() + ":" + std::to_string(e.port()); }
+std::string Describe(const asio::ip::udp::endpoint& e) {
+    return e.address().to_string() + ":" + std::to_string(e.port());
+}
 
 bool IsAny(const asio::ip::address& a) { return a.is_unspecified(); }
 
-std::vector<std::uint8_t> Ascii(const std::string& s)
-{
+std::vector<std::uint8_t> Ascii(const std::string& s) {
     std::vector<std::uint8_t> out(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -28,8 +29,7 @@ std::vector<std::uint8_t> Ascii(const std::string& s)
 
 UdpConnection::UdpConnection() : work_(asio::make_work_guard(io_)), thread_([this] { io_.run(); }) {}
 
-UdpConnection::~UdpConnection()
-{
+UdpConnection::~UdpConnection() {
     StopConnection();
     work_.reset();
     io_.stop();
@@ -37,8 +37,7 @@ UdpConnection::~UdpConnection()
 }
 
 template <typename F>
-static void RunOn(asio::io_context& io, F&& fn)
-{
+static void RunOn(asio::io_context& io, F&& fn) {
     std::promise<void> done;
     asio::post(io, [&] {
         fn();
@@ -47,8 +46,7 @@ static void RunOn(asio::io_context& io, F&& fn)
     done.get_future().wait();
 }
 
-void UdpConnection::StartConnection(int listenPort)
-{
+void UdpConnection::StartConnection(int listenPort) {
     StopConnection();
     std::string error;
     RunOn(io_, [&] {
@@ -78,8 +76,7 @@ void UdpConnection::StartConnection(int listenPort)
     StartReceive();
 }
 
-void UdpConnection::StopConnection()
-{
+void UdpConnection::StopConnection() {
     if (!m_connected.exchange(false)) return;
     RunOn(io_, [&] {
         asio::error_code ec;
@@ -90,26 +87,26 @@ void UdpConnection::StopConnection()
     m_sent.store(true);
 }
 
-void UdpConnection::StartReceive()
-{
+void UdpConnection::StartReceive() {
     m_received.store(false, std::memory_order_release);
     asio::post(io_, [this] {
         if (!m_client) return;
         m_receiveBuffer.resize(kMaxDatagram);
-        m_client->async_receive_from(asio::buffer(m_receiveBuffer), m_senderPoint, [this](const asio::error_code& ec, std::size_t n) {
-            if (ec) return;  // closed (or a transient error): the next StartConnection starts over
-            m_receivedBytes.assign(m_receiveBuffer.begin(), m_receiveBuffer.begin() + static_cast<std::ptrdiff_t>(n));
-            {
-                std::lock_guard lock(destinationMutex_);
-                if (IsAny(m_sendPoint.address())) m_sendPoint.address(m_senderPoint.address());
-            }
-            m_received.store(true, std::memory_order_release);  // publishes the bytes above
-        });
+        m_client->async_receive_from(
+            asio::buffer(m_receiveBuffer), m_senderPoint, [this](const asio::error_code& ec, std::size_t n) {
+                if (ec) return;  // closed (or a transient error): the next StartConnection starts over
+                m_receivedBytes.assign(m_receiveBuffer.begin(),
+                                       m_receiveBuffer.begin() + static_cast<std::ptrdiff_t>(n));
+                {
+                    std::lock_guard lock(destinationMutex_);
+                    if (IsAny(m_sendPoint.address())) m_sendPoint.address(m_senderPoint.address());
+                }
+                m_received.store(true, std::memory_order_release);  // publishes the bytes above
+            });
     });
 }
 
-void UdpConnection::SetDestination(const std::string& dest, int port)
-{
+void UdpConnection::SetDestination(const std::string& dest, int port) {
     if (!connected()) return;
     asio::io_context lookup;
     udp::resolver resolver(lookup);
@@ -123,8 +120,7 @@ void UdpConnection::SetDestination(const std::string& dest, int port)
     m_sendPoint = udp::endpoint(results.begin()->endpoint().address(), static_cast<unsigned short>(port));
 }
 
-UdpConnection::udp::endpoint UdpConnection::Destination() const
-{
+UdpConnection::udp::endpoint UdpConnection::Destination() const {
     std::lock_guard lock(destinationMutex_);
     return m_sendPoint;
 }
@@ -133,18 +129,15 @@ bool UdpConnection::connected() const { return m_connected.load(std::memory_orde
 std::string UdpConnection::localDescription() const { return connected() ? Describe(m_listenPoint) : "none"; }
 std::string UdpConnection::remoteDescription() const { return connected() ? Describe(Destination()) : "none"; }
 bool UdpConnection::messageReceived() const { return connected() && m_received.load(std::memory_order_acquire); }
-int UdpConnection::receivedMessageSize() const
-{
+int UdpConnection::receivedMessageSize() const {
     return messageReceived() ? static_cast<int>(m_receivedBytes.size()) : 0;
 }
 int UdpConnection::lastBytesSent() const { return connected() ? m_lastBytesSent.load(std::memory_order_acquire) : 0; }
-bool UdpConnection::canSendMessage() const
-{
+bool UdpConnection::canSendMessage() const {
     return connected() && !IsAny(Destination().address()) && m_sent.load(std::memory_order_acquire);
 }
 
-std::string UdpConnection::GetMessageString()
-{
+std::string UdpConnection::GetMessageString() {
     if (!messageReceived()) return {};
     std::string s(m_receivedBytes.begin(), m_receivedBytes.end());
     for (char& ch : s)
@@ -153,8 +146,7 @@ std::string UdpConnection::GetMessageString()
     return s;
 }
 
-int UdpConnection::GetMessageBinary(std::span<std::uint8_t> buffer)
-{
+int UdpConnection::GetMessageBinary(std::span<std::uint8_t> buffer) {
     if (!messageReceived()) return 0;
     const std::size_t n = std::min(buffer.size(), m_receivedBytes.size());
     std::copy_n(m_receivedBytes.begin(), n, buffer.begin());
@@ -162,13 +154,11 @@ int UdpConnection::GetMessageBinary(std::span<std::uint8_t> buffer)
     return static_cast<int>(n);
 }
 
-void UdpConnection::SendMessageBinary(std::span<const std::uint8_t> bytes)
-{
+void UdpConnection::SendMessageBinary(std::span<const std::uint8_t> bytes) {
     SendMessageBinary(bytes, static_cast<int>(bytes.size()));
 }
 
-void UdpConnection::SendMessageBinary(std::span<const std::uint8_t> bytes, int size)
-{
+void UdpConnection::SendMessageBinary(std::span<const std::uint8_t> bytes, int size) {
     if (!canSendMessage() || bytes.empty() || size <= 0) return;
     const std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(size));
     m_sent.store(false, std::memory_order_release);
@@ -188,8 +178,7 @@ void UdpConnection::SendMessageBinary(std::span<const std::uint8_t> bytes, int s
 
 void UdpConnection::SendMessageString(const std::string& message) { SendMessageBinary(Ascii(message)); }
 
-void UdpConnection::SendMessageSync(const std::string& server, int port, std::span<const std::uint8_t> bytes)
-{
+void UdpConnection::SendMessageSync(const std::string& server, int port, std::span<const std::uint8_t> bytes) {
     try {
         asio::io_context io;
         udp::resolver resolver(io);
@@ -201,20 +190,17 @@ void UdpConnection::SendMessageSync(const std::string& server, int port, std::sp
     }
 }
 
-void UdpConnection::SendMessageSync(const std::string& server, int port, const std::string& message)
-{
+void UdpConnection::SendMessageSync(const std::string& server, int port, const std::string& message) {
     SendMessageSync(server, port, Ascii(message));
 }
 
-void UdpConnection::SendMessageAsync(const std::string& server, int port, std::span<const std::uint8_t> bytes)
-{
+void UdpConnection::SendMessageAsync(const std::string& server, int port, std::span<const std::uint8_t> bytes) {
     // A detached thread owns its socket and closes it when the send completes.
     std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
     std::thread([server, port, copy = std::move(copy)] { SendMessageSync(server, port, copy); }).detach();
 }
 
-void UdpConnection::SendMessageAsync(const std::string& server, int port, const std::string& message)
-{
+void UdpConnection::SendMessageAsync(const std::string& server, int port, const std::string& message) {
     SendMessageAsync(server, port, Ascii(message));
 }
 

@@ -20,11 +20,11 @@
 namespace engine {
 
 struct WebRequestOptions {
-    long connectTimeoutMs = 5000;              ///< Until the TLS connection stands (ms)
-    long totalTimeoutMs = 15000;               ///< The whole request, redirects included (ms)
-    std::size_t maxBodyBytes = 4u << 20;       ///< Body bytes; more fails the request
-    std::size_t maxHeaderBytes = 32u << 10;    ///< Header bytes of all responses together
-    int maxRedirects = 3;                      ///< Redirects followed (https: only)
+    long connectTimeoutMs = 5000;            ///< Until the TLS connection stands (ms)
+    long totalTimeoutMs = 15000;             ///< The whole request, redirects included (ms)
+    std::size_t maxBodyBytes = 4u << 20;     ///< Body bytes; more fails the request
+    std::size_t maxHeaderBytes = 32u << 10;  ///< Header bytes of all responses together
+    int maxRedirects = 3;                    ///< Redirects followed (https: only)
 };
 
 class WebRequest {

@@ -77,7 +77,7 @@ private:
     std::uint64_t builtKey_ = 0;           ///< ShapeKey() + trigger flag + scale when the shape was built
     Vector3 syncedPosition_;               ///< world pose last given to Bullet (own object)
     Quaternion syncedRotation_;
-    Vector3 localPosition_;                ///< pose relative to the attached body's object
+    Vector3 localPosition_;  ///< pose relative to the attached body's object
     Quaternion localRotation_;
 };
 

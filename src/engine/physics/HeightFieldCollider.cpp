@@ -57,7 +57,8 @@ float HeightFieldCollider::SampleHeight(float x, float z) const {
     const int i = std::min(static_cast<int>(u), countX_ - 2);
     const int j = std::min(static_cast<int>(v), countZ_ - 2);
     const float fu = u - static_cast<float>(i), fv = v - static_cast<float>(j);
-    const float h00 = GetHeight(i, j), h10 = GetHeight(i + 1, j), h01 = GetHeight(i, j + 1), h11 = GetHeight(i + 1, j + 1);
+    const float h00 = GetHeight(i, j), h10 = GetHeight(i + 1, j), h01 = GetHeight(i, j + 1),
+                h11 = GetHeight(i + 1, j + 1);
     // Each cell is split along its diagonal from (i+1, j) to (i, j+1), as the collision shape is.
     if (fu + fv <= 1.0f) return h00 + fu * (h10 - h00) + fv * (h01 - h00);
     return h11 + (1.0f - fu) * (h01 - h11) + (1.0f - fv) * (h10 - h11);
@@ -66,7 +67,8 @@ float HeightFieldCollider::SampleHeight(float x, float z) const {
 btCollisionShape* HeightFieldCollider::CreateShape(const Vector3& scale, bool /*onMovingBody*/) {
     if (countX_ < 2 || countZ_ < 2) return nullptr;
     auto* shape = new btHeightfieldTerrainShape(countX_, countZ_, heights_.data(), minHeight_, maxHeight_, 1, false);
-    shape->setLocalScaling(btVector3(spacingX_ * std::fabs(scale.x), std::fabs(scale.y), spacingZ_ * std::fabs(scale.z)));
+    shape->setLocalScaling(
+        btVector3(spacingX_ * std::fabs(scale.x), std::fabs(scale.y), spacingZ_ * std::fabs(scale.z)));
     shape->buildAccelerator();
     return shape;
 }

@@ -46,8 +46,9 @@ btCollisionShape* MeshCollider::CreateShape(const Vector3& scale, bool onMovingB
     const btVector3 s(std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z));
     if (convex || onMovingBody) {
         if (!convex)
-            Debug::LogWarning("MeshCollider on \"{}\" moves with a rigid body: it collides as the convex hull of its vertices",
-                              name());
+            Debug::LogWarning(
+                "MeshCollider on \"{}\" moves with a rigid body: it collides as the convex hull of its vertices",
+                name());
         auto* hull = new btConvexHullShape(packedVertices_.data(), static_cast<int>(vertices_.size()),
                                            static_cast<int>(3 * sizeof(float)));
         hull->setLocalScaling(s);

@@ -13,7 +13,7 @@ class PhysicsWorld;
 
 class Physics {
 public:
-    static constexpr int IgnoreRaycastLayer = 2;                              ///< Layer skipped by default ray casts
+    static constexpr int IgnoreRaycastLayer = 2;                             ///< Layer skipped by default ray casts
     static constexpr int DefaultRaycastLayers = ~(1 << IgnoreRaycastLayer);  ///< Every layer but 2
     static constexpr int AllLayers = ~0;
     static constexpr float MaxRayDistance = 10000.0f;  ///< Longer (or infinite) rays are cut here, m

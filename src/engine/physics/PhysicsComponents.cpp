@@ -30,7 +30,8 @@ const FieldTable& BoxCollider::Fields() const {
 }
 
 const FieldTable& SphereCollider::Fields() const {
-    static const auto table = FieldTable::Of<SphereCollider>({{"radius", &SphereCollider::radius}}, &Collider::Fields());
+    static const auto table =
+        FieldTable::Of<SphereCollider>({{"radius", &SphereCollider::radius}}, &Collider::Fields());
     return table;
 }
 

@@ -61,9 +61,7 @@ Vector3 Cross(const Vector3& a, const Vector3& b) { return Vector3::Cross(a, b);
 /// Diagonal of R · diag(I) · Rᵀ: principal moments seen on the axes of the frame R maps into.
 Vector3 RotatedDiagonal(const Quaternion& r, const Vector3& inertia) {
     const Vector3 ex = r * Vector3::right(), ey = r * Vector3::up(), ez = r * Vector3::forward();
-    auto row = [&](int k) {
-        return ex[k] * ex[k] * inertia.x + ey[k] * ey[k] * inertia.y + ez[k] * ez[k] * inertia.z;
-    };
+    auto row = [&](int k) { return ex[k] * ex[k] * inertia.x + ey[k] * ey[k] * inertia.y + ez[k] * ez[k] * inertia.z; };
     return {row(0), row(1), row(2)};
 }
 
@@ -85,8 +83,7 @@ void ForEachReceiver(GameObject& go, F&& call) {
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    explicit Impl(PhysicsWorld& o)
-        : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    explicit Impl(PhysicsWorld& o) : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
         world.setGravity(ToBt(gravity));
         world.setForceUpdateAllAabbs(false);
         colliders.reserve(256);
@@ -128,7 +125,8 @@ struct PhysicsWorld::Impl {
         return Collider::Mix(k, c.isTrigger ? 1.0f : 0.0f);
     }
 
-    static btTransform ShapeWorldTransform(Collider& c, const Vector3& pos, const Quaternion& rot, const Vector3& scale) {
+    static btTransform ShapeWorldTransform(Collider& c, const Vector3& pos, const Quaternion& rot,
+                                           const Vector3& scale) {
         const Vector3 offset = Vector3::Scale(c.center, scale) + c.ShapeOrigin(scale);
         return ToBt(pos + rot * offset, rot);
     }
@@ -302,7 +300,7 @@ struct PhysicsWorld::Impl {
         ApplyCcd(b);
         if (InWorld(&body)) {
             world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(),
-                                                                                 &dispatcher);
+                                                                                  &dispatcher);
             world.updateSingleAabb(&body);
         }
     }
@@ -529,8 +527,9 @@ struct PhysicsWorld::Impl {
     /// back to its last finite pose, at rest, rather than spreading NaN through the scene.
     void Recover(Rigidbody& b) {
         if (!b.reportedNonFinite_) {
-            Debug::LogError("Rigidbody \"{}\": its motion stopped being finite; it is put back at its last pose, at rest",
-                            b.name());
+            Debug::LogError(
+                "Rigidbody \"{}\": its motion stopped being finite; it is put back at its last pose, at rest",
+                b.name());
             b.reportedNonFinite_ = true;
         }
         btRigidBody& body = *b.body_;
@@ -575,9 +574,8 @@ struct PhysicsWorld::Impl {
         col.normal = pair.normalOnB * side;
         col.impulse = pair.normalOnB * (pair.impulse * side);
         col.relativeVelocity = PointVelocity(other, pair.point) - PointVelocity(self, pair.point);
-        ForEachReceiverOf(self, [&](Component& c) {
-            Engine::Guarded(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(col); });
-        });
+        ForEachReceiverOf(
+            self, [&](Component& c) { Engine::Guarded(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(col); }); });
     }
 
     void DispatchEvents() {
@@ -605,14 +603,16 @@ struct PhysicsWorld::Impl {
     // --- interpolation ---
     void ShowInterpolated() {
         const auto& ts = Engine::Current().time();
-        const float alpha =
-            ts.fixedDeltaTime > 0.0 ? static_cast<float>(std::clamp(ts.accumulator / ts.fixedDeltaTime, 0.0, 1.0)) : 1.0f;
+        const float alpha = ts.fixedDeltaTime > 0.0
+                                ? static_cast<float>(std::clamp(ts.accumulator / ts.fixedDeltaTime, 0.0, 1.0))
+                                : 1.0f;
         for (Rigidbody* b : bodies) {
             if (b->interpolation != RigidbodyInterpolation::Interpolate) continue;
             const Vector3 p = Vector3::LerpUnclamped(b->previousPosition_, b->currentPosition_, alpha);
             const Quaternion q = Quaternion::Slerp(b->previousRotation_, b->currentRotation_, alpha);
             Transform& t = b->transform();
-            if (t.position() != b->writtenPosition_ || t.rotation() != b->writtenRotation_) continue;  // moved by someone
+            if (t.position() != b->writtenPosition_ || t.rotation() != b->writtenRotation_)
+                continue;  // moved by someone
             WriteTransform(*b, p, q);
         }
     }

@@ -37,8 +37,8 @@ public:
 
     /// Nearest non-trigger hit along the ray on layers in `layerMask`; colliders of `ignore` (a
     /// rigid body) are passed through.
-    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                 int layerMask, const Rigidbody* ignore = nullptr);
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+                 const Rigidbody* ignore = nullptr);
 
     /// One physics step of dt seconds (the frame loop calls it through FixedStep).
     void Step(float dt);
@@ -48,8 +48,8 @@ public:
     /// Cumulative figures, for benchmarks and diagnostics.
     struct Stats {
         std::uint64_t steps = 0;
-        double stepSeconds = 0.0;      ///< wall time inside Step, s
-        double simulateSeconds = 0.0;  ///< of which Bullet's own stepping, s
+        double stepSeconds = 0.0;        ///< wall time inside Step, s
+        double simulateSeconds = 0.0;    ///< of which Bullet's own stepping, s
         double suspensionSeconds = 0.0;  ///< of which the wheel colliders, s
         int bodies = 0, colliders = 0, wheels = 0, contactPairs = 0;
     };

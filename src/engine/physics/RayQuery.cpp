@@ -88,9 +88,7 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
         return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
 
-    bool Accepts(const Collider* c) const {
-        return c && (mask & (1u << static_cast<unsigned>(c->layer()))) != 0;
-    }
+    bool Accepts(const Collider* c) const { return c && (mask & (1u << static_cast<unsigned>(c->layer()))) != 0; }
 
     bool CastExactly(const btCollisionObject* o) {
         const btCollisionShape* shape = o->getCollisionShape();

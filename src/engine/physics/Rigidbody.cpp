@@ -16,7 +16,8 @@ using bullet::ToBt;
 bool Rigidbody::CheckFinite(const Vector3& v, const char* operation) {
     if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
     if (!reportedNonFinite_) {
-        Debug::LogError("Rigidbody \"{}\": {} was given a value that is not a finite number; ignored", name(), operation);
+        Debug::LogError("Rigidbody \"{}\": {} was given a value that is not a finite number; ignored", name(),
+                        operation);
         reportedNonFinite_ = true;
     }
     return false;
@@ -140,9 +141,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     body_->activate();
 }
 
-void Rigidbody::AddRelativeForce(const Vector3& localForce, ForceMode mode) {
-    AddForce(rotation() * localForce, mode);
-}
+void Rigidbody::AddRelativeForce(const Vector3& localForce, ForceMode mode) { AddForce(rotation() * localForce, mode); }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (!CheckFinite(torque, "AddTorque")) return;
@@ -155,11 +154,12 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
             // Mass-independent: scale by the inertia about the body's own axes.
             const btVector3 local = body_->getWorldTransform().getBasis().transpose() * ToBt(torque);
             const Vector3 inertia = inertiaTensor();
-            const btVector3 scaled =
-                body_->getWorldTransform().getBasis() * btVector3(local.x() * inertia.x, local.y() * inertia.y,
-                                                                  local.z() * inertia.z);
-            if (mode == ForceMode::Acceleration) body_->applyTorque(scaled);
-            else body_->applyTorqueImpulse(scaled);
+            const btVector3 scaled = body_->getWorldTransform().getBasis() *
+                                     btVector3(local.x() * inertia.x, local.y() * inertia.y, local.z() * inertia.z);
+            if (mode == ForceMode::Acceleration)
+                body_->applyTorque(scaled);
+            else
+                body_->applyTorqueImpulse(scaled);
             break;
         }
     }

@@ -54,22 +54,22 @@ public:
     ~Rigidbody() override;
 
     // Settings, read by the world at every step (a change acts from the next step).
-    float mass = 1.0f;          ///< kg, ≥ 1e-4 (smaller values are raised)
-    float drag = 0.0f;          ///< Linear damping, 1/s, ≥ 0: velocity × 1/(1 + drag·dt) per step
-    float angularDrag = 0.05f;  ///< Angular damping, 1/s, ≥ 0: spin × 1/(1 + angularDrag·dt) per step
+    float mass = 1.0f;                 ///< kg, ≥ 1e-4 (smaller values are raised)
+    float drag = 0.0f;                 ///< Linear damping, 1/s, ≥ 0: velocity × 1/(1 + drag·dt) per step
+    float angularDrag = 0.05f;         ///< Angular damping, 1/s, ≥ 0: spin × 1/(1 + angularDrag·dt) per step
     float maxAngularVelocity = 50.0f;  ///< Spin limit, rad/s, > 0
-    bool useGravity = true;     ///< Pulled by the world's gravity
-    bool isKinematic = false;   ///< Moved only by its Transform or MovePosition/MoveRotation
+    bool useGravity = true;            ///< Pulled by the world's gravity
+    bool isKinematic = false;          ///< Moved only by its Transform or MovePosition/MoveRotation
     RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;  ///< Pose shown between steps
-    std::uint32_t constraints = RigidbodyConstraints::None;  ///< Frozen axes (RigidbodyConstraints)
+    std::uint32_t constraints = RigidbodyConstraints::None;               ///< Frozen axes (RigidbodyConstraints)
     bool continuousCollision = true;  ///< Sweep fast motion against the world so thin ground is not passed
 
     // State.
-    Vector3 velocity() const;                      ///< Of the centre of mass, m/s, world
+    Vector3 velocity() const;  ///< Of the centre of mass, m/s, world
     void SetVelocity(const Vector3& v);
-    Vector3 angularVelocity() const;               ///< rad/s, world axes
+    Vector3 angularVelocity() const;  ///< rad/s, world axes
     void SetAngularVelocity(const Vector3& w);
-    Vector3 position() const;                      ///< Object origin in the physics world, m
+    Vector3 position() const;  ///< Object origin in the physics world, m
     Quaternion rotation() const;
     /// Teleports the body (no velocity is derived from the jump).
     void SetPosition(const Vector3& p);
@@ -117,7 +117,7 @@ private:
     btCompoundShape* compound_ = nullptr;
     std::vector<Collider*> colliders_;
     std::uint32_t serial_ = 0;
-    Vector3 com_;                  ///< local centre of mass in use
+    Vector3 com_;  ///< local centre of mass in use
     bool comFixed_ = false;
     Vector3 inertiaPerKg_ = Vector3::one();  ///< principal moments for 1 kg, m²
     // What the world gave Bullet last, to notice changed settings.

@@ -101,11 +101,11 @@ public:
         band->fillMethod = Image::FillMethod::Horizontal;
         band->fillAmount = 0.0f;
         band->raycastTarget = false;
-        AddLabel(Element("Title", screen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {1100, 140}),
-                 "奖励视频", 96, Color::white());
-        countdown = AddLabel(Element("Countdown", screen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -90},
-                                     {1100, 100}),
-                             "", 64, Color(1.0f, 0.8f, 0.3f, 1.0f));
+        AddLabel(Element("Title", screen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {1100, 140}), "奖励视频",
+                 96, Color::white());
+        countdown =
+            AddLabel(Element("Countdown", screen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -90}, {1100, 100}), "",
+                     64, Color(1.0f, 0.8f, 0.3f, 1.0f));
         GameObject* skip = Element("Skip", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -400}, {360, 120});
         auto* skipImage = skip->AddComponent<Image>();
         skipImage->color = Color(0.95f, 0.5f, 0.1f, 1.0f);

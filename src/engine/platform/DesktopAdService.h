@@ -31,7 +31,7 @@ public:
     static constexpr const char* kReceiverObject = "Util";
     static constexpr const char* kRewardMethod = "GetAndroidMsg";
     static constexpr const char* kCustomRewardMethod = "CustomReward";
-    static constexpr float kDefaultCountdown = 5.0f;          ///< Length of the "video" (real s)
+    static constexpr float kDefaultCountdown = 5.0f;                  ///< Length of the "video" (real s)
     static constexpr std::uintmax_t kDefaultEventFileCap = 1u << 20;  ///< Bytes of one event file
 
     bool Call(std::string_view method, const std::string& argument) override;

@@ -15,8 +15,8 @@ namespace engine {
 namespace {
 
 constexpr int kApplicationId = 0x52424753;  // "RBGS": a game-services file of ours
-constexpr std::size_t kMaxName = 64;         // leaderboard and achievement names
-constexpr int kMaxRows = 100000;             // a file holds a hundred rows; more is damage
+constexpr std::size_t kMaxName = 64;        // leaderboard and achievement names
+constexpr int kMaxRows = 100000;            // a file holds a hundred rows; more is damage
 
 std::string UtcNow(const char* format = "%Y-%m-%dT%H:%M:%SZ") {
     std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -156,8 +156,8 @@ sqlite3* OpenFile(const std::filesystem::path& file, GameServices::Contents& con
     if (Exec(db, "PRAGMA journal_mode=WAL") != SQLITE_OK || Exec(db, "PRAGMA synchronous=FULL") != SQLITE_OK)
         return fail(sqlite3_errmsg(db));
     if (empty) {
-        const std::string setup = "BEGIN;" + std::string(kSchema) + "PRAGMA application_id=" +
-                                  std::to_string(kApplicationId) + ";COMMIT;";
+        const std::string setup =
+            "BEGIN;" + std::string(kSchema) + "PRAGMA application_id=" + std::to_string(kApplicationId) + ";COMMIT;";
         if (Exec(db, setup.c_str()) != SQLITE_OK) return fail(sqlite3_errmsg(db));
     }
     if (!Load(db, contents, why)) {

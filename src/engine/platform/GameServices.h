@@ -29,15 +29,15 @@ public:
 
     struct Score {
         std::string leaderboard;
-        long long best = 0;      ///< the smallest score reported
-        int reports = 0;         ///< how many scores were reported
-        std::string updated;     ///< UTC time of the last report
+        long long best = 0;   ///< the smallest score reported
+        int reports = 0;      ///< how many scores were reported
+        std::string updated;  ///< UTC time of the last report
     };
     struct Achievement {
         std::string id;
         bool registered = false;
-        double percent = 0.0;    ///< the highest progress reported, 0 … 100
-        std::string unlocked;    ///< UTC time it reached 100 %, "" while locked
+        double percent = 0.0;  ///< the highest progress reported, 0 … 100
+        std::string unlocked;  ///< UTC time it reached 100 %, "" while locked
     };
 
     // --- what the game calls ---

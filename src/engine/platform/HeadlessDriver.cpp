@@ -6,7 +6,8 @@
 
 namespace engine {
 
-HeadlessDriver::HeadlessDriver(Engine& engine, double frameTime) : engine_(engine), loop_(engine), frameTime_(1.0 / 60.0) {
+HeadlessDriver::HeadlessDriver(Engine& engine, double frameTime)
+    : engine_(engine), loop_(engine), frameTime_(1.0 / 60.0) {
     SetFrameTime(frameTime);
     Input::state().Reset();
     Application::SetWindowed(false);

@@ -28,58 +28,58 @@ namespace engine {
 class InputState;
 
 class SdlInput {
- public:
-  /// Writes into Input::state(). Opens the game controllers and the accelerometer present now
-  /// (SDL's game-controller and sensor subsystems are started if needed).
-  SdlInput();
-  /// Writes into `state` (tests).
-  explicit SdlInput(InputState& state);
-  ~SdlInput();
-  SdlInput(const SdlInput&) = delete;
-  SdlInput& operator=(const SdlInput&) = delete;
+public:
+    /// Writes into Input::state(). Opens the game controllers and the accelerometer present now
+    /// (SDL's game-controller and sensor subsystems are started if needed).
+    SdlInput();
+    /// Writes into `state` (tests).
+    explicit SdlInput(InputState& state);
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
 
-  /// Call once per frame before the events of the frame are handed in.
-  void BeginFrame();
-  /// Hand in every SDL event of the frame.
-  void HandleEvent(const SDL_Event& event);
-  /// Call once per frame after the last event, before the frame runs.
-  void EndFrame();
+    /// Call once per frame before the events of the frame are handed in.
+    void BeginFrame();
+    /// Hand in every SDL event of the frame.
+    void HandleEvent(const SDL_Event& event);
+    /// Call once per frame after the last event, before the frame runs.
+    void EndFrame();
 
-  /// The engine's acceleration (g; lying flat face up reads (0, 0, -1)) from an SDL accelerometer
-  /// reading (m/s², the reaction to gravity: flat face up reads (0, 0, +9.81)).
-  static Vector3 AccelerationFromSensor(const float data[3]);
+    /// The engine's acceleration (g; lying flat face up reads (0, 0, -1)) from an SDL accelerometer
+    /// reading (m/s², the reaction to gravity: flat face up reads (0, 0, +9.81)).
+    static Vector3 AccelerationFromSensor(const float data[3]);
 
-  /// Game controllers open now.
-  int controllerCount() const { return static_cast<int>(m_controllers.size()); }
-  bool hasAccelerometer() const { return m_accelerometer != nullptr; }
+    /// Game controllers open now.
+    int controllerCount() const { return static_cast<int>(m_controllers.size()); }
+    bool hasAccelerometer() const { return m_accelerometer != nullptr; }
 
- private:
-  struct Controller {
-    int32_t instanceId;
-    _SDL_GameController* handle;
-  };
-  struct Finger {
-    int64_t touchId;
-    int64_t fingerId;
-    int pointerId;
-    float x, y;  // last position (engine pixels)
-  };
-  void OpenController(int deviceIndex);
-  void CloseController(int32_t instanceId);
-  void ClearPad();
-  void OpenAccelerometer();
-  void ReleaseEverything();
-  int PointerIdFor(int64_t touchId, int64_t fingerId, bool create);
-  void UpdateWindowSize(uint32_t windowId);
+private:
+    struct Controller {
+        int32_t instanceId;
+        _SDL_GameController* handle;
+    };
+    struct Finger {
+        int64_t touchId;
+        int64_t fingerId;
+        int pointerId;
+        float x, y;  // last position (engine pixels)
+    };
+    void OpenController(int deviceIndex);
+    void CloseController(int32_t instanceId);
+    void ClearPad();
+    void OpenAccelerometer();
+    void ReleaseEverything();
+    int PointerIdFor(int64_t touchId, int64_t fingerId, bool create);
+    void UpdateWindowSize(uint32_t windowId);
 
-  InputState& m_state;
-  bool m_startedSubsystems = false;
-  std::vector<Controller> m_controllers;
-  std::vector<Finger> m_fingers;
-  _SDL_Sensor* m_accelerometer = nullptr;
-  int m_windowWidth = 0;
-  int m_windowHeight = 0;
-  bool m_mouseDown = false;
+    InputState& m_state;
+    bool m_startedSubsystems = false;
+    std::vector<Controller> m_controllers;
+    std::vector<Finger> m_fingers;
+    _SDL_Sensor* m_accelerometer = nullptr;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
+    bool m_mouseDown = false;
 };
 
 }  // namespace engine

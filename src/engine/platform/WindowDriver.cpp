@@ -215,7 +215,8 @@ void WindowDriver::Impl::DrawDevOverlay(float lastWorkMs, float frameToFrameMs) 
                     frameToFrameMs > 0 ? 1000.0f / frameToFrameMs : 0.0f);
         ImGui::Text("draw calls %d (shadow %d), triangles %lld", s.drawCalls, s.shadowDrawCalls,
                     static_cast<long long>(s.triangles));
-        ImGui::Text("renderers %d visible, %d culled; particles %d", s.visibleRenderers, s.culledRenderers, s.particles);
+        ImGui::Text("renderers %d visible, %d culled; particles %d", s.visibleRenderers, s.culledRenderers,
+                    s.particles);
         ImGui::Text("3-D phase %.2f ms (CPU)", s.renderMs);
         int w = 0, h = 0, dw = 0, dh = 0;
         SDL_GetWindowSize(window, &w, &h);
@@ -225,7 +226,8 @@ void WindowDriver::Impl::DrawDevOverlay(float lastWorkMs, float frameToFrameMs) 
         float plot[RenderStats::kHistory];
         const int n = s.frameCount;
         for (int i = 0; i < n; ++i)
-            plot[i] = s.frameMs[static_cast<std::size_t>((s.frameCursor - n + i + RenderStats::kHistory) % RenderStats::kHistory)];
+            plot[i] = s.frameMs[static_cast<std::size_t>((s.frameCursor - n + i + RenderStats::kHistory) %
+                                                         RenderStats::kHistory)];
         ImGui::PlotLines("##frames", plot, n, 0, nullptr, 0.0f, 50.0f, ImVec2(300, 50));
     }
     ImGui::End();
@@ -285,7 +287,8 @@ bool WindowDriver::Step() {
         m.screenshotFailed = true;
 
     SDL_GL_SwapWindow(m.window);
-    const float workMs = static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq * 1000.0);
+    const float workMs =
+        static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / freq * 1000.0);
     m_frameTimes.push_back(workMs);
     m_drawCalls.push_back(m.render->stats().drawCalls);
     m.render->stats().PushFrameTime(workMs);

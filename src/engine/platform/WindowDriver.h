@@ -26,17 +26,17 @@ namespace engine {
 class Engine;
 
 class WindowDriver {
- public:
+public:
     struct Options {
-        int width = 1280;                 ///< Window width in screen points, 160..16384
-        int height = 720;                 ///< Window height in screen points, 120..16384
-        bool fullscreen = false;          ///< Start on the whole desktop (F11 switches)
-        bool vsync = true;                ///< Wait for the display; without one, cap at 60 Hz
-        bool uncapped = false;            ///< Neither vsync nor cap (benchmarks)
+        int width = 1280;         ///< Window width in screen points, 160..16384
+        int height = 720;         ///< Window height in screen points, 120..16384
+        bool fullscreen = false;  ///< Start on the whole desktop (F11 switches)
+        bool vsync = true;        ///< Wait for the display; without one, cap at 60 Hz
+        bool uncapped = false;    ///< Neither vsync nor cap (benchmarks)
         std::string title = "Ridgeback";
-        std::int64_t frames = 0;          ///< Quit after this many frames; 0 = until quit
-        std::string screenshotPath;       ///< Save the last frame (frame `frames`) here as PNG
-        bool devOverlay = false;          ///< Frame time and draw-call read-out (--dev)
+        std::int64_t frames = 0;     ///< Quit after this many frames; 0 = until quit
+        std::string screenshotPath;  ///< Save the last frame (frame `frames`) here as PNG
+        bool devOverlay = false;     ///< Frame time and draw-call read-out (--dev)
     };
 
     WindowDriver(Engine& engine, Options options);
@@ -59,7 +59,7 @@ class WindowDriver {
     /// Draw calls of each frame of the run.
     const std::vector<int>& drawCalls() const { return m_drawCalls; }
 
- private:
+private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     std::vector<float> m_frameTimes;

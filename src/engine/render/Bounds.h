@@ -22,9 +22,7 @@ struct Bounds {
     }
     /// Grows the box to hold p.
     void Encapsulate(const Vector3& p) { SetMinMax(Vector3::Min(min(), p), Vector3::Max(max(), p)); }
-    void Encapsulate(const Bounds& b) {
-        SetMinMax(Vector3::Min(min(), b.min()), Vector3::Max(max(), b.max()));
-    }
+    void Encapsulate(const Bounds& b) { SetMinMax(Vector3::Min(min(), b.min()), Vector3::Max(max(), b.max())); }
     constexpr bool Contains(const Vector3& p) const {
         return p.x >= center.x - extents.x && p.x <= center.x + extents.x && p.y >= center.y - extents.y &&
                p.y <= center.y + extents.y && p.z >= center.z - extents.z && p.z <= center.z + extents.z;

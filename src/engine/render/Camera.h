@@ -15,7 +15,7 @@
 namespace engine {
 
 class Camera final : public Component {
- public:
+public:
     /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
     const FieldTable& Fields() const override;
     enum class ClearFlags {
@@ -25,14 +25,14 @@ class Camera final : public Component {
         Nothing,
     };
 
-    float fieldOfView = 60.0f;                       ///< Vertical field of view (degrees), 0.05..179
-    float nearClipPlane = 0.3f;                      ///< Nearest drawn distance (m), > 0
-    float farClipPlane = 1000.0f;                    ///< Farthest drawn distance (m), > nearClipPlane
+    float fieldOfView = 60.0f;                         ///< Vertical field of view (degrees), 0.05..179
+    float nearClipPlane = 0.3f;                        ///< Nearest drawn distance (m), > 0
+    float farClipPlane = 1000.0f;                      ///< Farthest drawn distance (m), > nearClipPlane
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};  ///< Clear colour for SolidColor
     ClearFlags clearFlags = ClearFlags::Skybox;
-    float depth = 0.0f;                              ///< Draw order among cameras, lowest first
-    Rect rect{0.0f, 0.0f, 1.0f, 1.0f};               ///< Part of the screen drawn into (0..1, origin bottom-left)
-    unsigned cullingMask = 0xFFFFFFFFu;              ///< Layers drawn: bit n for layer n
+    float depth = 0.0f;                  ///< Draw order among cameras, lowest first
+    Rect rect{0.0f, 0.0f, 1.0f, 1.0f};   ///< Part of the screen drawn into (0..1, origin bottom-left)
+    unsigned cullingMask = 0xFFFFFFFFu;  ///< Layers drawn: bit n for layer n
 
     /// The enabled camera of an object tagged "MainCamera", else the first enabled camera; null
     /// when there is none.
@@ -64,7 +64,7 @@ class Camera final : public Component {
     void OnDisable() override;
     ~Camera() override;
 
- private:
+private:
     Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
 };
 

@@ -91,7 +91,8 @@ bool GlRenderer::Initialize() {
     glEnableVertexAttribArray(shaders::kAttrUv);
     glVertexAttribPointer(shaders::kAttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(shaders::kAttrColor);
-    glVertexAttribPointer(shaders::kAttrColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glVertexAttribPointer(shaders::kAttrColor, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(5 * sizeof(float)));
     glBindVertexArray(0);
 
     // The shadow sampler always has a depth texture behind it, even while shadows are off.
@@ -158,19 +159,24 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(MeshVertex);
     glEnableVertexAttribArray(shaders::kAttrPosition);
-    glVertexAttribPointer(shaders::kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(shaders::kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(shaders::kAttrNormal);
-    glVertexAttribPointer(shaders::kAttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(shaders::kAttrNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(shaders::kAttrUv);
-    glVertexAttribPointer(shaders::kAttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glVertexAttribPointer(shaders::kAttrUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glEnableVertexAttribArray(shaders::kAttrColor);
-    glVertexAttribPointer(shaders::kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glVertexAttribPointer(shaders::kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     glBindVertexArray(0);
     g.version = mesh.version();
     return &g;
@@ -228,11 +234,10 @@ void GlRenderer::EnsureShadowMap(int size) {
 // further toward the light so that casters between the sun and the slice still throw shadows.
 Matrix4x4 GlRenderer::ShadowViewProjection(const RenderFrame& frame) {
     const LightItem& light = frame.lights.front();
-    const Matrix4x4 lightView =
-        ViewMatrixFromPose(Vector3::zero(), Quaternion::LookRotation(light.direction,
-                                                                     Mathf::Abs(light.direction.y) > 0.99f
-                                                                         ? Vector3::forward()
-                                                                         : Vector3::up()));
+    const Matrix4x4 lightView = ViewMatrixFromPose(
+        Vector3::zero(),
+        Quaternion::LookRotation(light.direction,
+                                 Mathf::Abs(light.direction.y) > 0.99f ? Vector3::forward() : Vector3::up()));
     const Matrix4x4 camToWorld = (frame.projection * frame.view).inverse();
     const float farDist = Mathf::Min(frame.farClip, frame.settings.shadowDistance);
     // The slice's far plane in normalised device depth.
@@ -315,7 +320,8 @@ void GlRenderer::DrawSurfaces(const RenderFrame& frame, const std::vector<DrawIt
     glUniform1f(sh.Uniform("uShadowStrength"), Mathf::Clamp01(rs.shadowStrength));
     // Bias of 3 cm plus up to 12 cm on surfaces turned away from the light, in map depth units.
     glUniform2f(sh.Uniform("uShadowBias"), 0.03f / m_shadowDepthRange, 0.12f / m_shadowDepthRange);
-    glUniform2f(sh.Uniform("uShadowTexel"), 1.0f / static_cast<float>(m_shadowSize), 1.0f / static_cast<float>(m_shadowSize));
+    glUniform2f(sh.Uniform("uShadowTexel"), 1.0f / static_cast<float>(m_shadowSize),
+                1.0f / static_cast<float>(m_shadowSize));
     const int lightCount = std::min<int>(static_cast<int>(frame.lights.size()), shaders::kMaxLights);
     float dirs[shaders::kMaxLights * 3] = {}, cols[shaders::kMaxLights * 3] = {};
     for (int i = 0; i < lightCount; ++i) {

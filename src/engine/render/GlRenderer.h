@@ -17,7 +17,7 @@
 namespace engine {
 
 class GlRenderer final : public RenderBackend {
- public:
+public:
     explicit GlRenderer(GlShader::Dialect dialect = GlShader::Dialect::Glsl330);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
@@ -37,7 +37,7 @@ class GlRenderer final : public RenderBackend {
     std::size_t gpuMeshCount() const { return m_meshes.size(); }
     std::size_t gpuTextureCount() const { return m_textures.size(); }
 
- private:
+private:
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
         std::uint64_t version = 0;

@@ -11,7 +11,7 @@
 namespace engine {
 
 class GlShader {
- public:
+public:
     enum class Dialect { Glsl330, GlslEs300 };
 
     GlShader() = default;
@@ -31,7 +31,7 @@ class GlShader {
     /// Uniform location, looked up once and kept; -1 when the program has no such uniform.
     int Uniform(const char* name);
 
- private:
+private:
     unsigned m_program = 0;
     std::string m_error;
     std::unordered_map<std::string, int> m_uniforms;

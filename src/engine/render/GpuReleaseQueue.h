@@ -10,7 +10,7 @@
 namespace engine {
 
 class GpuReleaseQueue {
- public:
+public:
     /// A new id for a mesh or texture (1, 2, 3 …; 0 means none).
     static std::uint64_t NextId();
     /// Records that the resource with this id is gone (only while a back end collects them, so
@@ -26,7 +26,7 @@ class GpuReleaseQueue {
 /// assignment keeps it) released when the object goes, and a version starting at 1 that an
 /// assignment or a change moves on.
 class GpuIdentity {
- public:
+public:
     GpuIdentity() : m_id(GpuReleaseQueue::NextId()) {}
     GpuIdentity(const GpuIdentity&) : GpuIdentity() {}
     GpuIdentity& operator=(const GpuIdentity&) {
@@ -39,7 +39,7 @@ class GpuIdentity {
     std::uint64_t id() const { return m_id; }
     std::uint64_t version() const { return m_version; }
 
- private:
+private:
     std::uint64_t m_id;
     std::uint64_t m_version = 1;
 };

@@ -9,7 +9,7 @@
 namespace engine {
 
 class LensFlare final : public Component {
- public:
+public:
     /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
     const FieldTable& Fields() const override;
     Color color = Color::white();  ///< Glow colour; alpha scales its strength (0..1)

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Light final : public Component {
- public:
+public:
     /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
     const FieldTable& Fields() const override;
     enum class LightType { Directional };

@@ -19,7 +19,7 @@ namespace engine {
 class Texture;
 
 class Material {
- public:
+public:
     enum class Shading { Lit, Unlit, SelfLit };
 
     Material() = default;
@@ -33,15 +33,15 @@ class Material {
     std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
 
     std::string name;
-    Color color = Color::white();              ///< Multiplied with the texture; alpha < 1 only shows with `transparent`
-    std::shared_ptr<Texture> mainTexture;      ///< Null: plain colour
-    Vector2 mainTextureScale{1.0f, 1.0f};      ///< Texture repeats per uv unit
-    Vector2 mainTextureOffset{0.0f, 0.0f};     ///< Texture shift in uv units
+    Color color = Color::white();           ///< Multiplied with the texture; alpha < 1 only shows with `transparent`
+    std::shared_ptr<Texture> mainTexture;   ///< Null: plain colour
+    Vector2 mainTextureScale{1.0f, 1.0f};   ///< Texture repeats per uv unit
+    Vector2 mainTextureOffset{0.0f, 0.0f};  ///< Texture shift in uv units
     Shading shading = Shading::Lit;
-    float emission = 1.0f;                     ///< SelfLit glow strength, 0..4 (× colour × texture)
-    float specular = 0.0f;                     ///< Highlight strength of the main light, 0..1 (Lit, SelfLit)
-    bool transparent = false;                  ///< Alpha blended, drawn after opaque surfaces, far to near
-    bool doubleSided = false;                  ///< Draw back faces too (thin sheets, leaves)
+    float emission = 1.0f;     ///< SelfLit glow strength, 0..4 (× colour × texture)
+    float specular = 0.0f;     ///< Highlight strength of the main light, 0..1 (Lit, SelfLit)
+    bool transparent = false;  ///< Alpha blended, drawn after opaque surfaces, far to near
+    bool doubleSided = false;  ///< Draw back faces too (thin sheets, leaves)
 };
 
 }  // namespace engine

@@ -18,7 +18,7 @@
 namespace engine {
 
 class Mesh {
- public:
+public:
     std::string name;
     std::vector<Vector3> vertices;  ///< Positions in the object's local space (m)
     std::vector<Vector3> normals;   ///< Unit normals, one per vertex (or empty: RecalculateNormals)
@@ -50,7 +50,7 @@ class Mesh {
     /// True when every index is in range and every per-vertex array is empty or full length.
     bool IsValid() const;
 
- private:
+private:
     std::vector<std::vector<std::uint32_t>> m_subMeshes;
     Bounds m_bounds;
     GpuIdentity m_gpu;

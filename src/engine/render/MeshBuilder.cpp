@@ -11,9 +11,7 @@ namespace {
 using Index = std::uint32_t;
 
 // Adds a quad a-b-c-d (clockwise seen from the front) as two triangles.
-void Quad(std::vector<Index>& tris, Index a, Index b, Index c, Index d) {
-    tris.insert(tris.end(), {a, b, c, a, c, d});
-}
+void Quad(std::vector<Index>& tris, Index a, Index b, Index c, Index d) { tris.insert(tris.end(), {a, b, c, a, c, d}); }
 
 std::shared_ptr<Mesh> Finish(std::shared_ptr<Mesh> mesh) {
     mesh->RecalculateBounds();
@@ -57,14 +55,14 @@ std::shared_ptr<Mesh> MeshBuilder::Box(const Vector3& size) {
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Plane(float width, float depth, int segmentsX, int segmentsZ) {
-    auto mesh = Terrain(width, depth, segmentsX, segmentsZ, [](float, float) { return 0.0f; }, 0.0f);
+    auto mesh = Terrain(
+        width, depth, segmentsX, segmentsZ, [](float, float) { return 0.0f; }, 0.0f);
     mesh->name = "Plane";
     return mesh;
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Terrain(float width, float depth, int segmentsX, int segmentsZ,
-                                           const HeightFunction& height, float uvTile,
-                                           const ColorFunction& color) {
+                                           const HeightFunction& height, float uvTile, const ColorFunction& color) {
     auto mesh = std::make_shared<Mesh>();
     mesh->name = "Terrain";
     const int nx = std::max(1, segmentsX), nz = std::max(1, segmentsZ);
@@ -85,8 +83,8 @@ std::shared_ptr<Mesh> MeshBuilder::Terrain(float width, float depth, int segment
             if (uvTile > 0.0f)
                 mesh->uv.push_back({x / uvTile, z / uvTile});
             else
-                mesh->uv.push_back({static_cast<float>(i) / static_cast<float>(nx),
-                                    static_cast<float>(j) / static_cast<float>(nz)});
+                mesh->uv.push_back(
+                    {static_cast<float>(i) / static_cast<float>(nx), static_cast<float>(j) / static_cast<float>(nz)});
             if (color) mesh->colors.push_back(color(p, n));
         }
     }

@@ -13,7 +13,7 @@
 namespace engine {
 
 class MeshBuilder {
- public:
+public:
     /// Box of the given size (m); 24 vertices so each face has its own normal; one sub-mesh.
     static std::shared_ptr<Mesh> Box(const Vector3& size = Vector3::one());
 

@@ -7,8 +7,7 @@
 
 namespace engine {
 
-MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh_, std::shared_ptr<Material> material)
-    : mesh(std::move(mesh_)) {
+MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> mesh_, std::shared_ptr<Material> material) : mesh(std::move(mesh_)) {
     if (material) SetMaterial(std::move(material));
 }
 

@@ -20,7 +20,7 @@ class Material;
 class Mesh;
 
 class MeshRenderer final : public Component {
- public:
+public:
     /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
     const FieldTable& Fields() const override;
     MeshRenderer() = default;
@@ -52,7 +52,7 @@ class MeshRenderer final : public Component {
     void OnDisable() override;
     ~MeshRenderer() override;
 
- private:
+private:
     std::vector<std::shared_ptr<Material>> m_materials;
     std::vector<bool> m_owned;  ///< Slot i already holds this renderer's own copy
     bool m_visible = false;

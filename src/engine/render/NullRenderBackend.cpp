@@ -12,8 +12,8 @@ void NullRenderBackend::Draw(const RenderFrame& frame, RenderStats& stats) {
             stats.triangles += static_cast<std::int64_t>(item.mesh->GetTriangles(item.subMesh).size() / 3);
         }
     };
-    const bool shadows = frame.settings.shadows && !frame.lights.empty() && frame.lights.front().shadows &&
-                         !frame.shadowCasters.empty();
+    const bool shadows =
+        frame.settings.shadows && !frame.lights.empty() && frame.lights.front().shadows && !frame.shadowCasters.empty();
     if (shadows) {
         int calls = 0;
         count(frame.shadowCasters, calls);

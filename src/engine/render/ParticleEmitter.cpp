@@ -80,9 +80,9 @@ void ParticleEmitter::Simulate(float dt) {
         p.position += p.velocity * dt;
         p.rotation += p.spin * dt;
     }
-    m_particles.erase(std::remove_if(m_particles.begin(), m_particles.end(),
-                                     [](const Particle& p) { return p.age >= p.lifetime; }),
-                      m_particles.end());
+    m_particles.erase(
+        std::remove_if(m_particles.begin(), m_particles.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        m_particles.end());
     if (!m_playing) return;
     m_emitDebt += Mathf::Max(0.0f, emissionRate) * dt;
     const int births = static_cast<int>(m_emitDebt);
@@ -90,9 +90,7 @@ void ParticleEmitter::Simulate(float dt) {
     Emit(births);
 }
 
-float ParticleEmitter::SizeOf(const Particle& p) const {
-    return Mathf::Lerp(startSize, endSize, p.age / p.lifetime);
-}
+float ParticleEmitter::SizeOf(const Particle& p) const { return Mathf::Lerp(startSize, endSize, p.age / p.lifetime); }
 
 Color ParticleEmitter::ColorOf(const Particle& p) const {
     const float t = Mathf::Clamp01(p.age / p.lifetime);

@@ -16,36 +16,36 @@
 namespace engine {
 
 class ParticleEmitter final : public Component {
- public:
+public:
     /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
     const FieldTable& Fields() const override;
     const OperationTable& Operations() const override;
     struct Particle {
-        Vector3 position;  ///< World (m)
-        Vector3 velocity;  ///< World (m/s)
+        Vector3 position;    ///< World (m)
+        Vector3 velocity;    ///< World (m/s)
         float age = 0;       ///< Seconds lived
         float lifetime = 1;  ///< Seconds it lives in all
         float rotation = 0;  ///< Spin of the puff (degrees)
         float spin = 0;      ///< Degrees per second
     };
 
-    float emissionRate = 20.0f;                 ///< New particles per second while playing, 0..10000
-    int maxParticles = 400;                     ///< Live particles at most; births beyond are skipped
-    float lifetime = 4.0f;                      ///< Seconds a particle lives, > 0
-    float lifetimeVariation = 0.3f;             ///< ± fraction of lifetime, 0..1
-    Vector3 boxSize{10.0f, 1.0f, 10.0f};        ///< Birth volume around the object (m, local axes)
-    Vector3 startVelocity{0.0f, 0.2f, 0.0f};    ///< World velocity at birth (m/s)
+    float emissionRate = 20.0f;                   ///< New particles per second while playing, 0..10000
+    int maxParticles = 400;                       ///< Live particles at most; births beyond are skipped
+    float lifetime = 4.0f;                        ///< Seconds a particle lives, > 0
+    float lifetimeVariation = 0.3f;               ///< ± fraction of lifetime, 0..1
+    Vector3 boxSize{10.0f, 1.0f, 10.0f};          ///< Birth volume around the object (m, local axes)
+    Vector3 startVelocity{0.0f, 0.2f, 0.0f};      ///< World velocity at birth (m/s)
     Vector3 velocityVariation{0.3f, 0.1f, 0.3f};  ///< ± per axis (m/s)
-    Vector3 acceleration{0.0f, 0.0f, 0.0f};     ///< Constant world acceleration: wind, gravity (m/s²)
-    float drag = 0.0f;                          ///< Velocity lost per second, fraction 0..1
-    float startSize = 0.4f;                     ///< Puff diameter at birth (m)
-    float endSize = 1.5f;                       ///< Puff diameter at death (m)
-    Color startColor{1, 1, 1, 1};               ///< Colour at birth (alpha = opacity)
-    Color endColor{1, 1, 1, 0};                 ///< Colour at death
-    float fadeIn = 0.15f;                       ///< Fraction of the life spent fading in, 0..1
+    Vector3 acceleration{0.0f, 0.0f, 0.0f};       ///< Constant world acceleration: wind, gravity (m/s²)
+    float drag = 0.0f;                            ///< Velocity lost per second, fraction 0..1
+    float startSize = 0.4f;                       ///< Puff diameter at birth (m)
+    float endSize = 1.5f;                         ///< Puff diameter at death (m)
+    Color startColor{1, 1, 1, 1};                 ///< Colour at birth (alpha = opacity)
+    Color endColor{1, 1, 1, 0};                   ///< Colour at death
+    float fadeIn = 0.15f;                         ///< Fraction of the life spent fading in, 0..1
     bool playOnAwake = true;
-    bool prewarm = false;                       ///< Start as if it had been playing for one lifetime
-    std::uint32_t seed = 1;                     ///< Random sequence of births (same seed, same dust)
+    bool prewarm = false;    ///< Start as if it had been playing for one lifetime
+    std::uint32_t seed = 1;  ///< Random sequence of births (same seed, same dust)
 
     void Play();
     /// Stops new births; the living particles finish their lives.
@@ -69,7 +69,7 @@ class ParticleEmitter final : public Component {
     void OnDisable() override;
     ~ParticleEmitter() override;
 
- private:
+private:
     float Random01();
     float RandomSigned() { return Random01() * 2.0f - 1.0f; }
     void Spawn();

@@ -31,10 +31,10 @@ struct DrawItem {
     const Mesh* mesh = nullptr;
     int subMesh = 0;
     const Material* material = nullptr;
-    Matrix4x4 model;          ///< Local to world
+    Matrix4x4 model;  ///< Local to world
     bool castShadows = true;
     bool receiveShadows = true;
-    float viewDistance = 0;   ///< Distance of the renderer's bounds centre from the camera (m), for sorting
+    float viewDistance = 0;  ///< Distance of the renderer's bounds centre from the camera (m), for sorting
 };
 
 /// A directional light as the shaders see it.
@@ -46,8 +46,8 @@ struct LightItem {
 
 /// A camera-facing quad (glows, particles), already placed in the world.
 struct BillboardItem {
-    Vector3 position;  ///< Centre (world, m)
-    float size = 1;    ///< Edge length (m)
+    Vector3 position;    ///< Centre (world, m)
+    float size = 1;      ///< Edge length (m)
     float rotation = 0;  ///< Spin about the view axis (degrees)
     Color color;
 };
@@ -67,16 +67,16 @@ struct RenderFrame {
     Color clearWith;
 
     RenderSettings settings;
-    std::vector<LightItem> lights;       ///< Brightest first; the first may cast shadows
-    std::vector<DrawItem> opaque;        ///< Sorted by material then mesh
-    std::vector<DrawItem> transparent;   ///< Sorted far to near
-    std::vector<DrawItem> shadowCasters; ///< Within the shadow distance
-    std::vector<BillboardItem> glows;    ///< Additive
+    std::vector<LightItem> lights;         ///< Brightest first; the first may cast shadows
+    std::vector<DrawItem> opaque;          ///< Sorted by material then mesh
+    std::vector<DrawItem> transparent;     ///< Sorted far to near
+    std::vector<DrawItem> shadowCasters;   ///< Within the shadow distance
+    std::vector<BillboardItem> glows;      ///< Additive
     std::vector<BillboardItem> particles;  ///< Alpha blended, far to near
 };
 
 class RenderBackend {
- public:
+public:
     virtual ~RenderBackend() = default;
     /// Called once per frame before the cameras: target size in pixels.
     virtual void BeginFrame(int width, int height) = 0;
@@ -92,7 +92,7 @@ class RenderBackend {
 
 /// Counts what would be drawn; used headless and in tests.
 class NullRenderBackend final : public RenderBackend {
- public:
+public:
     void BeginFrame(int, int) override {}
     void Draw(const RenderFrame& frame, RenderStats& stats) override;
     void Clear(const Color&) override {}

@@ -15,7 +15,7 @@ class LensFlare;
 class ParticleEmitter;
 
 class RenderRegistry {
- public:
+public:
     template <typename T>
     static std::vector<T*>& List() {
         static std::vector<T*> items;

@@ -23,7 +23,7 @@ class Mesh;
 class Texture;
 
 class RenderResources {
- public:
+public:
     /// Registers the three loaders with Resources (again after Resources::ResetForTests).
     static void RegisterLoaders();
 

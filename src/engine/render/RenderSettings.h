@@ -28,7 +28,7 @@ struct RenderSettings {
     float fogEndDistance = 400.0f;        ///< Linear fog: distance where it is total (m)
     float fogDensity = 0.01f;             ///< Exponential fog: density (1/m), 0..1
 
-    bool shadows = true;          ///< Shadows from the main (brightest) directional light
+    bool shadows = true;           ///< Shadows from the main (brightest) directional light
     float shadowDistance = 60.0f;  ///< Shadows are drawn up to this far from the camera (m)
     int shadowResolution = 2048;   ///< Shadow map size (texels per side), 256..4096
     float shadowStrength = 0.75f;  ///< How dark shadowed ground gets, 0 (none) .. 1 (black)

@@ -41,7 +41,8 @@ struct Frustum {
     }
     bool Intersects(const Bounds& b) const {
         for (const Vector4& p : planes) {
-            const float r = b.extents.x * Mathf::Abs(p.x) + b.extents.y * Mathf::Abs(p.y) + b.extents.z * Mathf::Abs(p.z);
+            const float r =
+                b.extents.x * Mathf::Abs(p.x) + b.extents.y * Mathf::Abs(p.y) + b.extents.z * Mathf::Abs(p.z);
             const float s = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
             if (s + r < 0.0f) return false;
         }
@@ -91,7 +92,8 @@ RenderFrame RenderSystem::BuildFrame(const Camera& camera) const {
     f.farClip = camera.farClipPlane;
     f.fieldOfView = camera.fieldOfView;
     f.viewport = camera.rect;
-    f.clearColor = camera.clearFlags == Camera::ClearFlags::Skybox || camera.clearFlags == Camera::ClearFlags::SolidColor;
+    f.clearColor =
+        camera.clearFlags == Camera::ClearFlags::Skybox || camera.clearFlags == Camera::ClearFlags::SolidColor;
     f.clearToSky = camera.clearFlags == Camera::ClearFlags::Skybox;
     f.clearDepth = camera.clearFlags != Camera::ClearFlags::Nothing;
     f.clearWith = camera.backgroundColor;

@@ -23,7 +23,7 @@ class Engine;
 class Material;
 
 class RenderSystem final : public EngineSystem {
- public:
+public:
     RenderSystem();
     ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
@@ -68,7 +68,7 @@ class RenderSystem final : public EngineSystem {
     /// The grey of sub-meshes without a material.
     static const Material& FallbackMaterial();
 
- private:
+private:
     RenderBackend* m_backend = nullptr;
     NullRenderBackend m_null;
     RenderStats m_stats;

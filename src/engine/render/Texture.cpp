@@ -51,8 +51,7 @@ Texture::Texture(int width, int height, const Color& fill)
     for (std::size_t i = 0; i < m_pixels.size(); i += 4) std::memcpy(&m_pixels[i], px, 4);
 }
 
-std::shared_ptr<Texture> Texture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
-                                                 const std::string& what) {
+std::shared_ptr<Texture> Texture::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& what) {
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
         Debug::LogError("Texture: cannot read '{}': no data", what);
         return nullptr;

@@ -18,7 +18,7 @@ namespace engine {
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& why);
 
 class Texture {
- public:
+public:
     enum class FilterMode { Point, Bilinear, Trilinear };
     enum class WrapMode { Repeat, Clamp };
 
@@ -32,8 +32,7 @@ class Texture {
     /// failure (missing file, bad data, more than kMaxPixels pixels).
     static std::shared_ptr<Texture> LoadFromFile(const std::string& path);
     /// Same from bytes in memory; `what` names the source in the error line.
-    static std::shared_ptr<Texture> LoadFromMemory(const std::uint8_t* data, std::size_t size,
-                                                   const std::string& what);
+    static std::shared_ptr<Texture> LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& what);
     /// Writes the texture as PNG (top row first, as pictures are stored); false on failure.
     bool SavePng(const std::string& path) const;
 
@@ -60,7 +59,7 @@ class Texture {
     std::uint64_t id() const { return m_gpu.id(); }
     std::uint64_t version() const { return m_gpu.version(); }
 
- private:
+private:
     int m_width;
     int m_height;
     std::vector<std::uint8_t> m_pixels;

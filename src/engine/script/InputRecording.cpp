@@ -66,11 +66,16 @@ const char* PhaseName(PointerPhase p) {
 }
 
 bool ReadPhase(const std::string& s, PointerPhase& p) {
-    if (s == "down") p = PointerPhase::Down;
-    else if (s == "move") p = PointerPhase::Move;
-    else if (s == "up") p = PointerPhase::Up;
-    else if (s == "cancel") p = PointerPhase::Cancel;
-    else return false;
+    if (s == "down")
+        p = PointerPhase::Down;
+    else if (s == "move")
+        p = PointerPhase::Move;
+    else if (s == "up")
+        p = PointerPhase::Up;
+    else if (s == "cancel")
+        p = PointerPhase::Cancel;
+    else
+        return false;
     return true;
 }
 
@@ -142,8 +147,10 @@ bool ApplyDiff(const json& j, InputState::Pending& p) {
     if (j.contains("scroll")) p.scroll = ReadVec2(j["scroll"]);
     if (j.contains("tilt")) {
         const auto& t = j["tilt"];
-        if (t.is_null()) p.acceleration.reset();
-        else p.acceleration = Vector3(t.at(0).get<float>(), t.at(1).get<float>(), t.at(2).get<float>());
+        if (t.is_null())
+            p.acceleration.reset();
+        else
+            p.acceleration = Vector3(t.at(0).get<float>(), t.at(1).get<float>(), t.at(2).get<float>());
     }
     if (j.contains("screen")) {
         p.screenWidth = j["screen"].at(0).get<int>();
@@ -180,7 +187,8 @@ std::string ContentDigest(const std::filesystem::path& dir) {
 // --- recorder ---
 
 InputRecorder::InputRecorder(std::string path, RecordingHeader header, StateDigestFn digest)
-    : m_path(std::move(path)), m_header(std::move(header)), m_digest(std::move(digest)), m_previous(InputState().PendingFrame()) {}
+    : m_path(std::move(path)), m_header(std::move(header)), m_digest(std::move(digest)),
+      m_previous(InputState().PendingFrame()) {}
 
 InputRecorder::~InputRecorder() {
     if (FrameLoop::tap() == this) FrameLoop::SetTap(nullptr);
@@ -212,7 +220,9 @@ bool InputRecorder::Open(std::string& error) {
     return static_cast<bool>(m_out);
 }
 
-void InputRecorder::Action(std::int64_t /*frame*/, const std::vector<std::string>& words) { m_actions.push_back(words); }
+void InputRecorder::Action(std::int64_t /*frame*/, const std::vector<std::string>& words) {
+    m_actions.push_back(words);
+}
 
 void InputRecorder::EndFrame() {
     if (!m_out.is_open()) return;

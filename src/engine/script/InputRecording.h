@@ -31,15 +31,15 @@ using StateDigestFn = std::function<std::string()>;
 std::string ContentDigest(const std::filesystem::path& dir);
 
 struct RecordingHeader {
-    std::string scene;                ///< the start scene
-    std::string scenario;             ///< --scenario, if any
-    std::uint32_t seed = 0;           ///< seed of Random
-    bool dev = false;                 ///< --dev
-    bool windowed = false;            ///< recorded in a window
-    std::string network = "auto";     ///< the reachability the game saw at the start: on, off (or auto)
-    bool offline = false;             ///< --offline
-    std::string content;              ///< ContentDigest of the content at the start
-    ProgressDatabase::Values prefs;   ///< the saved progress at the start
+    std::string scene;               ///< the start scene
+    std::string scenario;            ///< --scenario, if any
+    std::uint32_t seed = 0;          ///< seed of Random
+    bool dev = false;                ///< --dev
+    bool windowed = false;           ///< recorded in a window
+    std::string network = "auto";    ///< the reachability the game saw at the start: on, off (or auto)
+    bool offline = false;            ///< --offline
+    std::string content;             ///< ContentDigest of the content at the start
+    ProgressDatabase::Values prefs;  ///< the saved progress at the start
 };
 
 struct RecordedFrame {

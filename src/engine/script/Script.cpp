@@ -115,11 +115,16 @@ bool ValidUtf8(std::string_view s) {
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
         int extra = 0;
-        if (c < 0x80) extra = 0;
-        else if ((c & 0xE0) == 0xC0 && c >= 0xC2) extra = 1;
-        else if ((c & 0xF0) == 0xE0) extra = 2;
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) extra = 3;
-        else return false;
+        if (c < 0x80)
+            extra = 0;
+        else if ((c & 0xE0) == 0xC0 && c >= 0xC2)
+            extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return false;
         if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
         for (int k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
@@ -182,7 +187,8 @@ std::string ParseCondition(const std::vector<std::string>& words, std::size_t fi
     if (!spec) return "unknown condition '" + name + "' (conditions: " + ConditionNames() + ")";
     out = ScriptCondition{};
     out.kind = spec->kind;
-    out.args.assign(words.begin() + static_cast<std::ptrdiff_t>(first + 1), words.begin() + static_cast<std::ptrdiff_t>(end));
+    out.args.assign(words.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                    words.begin() + static_cast<std::ptrdiff_t>(end));
     const std::size_t n = out.args.size();
     if (n < spec->minArgs || n > spec->maxArgs) return "usage: " + std::string(spec->usage);
     auto number = [&](std::size_t i, const char* what) -> std::string {
@@ -232,8 +238,7 @@ std::string ParseCondition(const std::vector<std::string>& words, std::size_t fi
         case K::Volume:
             if (auto e = number(0, "value"); !e.empty()) return e;
             break;
-        default:
-            break;
+        default: break;
     }
     return {};
 }
@@ -348,7 +353,8 @@ std::string Script::CheckWords(const std::vector<std::string>& words, ScriptComm
     }
     if (cmd == "key") {
         out.kind = K::Key;
-        if (n != 2 || (words[1] != "down" && words[1] != "up" && words[1] != "tap")) return usage("key down|up|tap NAME");
+        if (n != 2 || (words[1] != "down" && words[1] != "up" && words[1] != "tap"))
+            return usage("key down|up|tap NAME");
         return key(2);
     }
     if (cmd == "hold") {
@@ -378,9 +384,11 @@ std::string Script::CheckWords(const std::vector<std::string>& words, ScriptComm
                 known = true;
                 out.count = static_cast<std::int64_t>(i);
             }
-        if (!known) return "unknown pad axis '" + words[1] + "' (LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger)";
+        if (!known)
+            return "unknown pad axis '" + words[1] + "' (LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger)";
         double v = 0.0;
-        if (!ParseNumber(words[2], v) || v < -1 || v > 1) return "pad value '" + words[2] + "' is not a number in -1 … 1";
+        if (!ParseNumber(words[2], v) || v < -1 || v > 1)
+            return "pad value '" + words[2] + "' is not a number in -1 … 1";
         out.numbers.push_back(v);
         return {};
     }
@@ -394,8 +402,8 @@ std::string Script::CheckWords(const std::vector<std::string>& words, ScriptComm
         double v = 0.0;
         if (!ParseNumber(words[2], v)) return "'" + words[2] + "' is not a number";
         const bool isFloat = words[2].find('.') != std::string::npos;
-        if (!isFloat && (words[2].find_first_of("eE") != std::string::npos || v != std::floor(v) ||
-                         v < -2147483648.0 || v > 2147483647.0))
+        if (!isFloat && (words[2].find_first_of("eE") != std::string::npos || v != std::floor(v) || v < -2147483648.0 ||
+                         v > 2147483647.0))
             return "'" + words[2] + "' is not a saved integer (write a '.' for a float)";
         return {};
     }

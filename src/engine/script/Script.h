@@ -54,14 +54,30 @@ struct ScriptCondition {
 /// One checked line of a script.
 struct ScriptCommand {
     enum class Kind {
-        Scene, WaitScene, Wait, WaitGame, WaitFrames, Until,
-        Click, ClickComponent, Drag, PointerDown, PointerUp,
-        Key, Hold, Tilt, Pad,
-        Call, Set, Delete, Field,
+        Scene,
+        WaitScene,
+        Wait,
+        WaitGame,
+        WaitFrames,
+        Until,
+        Click,
+        ClickComponent,
+        Drag,
+        PointerDown,
+        PointerUp,
+        Key,
+        Hold,
+        Tilt,
+        Pad,
+        Call,
+        Set,
+        Delete,
+        Field,
         Switch,  ///< network, reward, autopilot and the commands the game registers (ScriptSwitches)
-        Expect, Screenshot,
+        Expect,
+        Screenshot,
     };
-    int line = 0;                    ///< 1-based line number in the file
+    int line = 0;  ///< 1-based line number in the file
     Kind kind = Kind::Expect;
     std::vector<std::string> words;  ///< the command word first
     ScriptCondition condition;       ///< Expect, Until

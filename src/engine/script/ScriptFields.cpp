@@ -37,7 +37,8 @@ std::string NoField(const ScriptTarget& target, const std::string& targetName, c
     std::string classes;
     for (Component* c : ScriptTargets::ComponentsOf(target))
         if (!c->Fields().fields().empty()) classes += (classes.empty() ? "" : ", ") + ScriptTargets::ClassName(*c);
-    return "no field " + field + " on " + targetName + (classes.empty() ? "" : " (classes with fields: " + classes + ")");
+    return "no field " + field + " on " + targetName +
+           (classes.empty() ? "" : " (classes with fields: " + classes + ")");
 }
 
 }  // namespace

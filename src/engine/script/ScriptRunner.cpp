@@ -64,9 +64,9 @@ struct ScriptRunner::Heard {
 /// The state of the line being run.
 struct ScriptRunner::Active {
     int phase = 0;
-    std::int64_t frames = 0;  ///< frames that ended since the line started
-    double elapsed = 0.0;     ///< frame clock (unscaled) since the line started
-    double gameElapsed = 0.0; ///< game time (scaled) since the line started
+    std::int64_t frames = 0;   ///< frames that ended since the line started
+    double elapsed = 0.0;      ///< frame clock (unscaled) since the line started
+    double gameElapsed = 0.0;  ///< game time (scaled) since the line started
     std::size_t loadsAtStart = 0;
     KeyCode key = KeyCode::None;
     Vector2 from{}, to{};
@@ -241,8 +241,7 @@ ScriptRunner::Step ScriptRunner::Run(const ScriptCommand& c, Active& a) {
             }
             return Step::Wait;
         }
-        case K::Wait:
-            return a.elapsed + kEps >= c.seconds ? Step::Done : Step::Wait;
+        case K::Wait: return a.elapsed + kEps >= c.seconds ? Step::Done : Step::Wait;
         case K::WaitGame: {
             if (a.gameElapsed + kEps >= c.seconds) return Step::Done;
             const double limit = std::max(600.0, c.seconds * 1000.0);
@@ -254,8 +253,7 @@ ScriptRunner::Step ScriptRunner::Run(const ScriptCommand& c, Active& a) {
             }
             return Step::Wait;
         }
-        case K::WaitFrames:
-            return a.frames >= c.count ? Step::Done : Step::Wait;
+        case K::WaitFrames: return a.frames >= c.count ? Step::Done : Step::Wait;
         case K::Expect: {
             const Outcome o = Check(c.condition);
             if (o.ok) return Step::Done;
@@ -283,7 +281,9 @@ ScriptRunner::Step ScriptRunner::Run(const ScriptCommand& c, Active& a) {
                         if (carriers.empty() || carriers.back() != &comp->gameObject())
                             carriers.push_back(&comp->gameObject());
                     if (static_cast<std::int64_t>(carriers.size()) < c.count) {
-                        Fail(c, "an active object with a " + c.words[1] + " component (number " + std::to_string(c.count) + ")",
+                        Fail(c,
+                             "an active object with a " + c.words[1] + " component (number " + std::to_string(c.count) +
+                                 ")",
                              std::to_string(carriers.size()) + " such objects");
                         return Step::Fail;
                     }
@@ -449,11 +449,8 @@ std::string ScriptRunner::PerformNow(const ScriptCommand& c) {
                 PlayerPrefs::SetInt(w[1], static_cast<std::int32_t>(v));
             return {};
         }
-        case K::Delete:
-            PlayerPrefs::DeleteKey(w[1]);
-            return {};
-        case K::Switch:
-            return ScriptSwitches::Run(w[0], w[1]);
+        case K::Delete: PlayerPrefs::DeleteKey(w[1]); return {};
+        case K::Switch: return ScriptSwitches::Run(w[0], w[1]);
         case K::Call: {
             const ScriptTarget target = ScriptTargets::FindTarget(w[1]);
             if (!target) return "no target " + w[1] + " (no such tag, path or active component class)";
@@ -467,17 +464,21 @@ std::string ScriptRunner::PerformNow(const ScriptCommand& c) {
                     const std::optional<ArgKind> kind = ops.ArgumentOf(w[2]);
                     double v = 0.0;
                     const std::string& arg = w[3];
-                    const bool fits = !kind || *kind == ArgKind::None || *kind == ArgKind::Text ||
-                                      (*kind == ArgKind::Int && ParseNumber(arg, v) && v == std::floor(v)) ||
-                                      (*kind == ArgKind::Float && ParseNumber(arg, v)) ||
-                                      (*kind == ArgKind::Bool && (arg == "true" || arg == "false" || arg == "1" || arg == "0"));
+                    const bool fits =
+                        !kind || *kind == ArgKind::None || *kind == ArgKind::Text ||
+                        (*kind == ArgKind::Int && ParseNumber(arg, v) && v == std::floor(v)) ||
+                        (*kind == ArgKind::Float && ParseNumber(arg, v)) ||
+                        (*kind == ArgKind::Bool && (arg == "true" || arg == "false" || arg == "1" || arg == "0"));
                     if (!fits)
                         return ScriptTargets::ClassName(*comp) + "." + w[2] + " takes " +
-                               (*kind == ArgKind::Int ? "a whole number" : *kind == ArgKind::Float ? "a number" : "true or false") +
+                               (*kind == ArgKind::Int     ? "a whole number"
+                                : *kind == ArgKind::Float ? "a number"
+                                                          : "true or false") +
                                ", not '" + arg + "'";
                 }
                 bool ok = true;
-                Engine::Guarded(*comp, w[2].c_str(), [&] { ok = w.size() > 3 ? ops.Call(*comp, w[2], w[3]) : ops.Call(*comp, w[2]); });
+                Engine::Guarded(*comp, w[2].c_str(),
+                                [&] { ok = w.size() > 3 ? ops.Call(*comp, w[2], w[3]) : ops.Call(*comp, w[2]); });
                 if (ok) ++called;
             }
             if (called == 0) {
@@ -494,8 +495,7 @@ std::string ScriptRunner::PerformNow(const ScriptCommand& c) {
             const ScriptTarget target = ScriptTargets::FindTarget(w[1].substr(0, dot));
             return ScriptFields::Write(target, w[1].substr(0, dot), w[1].substr(dot + 1), w[2]);
         }
-        default:
-            return "'" + w[0] + "' is not an action";
+        default: return "'" + w[0] + "' is not an action";
     }
 }
 
@@ -540,7 +540,8 @@ ScriptRunner::Outcome ScriptRunner::Check(const ScriptCondition& c) {
         case K::TextContains: {
             GameObject* go = ScriptTargets::FindPath(args[0]);
             Text* t = TextOf(go);
-            o.expected = std::string(c.kind == K::Text ? "text " : "text containing ") + Quoted(args[1]) + " at " + args[0];
+            o.expected =
+                std::string(c.kind == K::Text ? "text " : "text containing ") + Quoted(args[1]) + " at " + args[0];
             o.got = !go ? "no object at " + args[0] : !t ? "no Text at " + args[0] : Quoted(t->text);
             o.ok = t && (c.kind == K::Text ? t->text == args[1] : t->text.find(args[1]) != std::string::npos);
             break;
@@ -579,8 +580,10 @@ ScriptRunner::Outcome ScriptRunner::Check(const ScriptCondition& c) {
             GameObject* go = ScriptTargets::FindPath(args[0]);
             Graphic* g = go ? go->GetComponent<Graphic>() : nullptr;
             o.expected = "colour " + args[1] + " " + args[2] + " " + args[3] + " " + args[4] + " at " + args[0];
-            if (!go) o.got = "no object at " + args[0];
-            else if (!g) o.got = "no picture or text at " + args[0];
+            if (!go)
+                o.got = "no object at " + args[0];
+            else if (!g)
+                o.got = "no picture or text at " + args[0];
             else {
                 const Color col = g->color;
                 o.got = "colour " + Num(col.r) + " " + Num(col.g) + " " + Num(col.b) + " " + Num(col.a);

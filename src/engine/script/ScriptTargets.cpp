@@ -38,7 +38,8 @@ std::string ScriptTargets::ClassName(const Component& c) {
     if (std::string registered = ComponentRegistry::Global().NameOf(c); !registered.empty()) return registered;
     const char* mangled = typeid(c).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
     if (const auto lt = name.find('<'); lt != std::string::npos) name.resize(lt);
     if (const auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);

@@ -9,4 +9,4 @@ namespace engine {
 /// $XDG_DATA_HOME/ridgeback, else ~/.local/share/ridgeback. Empty when none can be found.
 std::filesystem::path DataDirectory(const std::string& option);
 
-} // namespace engine
+}  // namespace engine

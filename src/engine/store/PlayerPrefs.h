@@ -14,18 +14,18 @@ namespace engine {
 
 class PlayerPrefs {
 public:
-  static std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0);
-  static float GetFloat(std::string_view key, float defaultValue = 0.0f);
-  static bool HasKey(std::string_view key);
-  static void SetInt(std::string_view key, std::int32_t value);
-  static void SetFloat(std::string_view key, float value);
-  static void DeleteKey(std::string_view key);
-  static void DeleteAll();
+    static std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static bool HasKey(std::string_view key);
+    static void SetInt(std::string_view key, std::int32_t value);
+    static void SetFloat(std::string_view key, float value);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
 
-  /// The current store.
-  static ProgressStore& Store();
-  /// Makes `store` current (null: a fresh memory-only store) and returns the previous one.
-  static std::unique_ptr<ProgressStore> Install(std::unique_ptr<ProgressStore> store);
+    /// The current store.
+    static ProgressStore& Store();
+    /// Makes `store` current (null: a fresh memory-only store) and returns the previous one.
+    static std::unique_ptr<ProgressStore> Install(std::unique_ptr<ProgressStore> store);
 };
 
-} // namespace engine
+}  // namespace engine

@@ -38,89 +38,88 @@ namespace engine {
 
 /// How the saved-progress file is opened and written.
 struct StoreOptions {
-  std::string vfs;       ///< SQLite VFS to use; empty for the default (tests inject faults here).
-  int busyTimeoutMs = 0; ///< How long a commit waits for another process's lock (ms), 0..5000.
-  bool takeBackup = true; ///< Copy the checked file to progress.backup.db after opening.
+    std::string vfs;         ///< SQLite VFS to use; empty for the default (tests inject faults here).
+    int busyTimeoutMs = 0;   ///< How long a commit waits for another process's lock (ms), 0..5000.
+    bool takeBackup = true;  ///< Copy the checked file to progress.backup.db after opening.
 };
 
 class ProgressDatabase {
 public:
-  static constexpr const char* kFileName = "progress.db";
-  static constexpr const char* kBackupName = "progress.backup.db";
-  static constexpr const char* kOlderBackupName = "progress.backup.2.db"; ///< The backup before it.
-  static constexpr std::size_t kMaxKeyBytes = 1024; ///< Longer keys are refused (and in a file, damage).
+    static constexpr const char* kFileName = "progress.db";
+    static constexpr const char* kBackupName = "progress.backup.db";
+    static constexpr const char* kOlderBackupName = "progress.backup.2.db";  ///< The backup before it.
+    static constexpr std::size_t kMaxKeyBytes = 1024;  ///< Longer keys are refused (and in a file, damage).
 
-  using Values = std::vector<std::pair<std::string, StoreValue>>; ///< Sorted by key.
+    using Values = std::vector<std::pair<std::string, StoreValue>>;  ///< Sorted by key.
 
-  using Options = StoreOptions;
+    using Options = StoreOptions;
 
-  enum class Outcome {
-    Opened,             ///< The existing file passed its check.
-    Created,            ///< There was no file; a new one was made.
-    RestoredFromBackup, ///< The file was damaged (moved aside) or missing; the backup replaced it.
-    StartedFresh,       ///< The file was damaged and moved aside; no usable backup, a new file.
-    Unavailable,        ///< No file can be used this run (directory or file not writable...).
-  };
+    enum class Outcome {
+        Opened,              ///< The existing file passed its check.
+        Created,             ///< There was no file; a new one was made.
+        RestoredFromBackup,  ///< The file was damaged (moved aside) or missing; the backup replaced it.
+        StartedFresh,        ///< The file was damaged and moved aside; no usable backup, a new file.
+        Unavailable,         ///< No file can be used this run (directory or file not writable...).
+    };
 
-  struct OpenResult {
-    std::unique_ptr<ProgressDatabase> database; ///< Null when Unavailable.
-    Outcome outcome = Outcome::Unavailable;
-    Values values;                     ///< What the file holds.
-    std::filesystem::path movedAside;  ///< Where a damaged file went, if one did.
-    std::string problem;               ///< Unavailable: why nothing can be saved, and where.
-  };
+    struct OpenResult {
+        std::unique_ptr<ProgressDatabase> database;  ///< Null when Unavailable.
+        Outcome outcome = Outcome::Unavailable;
+        Values values;                     ///< What the file holds.
+        std::filesystem::path movedAside;  ///< Where a damaged file went, if one did.
+        std::string problem;               ///< Unavailable: why nothing can be saved, and where.
+    };
 
-  struct Status {
-    int code = 0; ///< SQLite result code; 0 = success.
-    std::string message;
-    bool damaged = false; ///< The file was deleted, replaced, cut off or its tables changed.
-    bool Ok() const { return code == 0; }
-  };
+    struct Status {
+        int code = 0;  ///< SQLite result code; 0 = success.
+        std::string message;
+        bool damaged = false;  ///< The file was deleted, replaced, cut off or its tables changed.
+        bool Ok() const { return code == 0; }
+    };
 
-  /// Opens, checks, repairs and backs up progress.db in `directory`, creating the directory.
-  /// Logs what it did when it did anything but open a sound file.
-  static OpenResult Open(const std::filesystem::path& directory, const Options& options = {});
+    /// Opens, checks, repairs and backs up progress.db in `directory`, creating the directory.
+    /// Logs what it did when it did anything but open a sound file.
+    static OpenResult Open(const std::filesystem::path& directory, const Options& options = {});
 
-  /// Reads a progress file without changing anything on disk (for the dump command). Fails with
-  /// a message when the file is missing, not a database or fails its check.
-  static std::optional<Values> ReadFile(const std::filesystem::path& file, std::string& error);
+    /// Reads a progress file without changing anything on disk (for the dump command). Fails with
+    /// a message when the file is missing, not a database or fails its check.
+    static std::optional<Values> ReadFile(const std::filesystem::path& file, std::string& error);
 
-  /// Copies the sound save `from` to `to` (a new file) with SQLite's backup API; false with
-  /// `error` set if that fails. Reads `from` without changing it.
-  static bool CopySave(const std::filesystem::path& from, const std::filesystem::path& to,
-                       std::string& error);
+    /// Copies the sound save `from` to `to` (a new file) with SQLite's backup API; false with
+    /// `error` set if that fails. Reads `from` without changing it.
+    static bool CopySave(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
-  ~ProgressDatabase();
-  ProgressDatabase(const ProgressDatabase&) = delete;
-  ProgressDatabase& operator=(const ProgressDatabase&) = delete;
+    ~ProgressDatabase();
+    ProgressDatabase(const ProgressDatabase&) = delete;
+    ProgressDatabase& operator=(const ProgressDatabase&) = delete;
 
-  /// True for the result codes of a file whose contents SQLite cannot make sense of.
-  static bool IsDamage(int code);
+    /// True for the result codes of a file whose contents SQLite cannot make sense of.
+    static bool IsDamage(int code);
 
-  /// Applies `batch` in one transaction. On failure nothing of it is in the file.
-  Status Write(const StoreBatch& batch);
+    /// Applies `batch` in one transaction. On failure nothing of it is in the file.
+    Status Write(const StoreBatch& batch);
 
-  const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return path_; }
 
 private:
-  ProgressDatabase(sqlite3* db, std::filesystem::path path, Options options);
-  Status Reconnect();
-  void FinalizeStatements();
-  /// Notes the device, inode and size of the file after a commit.
-  void RememberFile();
-  /// Empty while the path still names the file this connection writes; else what happened.
-  std::string FileChanged() const;
+    ProgressDatabase(sqlite3* db, std::filesystem::path path, Options options);
+    Status Reconnect();
+    void FinalizeStatements();
+    /// Notes the device, inode and size of the file after a commit.
+    void RememberFile();
+    /// Empty while the path still names the file this connection writes; else what happened.
+    std::string FileChanged() const;
 
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* upsert_ = nullptr; ///< Prepared once, reused by every commit.
-  sqlite3_stmt* erase_ = nullptr;
-  std::filesystem::path path_;
-  Options options_;
-  bool fileKnown_ = false;
-  std::uint64_t device_ = 0;
-  std::uint64_t inode_ = 0;
-  std::uint64_t size_ = 0;
-  bool reconnect_ = false; ///< The last write failed in a way that may have spoilt the connection.
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;  ///< Prepared once, reused by every commit.
+    sqlite3_stmt* erase_ = nullptr;
+    std::filesystem::path path_;
+    Options options_;
+    bool fileKnown_ = false;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    std::uint64_t size_ = 0;
+    bool reconnect_ = false;  ///< The last write failed in a way that may have spoilt the connection.
 };
 
-} // namespace engine
+}  // namespace engine

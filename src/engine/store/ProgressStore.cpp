@@ -17,313 +17,286 @@ namespace engine {
 // merged with the batches that follow it, so a retry writes everything still unsaved, in order.
 class ProgressStore::Committer {
 public:
-  Committer(std::unique_ptr<ProgressDatabase> database, CommitMode mode)
-      : database_(std::move(database)), mode_(mode) {
-    if (mode_ == CommitMode::Worker)
-      thread_ = std::thread([this] { Run(); });
-  }
+    Committer(std::unique_ptr<ProgressDatabase> database, CommitMode mode)
+        : database_(std::move(database)), mode_(mode) {
+        if (mode_ == CommitMode::Worker) thread_ = std::thread([this] { Run(); });
+    }
 
-  ~Committer() {
-    if (thread_.joinable()) {
-      {
+    ~Committer() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                stop_ = true;
+            }
+            wake_.notify_all();
+            thread_.join();
+        }
+    }
+
+    const std::filesystem::path& Path() const { return database_->Path(); }
+    std::uint64_t Committed() const { return committed_.load(std::memory_order_acquire); }
+
+    /// A commit found the file damaged.
+    bool Damaged() const {
         std::lock_guard lock(mutex_);
-        stop_ = true;
-      }
-      wake_.notify_all();
-      thread_.join();
+        return damaged_;
     }
-  }
 
-  const std::filesystem::path& Path() const { return database_->Path(); }
-  std::uint64_t Committed() const { return committed_.load(std::memory_order_acquire); }
-
-  /// A commit found the file damaged.
-  bool Damaged() const {
-    std::lock_guard lock(mutex_);
-    return damaged_;
-  }
-
-  bool Failing() const {
-    std::lock_guard lock(mutex_);
-    return !failed_.Empty();
-  }
-
-  /// Hands over a batch (may be empty: then only a failed batch is retried).
-  void Submit(StoreBatch&& batch) {
-    std::unique_lock lock(mutex_);
-    if (!batch.Empty())
-      queued_.Merge(std::move(batch));
-    if (queued_.Empty() && failed_.Empty())
-      return;
-    if (mode_ == CommitMode::Inline) {
-      CommitOnce(lock);
-    } else {
-      kick_ = true;
-      wake_.notify_all();
+    bool Failing() const {
+        std::lock_guard lock(mutex_);
+        return !failed_.Empty();
     }
-  }
 
-  /// Waits until everything submitted has been tried. True when nothing is left unsaved.
-  bool Wait() {
-    std::unique_lock lock(mutex_);
-    if (mode_ == CommitMode::Worker)
-      idle_.wait(lock, [this] { return !kick_ && !busy_; });
-    return failed_.Empty() && queued_.Empty();
-  }
-
-  /// Logs, on the calling (main) thread, what happened since the last call.
-  void Report() {
-    std::optional<ProgressDatabase::Status> error;
-    std::size_t waiting = 0;
-    bool recovered = false;
-    {
-      std::lock_guard lock(mutex_);
-      error.swap(newError_);
-      recovered = std::exchange(recovered_, false);
-      waiting = failed_.changes.size();
+    /// Hands over a batch (may be empty: then only a failed batch is retried).
+    void Submit(StoreBatch&& batch) {
+        std::unique_lock lock(mutex_);
+        if (!batch.Empty()) queued_.Merge(std::move(batch));
+        if (queued_.Empty() && failed_.Empty()) return;
+        if (mode_ == CommitMode::Inline) {
+            CommitOnce(lock);
+        } else {
+            kick_ = true;
+            wake_.notify_all();
+        }
     }
-    if (error)
-      store_log::Error("Saved progress: could not commit to " + Path().string() + ": " +
-                       error->message + "; " + std::to_string(waiting) +
-                       " changed keys stay in memory, retrying every frame");
-    if (recovered)
-      store_log::Info("Saved progress: commits to " + Path().string() + " work again");
-  }
 
-  std::size_t Unsaved() const {
-    std::lock_guard lock(mutex_);
-    return failed_.changes.size() + queued_.changes.size() + (failed_.clearFirst || queued_.clearFirst);
-  }
+    /// Waits until everything submitted has been tried. True when nothing is left unsaved.
+    bool Wait() {
+        std::unique_lock lock(mutex_);
+        if (mode_ == CommitMode::Worker) idle_.wait(lock, [this] { return !kick_ && !busy_; });
+        return failed_.Empty() && queued_.Empty();
+    }
+
+    /// Logs, on the calling (main) thread, what happened since the last call.
+    void Report() {
+        std::optional<ProgressDatabase::Status> error;
+        std::size_t waiting = 0;
+        bool recovered = false;
+        {
+            std::lock_guard lock(mutex_);
+            error.swap(newError_);
+            recovered = std::exchange(recovered_, false);
+            waiting = failed_.changes.size();
+        }
+        if (error)
+            store_log::Error("Saved progress: could not commit to " + Path().string() + ": " + error->message + "; " +
+                             std::to_string(waiting) + " changed keys stay in memory, retrying every frame");
+        if (recovered) store_log::Info("Saved progress: commits to " + Path().string() + " work again");
+    }
+
+    std::size_t Unsaved() const {
+        std::lock_guard lock(mutex_);
+        return failed_.changes.size() + queued_.changes.size() + (failed_.clearFirst || queued_.clearFirst);
+    }
 
 private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return kick_ || stop_; });
-      if (kick_) {
-        kick_ = false;
-        CommitOnce(lock);
-        idle_.notify_all();
-        continue;
-      }
-      // stop_: the owner flushed before stopping.
-      return;
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return kick_ || stop_; });
+            if (kick_) {
+                kick_ = false;
+                CommitOnce(lock);
+                idle_.notify_all();
+                continue;
+            }
+            // stop_: the owner flushed before stopping.
+            return;
+        }
     }
-  }
 
-  // Called with the lock held; releases it while writing.
-  void CommitOnce(std::unique_lock<std::mutex>& lock) {
-    StoreBatch work = std::move(failed_);
-    failed_ = {};
-    work.Merge(std::move(queued_));
-    queued_ = {};
-    if (work.Empty())
-      return;
-    busy_ = true;
-    lock.unlock();
-    ProgressDatabase::Status status = database_->Write(work);
-    lock.lock();
-    busy_ = false;
-    if (status.Ok()) {
-      committed_.store(work.serial, std::memory_order_release);
-      if (failing_) {
-        failing_ = false;
-        recovered_ = true;
-      }
-    } else {
-      failed_ = std::move(work);
-      damaged_ = damaged_ || status.damaged || ProgressDatabase::IsDamage(status.code);
-      if (!failing_) {
-        failing_ = true;
-        newError_ = std::move(status);
-      }
+    // Called with the lock held; releases it while writing.
+    void CommitOnce(std::unique_lock<std::mutex>& lock) {
+        StoreBatch work = std::move(failed_);
+        failed_ = {};
+        work.Merge(std::move(queued_));
+        queued_ = {};
+        if (work.Empty()) return;
+        busy_ = true;
+        lock.unlock();
+        ProgressDatabase::Status status = database_->Write(work);
+        lock.lock();
+        busy_ = false;
+        if (status.Ok()) {
+            committed_.store(work.serial, std::memory_order_release);
+            if (failing_) {
+                failing_ = false;
+                recovered_ = true;
+            }
+        } else {
+            failed_ = std::move(work);
+            damaged_ = damaged_ || status.damaged || ProgressDatabase::IsDamage(status.code);
+            if (!failing_) {
+                failing_ = true;
+                newError_ = std::move(status);
+            }
+        }
     }
-  }
 
-  std::unique_ptr<ProgressDatabase> database_;
-  CommitMode mode_;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  StoreBatch queued_; ///< Handed over, not yet taken.
-  StoreBatch failed_; ///< Taken, failed; retried first.
-  bool kick_ = false;
-  bool busy_ = false;
-  bool stop_ = false;
-  bool failing_ = false;   ///< In a run of failed commits (logged once at its start).
-  bool damaged_ = false;   ///< A commit failed because the file is damaged.
-  bool recovered_ = false; ///< A run of failures just ended (logged once).
-  std::optional<ProgressDatabase::Status> newError_;
-  std::atomic<std::uint64_t> committed_{0};
-  std::thread thread_;
+    std::unique_ptr<ProgressDatabase> database_;
+    CommitMode mode_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    StoreBatch queued_;  ///< Handed over, not yet taken.
+    StoreBatch failed_;  ///< Taken, failed; retried first.
+    bool kick_ = false;
+    bool busy_ = false;
+    bool stop_ = false;
+    bool failing_ = false;    ///< In a run of failed commits (logged once at its start).
+    bool damaged_ = false;    ///< A commit failed because the file is damaged.
+    bool recovered_ = false;  ///< A run of failures just ended (logged once).
+    std::optional<ProgressDatabase::Status> newError_;
+    std::atomic<std::uint64_t> committed_{0};
+    std::thread thread_;
 };
 
 ProgressStore::ProgressStore() = default;
 
-ProgressStore::ProgressStore(std::unique_ptr<ProgressDatabase> database,
-                             const ProgressDatabase::Values& values, CommitMode mode) {
-  for (const auto& [key, value] : values)
-    values_.emplace(key, value);
-  if (database)
-    committer_ = std::make_unique<Committer>(std::move(database), mode);
-  mode_ = mode;
+ProgressStore::ProgressStore(std::unique_ptr<ProgressDatabase> database, const ProgressDatabase::Values& values,
+                             CommitMode mode) {
+    for (const auto& [key, value] : values) values_.emplace(key, value);
+    if (database) committer_ = std::make_unique<Committer>(std::move(database), mode);
+    mode_ = mode;
 }
 
 ProgressStore::~ProgressStore() {
-  if (!committer_)
-    return;
-  if (!Flush())
-    store_log::Error("Saved progress: " + std::to_string(committer_->Unsaved()) +
-                     " changed keys could not be saved to " + Path().string());
-  committer_.reset();
+    if (!committer_) return;
+    if (!Flush())
+        store_log::Error("Saved progress: " + std::to_string(committer_->Unsaved()) +
+                         " changed keys could not be saved to " + Path().string());
+    committer_.reset();
 }
 
 std::unique_ptr<ProgressStore> ProgressStore::Open(const std::filesystem::path& directory,
-                                                   ProgressDatabase::Options options,
-                                                   CommitMode mode) {
-  // The commit thread may wait a little for another program's lock; the frame never does.
-  if (mode == CommitMode::Worker && options.busyTimeoutMs == 0)
-    options.busyTimeoutMs = 100;
-  ProgressDatabase::OpenResult opened = ProgressDatabase::Open(directory, options);
-  auto store = std::make_unique<ProgressStore>(std::move(opened.database), opened.values, mode);
-  store->outcome_ = opened.outcome;
-  store->problem_ = opened.problem;
-  store->options_ = std::move(options);
-  return store;
+                                                   ProgressDatabase::Options options, CommitMode mode) {
+    // The commit thread may wait a little for another program's lock; the frame never does.
+    if (mode == CommitMode::Worker && options.busyTimeoutMs == 0) options.busyTimeoutMs = 100;
+    ProgressDatabase::OpenResult opened = ProgressDatabase::Open(directory, options);
+    auto store = std::make_unique<ProgressStore>(std::move(opened.database), opened.values, mode);
+    store->outcome_ = opened.outcome;
+    store->problem_ = opened.problem;
+    store->options_ = std::move(options);
+    return store;
 }
 
 std::optional<StoreValue> ProgressStore::Find(std::string_view key) const {
-  auto it = values_.find(key);
-  if (it == values_.end())
-    return std::nullopt;
-  return it->second;
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
 }
 
 std::int32_t ProgressStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
-  auto it = values_.find(key);
-  if (it == values_.end() || it->second.type != StoreValue::Type::Int)
-    return defaultValue;
-  return it->second.intValue;
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.type != StoreValue::Type::Int) return defaultValue;
+    return it->second.intValue;
 }
 
 float ProgressStore::GetFloat(std::string_view key, float defaultValue) const {
-  auto it = values_.find(key);
-  if (it == values_.end() || it->second.type != StoreValue::Type::Float)
-    return defaultValue;
-  return it->second.floatValue;
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.type != StoreValue::Type::Float) return defaultValue;
+    return it->second.floatValue;
 }
 
 bool ProgressStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 void ProgressStore::Put(std::string_view key, StoreValue value) {
-  if (key.size() > ProgressDatabase::kMaxKeyBytes) {
-    store_log::Error("Saved progress: a key of " + std::to_string(key.size()) +
-                     " bytes is longer than the store allows; not stored");
-    return;
-  }
-  auto it = values_.find(key);
-  if (it == values_.end())
-    values_.emplace(std::string(key), value);
-  else if (it->second == value)
-    return; // Unchanged: nothing to commit.
-  else
-    it->second = value;
-  if (committer_)
-    pending_.Set(key, value);
+    if (key.size() > ProgressDatabase::kMaxKeyBytes) {
+        store_log::Error("Saved progress: a key of " + std::to_string(key.size()) +
+                         " bytes is longer than the store allows; not stored");
+        return;
+    }
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), value);
+    else if (it->second == value)
+        return;  // Unchanged: nothing to commit.
+    else
+        it->second = value;
+    if (committer_) pending_.Set(key, value);
 }
 
 void ProgressStore::SetInt(std::string_view key, std::int32_t value) { Put(key, StoreValue::Int(value)); }
 
 void ProgressStore::SetFloat(std::string_view key, float value) {
-  if (std::isnan(value))
-    value = std::numeric_limits<float>::quiet_NaN(); // One NaN, so it reads back as it was stored.
-  Put(key, StoreValue::Float(value));
+    if (std::isnan(value))
+        value = std::numeric_limits<float>::quiet_NaN();  // One NaN, so it reads back as it was stored.
+    Put(key, StoreValue::Float(value));
 }
 
 void ProgressStore::DeleteKey(std::string_view key) {
-  auto it = values_.find(key);
-  if (it == values_.end())
-    return;
-  values_.erase(it);
-  if (committer_)
-    pending_.Delete(key);
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    if (committer_) pending_.Delete(key);
 }
 
 void ProgressStore::DeleteAll() {
-  values_.clear();
-  if (committer_)
-    pending_.DeleteAll();
+    values_.clear();
+    if (committer_) pending_.DeleteAll();
 }
 
 ProgressDatabase::Values ProgressStore::Snapshot() const {
-  ProgressDatabase::Values out(values_.begin(), values_.end());
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  return out;
+    ProgressDatabase::Values out(values_.begin(), values_.end());
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
 }
 
 void ProgressStore::EndFrame() {
-  ++frame_;
-  if (!committer_)
-    return;
-  pending_.serial = frame_;
-  committer_->Submit(std::move(pending_));
-  pending_ = {};
-  committer_->Report();
-  if (committer_->Damaged() && !rebuilt_)
-    RebuildFile();
+    ++frame_;
+    if (!committer_) return;
+    pending_.serial = frame_;
+    committer_->Submit(std::move(pending_));
+    pending_ = {};
+    committer_->Report();
+    if (committer_->Damaged() && !rebuilt_) RebuildFile();
 }
 
 void ProgressStore::RebuildFile() {
-  rebuilt_ = true; // Once per run: a file that keeps going bad is retried like any failure.
-  const std::filesystem::path path = committer_->Path();
-  store_log::Error("Saved progress: " + path.string() +
-                   " was damaged during play; checking it again and saving the values in memory");
-  committer_.reset();
-  StoreOptions options = options_;
-  options.takeBackup = false; // The backup of this run's start stays as it is.
-  ProgressDatabase::OpenResult opened = ProgressDatabase::Open(path.parent_path(), options);
-  if (!opened.database) {
-    problem_ = opened.problem.empty() ? path.string() + " cannot be used" : opened.problem;
-    store_log::Error("Saved progress: the values of this run stay in memory only");
-    pending_ = {};
-    return;
-  }
-  committer_ = std::make_unique<Committer>(std::move(opened.database), mode_);
-  // Memory holds every value: write all of it over whatever the file now holds.
-  StoreBatch all;
-  all.DeleteAll();
-  for (const auto& [key, value] : values_)
-    all.Set(key, value);
-  all.serial = frame_;
-  committer_->Submit(std::move(all));
-  committer_->Report();
+    rebuilt_ = true;  // Once per run: a file that keeps going bad is retried like any failure.
+    const std::filesystem::path path = committer_->Path();
+    store_log::Error("Saved progress: " + path.string() +
+                     " was damaged during play; checking it again and saving the values in memory");
+    committer_.reset();
+    StoreOptions options = options_;
+    options.takeBackup = false;  // The backup of this run's start stays as it is.
+    ProgressDatabase::OpenResult opened = ProgressDatabase::Open(path.parent_path(), options);
+    if (!opened.database) {
+        problem_ = opened.problem.empty() ? path.string() + " cannot be used" : opened.problem;
+        store_log::Error("Saved progress: the values of this run stay in memory only");
+        pending_ = {};
+        return;
+    }
+    committer_ = std::make_unique<Committer>(std::move(opened.database), mode_);
+    // Memory holds every value: write all of it over whatever the file now holds.
+    StoreBatch all;
+    all.DeleteAll();
+    for (const auto& [key, value] : values_) all.Set(key, value);
+    all.serial = frame_;
+    committer_->Submit(std::move(all));
+    committer_->Report();
 }
 
 bool ProgressStore::Flush() {
-  if (!committer_)
-    return true;
-  pending_.serial = frame_;
-  committer_->Submit(std::move(pending_));
-  pending_ = {};
-  const bool saved = committer_->Wait();
-  committer_->Report();
-  return saved;
+    if (!committer_) return true;
+    pending_.serial = frame_;
+    committer_->Submit(std::move(pending_));
+    pending_ = {};
+    const bool saved = committer_->Wait();
+    committer_->Report();
+    return saved;
 }
 
-std::filesystem::path ProgressStore::Path() const {
-  return committer_ ? committer_->Path() : std::filesystem::path();
-}
+std::filesystem::path ProgressStore::Path() const { return committer_ ? committer_->Path() : std::filesystem::path(); }
 
 std::uint64_t ProgressStore::CommittedSerial() const { return committer_ ? committer_->Committed() : 0; }
 
 bool ProgressStore::CommitFailing() const { return committer_ && committer_->Failing(); }
 
 std::string ProgressStore::SaveProblem() const {
-  if (!problem_.empty())
-    return problem_;
-  if (CommitFailing())
-    return "saving to " + Path().string() + " keeps failing; retrying";
-  return {};
+    if (!problem_.empty()) return problem_;
+    if (CommitFailing()) return "saving to " + Path().string() + " keeps failing; retrying";
+    return {};
 }
 
-} // namespace engine
+}  // namespace engine

@@ -31,81 +31,80 @@ namespace engine {
 
 class ProgressStore {
 public:
-  enum class CommitMode {
-    Inline, ///< EndFrame() commits before it returns (deterministic; tests of failures).
-    Worker, ///< EndFrame() hands the batch to the commit thread.
-  };
+    enum class CommitMode {
+        Inline,  ///< EndFrame() commits before it returns (deterministic; tests of failures).
+        Worker,  ///< EndFrame() hands the batch to the commit thread.
+    };
 
-  /// A memory-only store.
-  ProgressStore();
-  /// A store over an open database holding `values`.
-  ProgressStore(std::unique_ptr<ProgressDatabase> database, const ProgressDatabase::Values& values,
-                CommitMode mode);
-  ~ProgressStore();
-  ProgressStore(const ProgressStore&) = delete;
-  ProgressStore& operator=(const ProgressStore&) = delete;
+    /// A memory-only store.
+    ProgressStore();
+    /// A store over an open database holding `values`.
+    ProgressStore(std::unique_ptr<ProgressDatabase> database, const ProgressDatabase::Values& values, CommitMode mode);
+    ~ProgressStore();
+    ProgressStore(const ProgressStore&) = delete;
+    ProgressStore& operator=(const ProgressStore&) = delete;
 
-  /// Opens progress.db in `directory` (see ProgressDatabase::Open); memory-only if that fails.
-  /// In Worker mode a commit waits up to 100 ms for a lock unless `options` says otherwise.
-  static std::unique_ptr<ProgressStore> Open(const std::filesystem::path& directory,
-                                             ProgressDatabase::Options options = {},
-                                             CommitMode mode = CommitMode::Worker);
+    /// Opens progress.db in `directory` (see ProgressDatabase::Open); memory-only if that fails.
+    /// In Worker mode a commit waits up to 100 ms for a lock unless `options` says otherwise.
+    static std::unique_ptr<ProgressStore> Open(const std::filesystem::path& directory,
+                                               ProgressDatabase::Options options = {},
+                                               CommitMode mode = CommitMode::Worker);
 
-  std::optional<StoreValue> Find(std::string_view key) const;
-  std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
-  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
-  bool HasKey(std::string_view key) const;
+    std::optional<StoreValue> Find(std::string_view key) const;
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    bool HasKey(std::string_view key) const;
 
-  void SetInt(std::string_view key, std::int32_t value);
-  void SetFloat(std::string_view key, float value);
-  void DeleteKey(std::string_view key);
-  void DeleteAll();
+    void SetInt(std::string_view key, std::int32_t value);
+    void SetFloat(std::string_view key, float value);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
 
-  /// Every key and value, sorted by key.
-  ProgressDatabase::Values Snapshot() const;
-  std::size_t Size() const { return values_.size(); }
+    /// Every key and value, sorted by key.
+    ProgressDatabase::Values Snapshot() const;
+    std::size_t Size() const { return values_.size(); }
 
-  /// End of frame: commits this frame's changes (or hands them to the commit thread), retries a
-  /// failed commit, and logs what the commit reported.
-  void EndFrame();
-  /// Commits everything written so far and waits for it. True when nothing is left unsaved.
-  bool Flush();
+    /// End of frame: commits this frame's changes (or hands them to the commit thread), retries a
+    /// failed commit, and logs what the commit reported.
+    void EndFrame();
+    /// Commits everything written so far and waits for it. True when nothing is left unsaved.
+    bool Flush();
 
-  bool IsPersistent() const { return committer_ != nullptr; }
-  /// Where the values are saved; empty for a memory-only store.
-  std::filesystem::path Path() const;
-  /// How the file was opened (Unavailable for a memory-only store).
-  ProgressDatabase::Outcome OpenOutcome() const { return outcome_; }
-  /// Number of frames ended so far, and of the last frame whose changes are safely on disk.
-  std::uint64_t FrameSerial() const { return frame_; }
-  std::uint64_t CommittedSerial() const;
-  /// True while a commit is failing and its changes wait in memory.
-  bool CommitFailing() const;
-  /// Why progress is not being saved (what and where), for a notice the game shows the player;
-  /// empty while saving works. Empty for a store that was memory-only by choice.
-  std::string SaveProblem() const;
+    bool IsPersistent() const { return committer_ != nullptr; }
+    /// Where the values are saved; empty for a memory-only store.
+    std::filesystem::path Path() const;
+    /// How the file was opened (Unavailable for a memory-only store).
+    ProgressDatabase::Outcome OpenOutcome() const { return outcome_; }
+    /// Number of frames ended so far, and of the last frame whose changes are safely on disk.
+    std::uint64_t FrameSerial() const { return frame_; }
+    std::uint64_t CommittedSerial() const;
+    /// True while a commit is failing and its changes wait in memory.
+    bool CommitFailing() const;
+    /// Why progress is not being saved (what and where), for a notice the game shows the player;
+    /// empty while saving works. Empty for a store that was memory-only by choice.
+    std::string SaveProblem() const;
 
 private:
-  struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  class Committer;
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    class Committer;
 
-  void Put(std::string_view key, StoreValue value);
-  /// A commit found the file damaged: reopen it (moved aside and replaced by the backup or a
-  /// fresh file if it fails its check) and write every value in memory to it.
-  void RebuildFile();
+    void Put(std::string_view key, StoreValue value);
+    /// A commit found the file damaged: reopen it (moved aside and replaced by the backup or a
+    /// fresh file if it fails its check) and write every value in memory to it.
+    void RebuildFile();
 
-  std::unordered_map<std::string, StoreValue, StringHash, std::equal_to<>> values_;
-  StoreBatch pending_; ///< This frame's changes (memory-only store: unused).
-  std::uint64_t frame_ = 0;
-  std::unique_ptr<Committer> committer_;
-  ProgressDatabase::Outcome outcome_ = ProgressDatabase::Outcome::Unavailable;
-  StoreOptions options_;
-  CommitMode mode_ = CommitMode::Worker;
-  bool rebuilt_ = false;
-  std::string problem_; ///< The file could not be opened or rebuilt: why.
+    std::unordered_map<std::string, StoreValue, StringHash, std::equal_to<>> values_;
+    StoreBatch pending_;  ///< This frame's changes (memory-only store: unused).
+    std::uint64_t frame_ = 0;
+    std::unique_ptr<Committer> committer_;
+    ProgressDatabase::Outcome outcome_ = ProgressDatabase::Outcome::Unavailable;
+    StoreOptions options_;
+    CommitMode mode_ = CommitMode::Worker;
+    bool rebuilt_ = false;
+    std::string problem_;  ///< The file could not be opened or rebuilt: why.
 };
 
-} // namespace engine
+}  // namespace engine

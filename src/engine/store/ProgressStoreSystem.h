@@ -21,25 +21,25 @@ namespace engine {
 
 class ProgressStoreSystem : public EngineSystem {
 public:
-  static constexpr int kOrder = 1000; ///< After every other system's EndFrame.
+    static constexpr int kOrder = 1000;  ///< After every other system's EndFrame.
 
-  /// Shows a line to the player; returns false when it cannot show it now (tried again next frame).
-  using Notice = std::function<bool(const std::string& text)>;
+    /// Shows a line to the player; returns false when it cannot show it now (tried again next frame).
+    using Notice = std::function<bool(const std::string& text)>;
 
-  /// `notice` gets "Progress cannot be saved: <why> (details in the log)" once each time saving
-  /// stops working (the log line holds the paths).
-  /// `knownProblem`: a reason known before the store existed (no data directory).
-  void SetNotice(Notice notice, std::string knownProblem = {});
+    /// `notice` gets "Progress cannot be saved: <why> (details in the log)" once each time saving
+    /// stops working (the log line holds the paths).
+    /// `knownProblem`: a reason known before the store existed (no data directory).
+    void SetNotice(Notice notice, std::string knownProblem = {});
 
-  void EndFrame() override;
-  /// At engine shutdown, after the objects' OnDestroy: commits everything and waits for the disk.
-  void Shutdown() override;
+    void EndFrame() override;
+    /// At engine shutdown, after the objects' OnDestroy: commits everything and waits for the disk.
+    void Shutdown() override;
 
 private:
-  Notice notice_;
-  std::string knownProblem_;
-  std::string told_;    ///< The problem the player was last told of.
-  std::string pending_; ///< A notice not shown yet.
+    Notice notice_;
+    std::string knownProblem_;
+    std::string told_;     ///< The problem the player was last told of.
+    std::string pending_;  ///< A notice not shown yet.
 };
 
-} // namespace engine
+}  // namespace engine

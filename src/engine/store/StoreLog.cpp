@@ -8,4 +8,4 @@ void Info(std::string_view message) { Debug::Log(message); }
 void Warning(std::string_view message) { Debug::LogWarning(message); }
 void Error(std::string_view message) { Debug::LogError(message); }
 
-} // namespace engine::store_log
+}  // namespace engine::store_log

@@ -10,4 +10,4 @@ void Info(std::string_view message);
 void Warning(std::string_view message);
 void Error(std::string_view message);
 
-} // namespace engine::store_log
+}  // namespace engine::store_log

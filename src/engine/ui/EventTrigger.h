@@ -14,23 +14,23 @@
 namespace engine {
 
 class EventTrigger final : public Component, public PointerHandler {
- public:
-  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
-  const FieldTable& Fields() const override;
-  using TriggerEvent = UiEvent<PointerEventData&>;
-  struct Entry {
-    PointerEventType eventID = PointerEventType::PointerDown;
-    TriggerEvent callback;
-  };
+public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
+    using TriggerEvent = UiEvent<PointerEventData&>;
+    struct Entry {
+        PointerEventType eventID = PointerEventType::PointerDown;
+        TriggerEvent callback;
+    };
 
-  /// The entries, called in order; several entries may share a type.
-  std::vector<Entry> triggers;
+    /// The entries, called in order; several entries may share a type.
+    std::vector<Entry> triggers;
 
-  /// Appends an entry of `type` with one listener.
-  void Add(PointerEventType type, std::function<void(PointerEventData&)> listener);
+    /// Appends an entry of `type` with one listener.
+    void Add(PointerEventType type, std::function<void(PointerEventData&)> listener);
 
-  bool Handles(PointerEventType /*type*/) const override { return true; }
-  void OnPointerEvent(PointerEventType type, PointerEventData& data) override;
+    bool Handles(PointerEventType /*type*/) const override { return true; }
+    void OnPointerEvent(PointerEventType type, PointerEventData& data) override;
 };
 
 }  // namespace engine

@@ -6,8 +6,8 @@
 namespace engine {
 
 class Outline final : public Shadow {
- public:
-  std::span<const Vector2> Offsets() override;
+public:
+    std::span<const Vector2> Offsets() override;
 };
 
 }  // namespace engine

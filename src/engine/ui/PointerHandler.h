@@ -10,22 +10,22 @@
 namespace engine {
 
 enum class PointerEventType : uint8_t {
-  PointerDown,   ///< The pointer went down on the object
-  PointerUp,     ///< The pointer that went down on the object came up (anywhere)
-  PointerClick,  ///< Down and up on the same object, without a drag taken by another object
-  BeginDrag,     ///< The pressed pointer moved past the drag threshold
-  Drag,          ///< The dragged pointer moved
-  EndDrag,       ///< The dragged pointer came up (only after a BeginDrag)
+    PointerDown,   ///< The pointer went down on the object
+    PointerUp,     ///< The pointer that went down on the object came up (anywhere)
+    PointerClick,  ///< Down and up on the same object, without a drag taken by another object
+    BeginDrag,     ///< The pressed pointer moved past the drag threshold
+    Drag,          ///< The dragged pointer moved
+    EndDrag,       ///< The dragged pointer came up (only after a BeginDrag)
 };
 
 class PointerHandler {
- public:
-  virtual ~PointerHandler() = default;
-  /// Whether this handler takes events of this type (and so stops the search up the tree).
-  virtual bool Handles(PointerEventType type) const = 0;
-  virtual void OnPointerEvent(PointerEventType type, PointerEventData& data) = 0;
-  /// False for handlers that want Drag from the first movement (sliders).
-  virtual bool UsesDragThreshold() const { return true; }
+public:
+    virtual ~PointerHandler() = default;
+    /// Whether this handler takes events of this type (and so stops the search up the tree).
+    virtual bool Handles(PointerEventType type) const = 0;
+    virtual void OnPointerEvent(PointerEventType type, PointerEventData& data) = 0;
+    /// False for handlers that want Drag from the first movement (sliders).
+    virtual bool UsesDragThreshold() const { return true; }
 };
 
 }  // namespace engine

@@ -15,37 +15,37 @@ namespace engine {
 class Transform;
 
 class ScrollRect final : public Component, public PointerHandler {
- public:
-  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
-  const FieldTable& Fields() const override;
-  Ref<Transform> content;           ///< The moving rectangle (a child of the viewport)
-  Ref<Transform> viewport;          ///< The visible area; the object itself when unset
-  bool horizontal = true;           ///< Scrolls along x
-  bool vertical = true;             ///< Scrolls along y
-  bool inertia = true;              ///< Glide on after a release
-  float decelerationRate = 0.135f;  ///< Fraction of the glide speed left after one second, 0 … 1
-  UiEvent<Vector2> onValueChanged;  ///< Called with normalizedPosition when the content moved
+public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
+    Ref<Transform> content;           ///< The moving rectangle (a child of the viewport)
+    Ref<Transform> viewport;          ///< The visible area; the object itself when unset
+    bool horizontal = true;           ///< Scrolls along x
+    bool vertical = true;             ///< Scrolls along y
+    bool inertia = true;              ///< Glide on after a release
+    float decelerationRate = 0.135f;  ///< Fraction of the glide speed left after one second, 0 … 1
+    UiEvent<Vector2> onValueChanged;  ///< Called with normalizedPosition when the content moved
 
-  /// 0 … 1 per axis: x 0 = the content's left edge shown, 1 = its right edge; y 0 = bottom, 1 = top.
-  Vector2 normalizedPosition() const;
-  void SetNormalizedPosition(Vector2 p);
-  /// Glide speed in canvas units per second.
-  Vector2 velocity() const { return m_velocity; }
-  void StopMovement() { m_velocity = Vector2::zero(); }
-  bool isDragging() const { return m_dragging; }
+    /// 0 … 1 per axis: x 0 = the content's left edge shown, 1 = its right edge; y 0 = bottom, 1 = top.
+    Vector2 normalizedPosition() const;
+    void SetNormalizedPosition(Vector2 p);
+    /// Glide speed in canvas units per second.
+    Vector2 velocity() const { return m_velocity; }
+    void StopMovement() { m_velocity = Vector2::zero(); }
+    bool isDragging() const { return m_dragging; }
 
-  void Update() override;
-  bool Handles(PointerEventType type) const override;
-  void OnPointerEvent(PointerEventType type, PointerEventData& data) override;
+    void Update() override;
+    bool Handles(PointerEventType type) const override;
+    void OnPointerEvent(PointerEventType type, PointerEventData& data) override;
 
- private:
-  struct Bounds;
-  bool GetBounds(Bounds& b) const;
-  /// Moves the content by `delta` (viewport units), held within bounds; returns the move made.
-  Vector2 MoveContent(Vector2 delta);
+private:
+    struct Bounds;
+    bool GetBounds(Bounds& b) const;
+    /// Moves the content by `delta` (viewport units), held within bounds; returns the move made.
+    Vector2 MoveContent(Vector2 delta);
 
-  Vector2 m_velocity;
-  bool m_dragging = false;
+    Vector2 m_velocity;
+    bool m_dragging = false;
 };
 
 }  // namespace engine

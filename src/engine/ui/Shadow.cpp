@@ -3,8 +3,8 @@
 namespace engine {
 
 std::span<const Vector2> Shadow::Offsets() {
-  m_offsets[0] = effectDistance;
-  return {m_offsets, 1};
+    m_offsets[0] = effectDistance;
+    return {m_offsets, 1};
 }
 
 }  // namespace engine

@@ -10,18 +10,18 @@
 namespace engine {
 
 class Shadow : public Component {
- public:
-  /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
-  const FieldTable& Fields() const override;
-  Color effectColor{0.0f, 0.0f, 0.0f, 0.5f};  ///< Colour of the copies
-  Vector2 effectDistance{1.0f, -1.0f};        ///< Shift of the copy (canvas units, y up)
-  bool useGraphicAlpha = true;                ///< Multiply the graphic's alpha into the copies
+public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const FieldTable& Fields() const override;
+    Color effectColor{0.0f, 0.0f, 0.0f, 0.5f};  ///< Colour of the copies
+    Vector2 effectDistance{1.0f, -1.0f};        ///< Shift of the copy (canvas units, y up)
+    bool useGraphicAlpha = true;                ///< Multiply the graphic's alpha into the copies
 
-  /// The shifts of the copies this effect draws.
-  virtual std::span<const Vector2> Offsets();
+    /// The shifts of the copies this effect draws.
+    virtual std::span<const Vector2> Offsets();
 
- protected:
-  Vector2 m_offsets[4];
+protected:
+    Vector2 m_offsets[4];
 };
 
 }  // namespace engine

@@ -14,10 +14,11 @@ namespace {
 
 // Missing characters are reported once each for the whole run.
 void ReportMissingGlyph(char32_t c, const std::string& text) {
-  static std::set<char32_t> reported;
-  if (!reported.insert(c).second) return;
-  Debug::LogWarning("UI font has no glyph for U+{:04X} in the text \"{}\"; add the character to content/UI/glyphs.txt",
-                    static_cast<unsigned>(c), text);
+    static std::set<char32_t> reported;
+    if (!reported.insert(c).second) return;
+    Debug::LogWarning(
+        "UI font has no glyph for U+{:04X} in the text \"{}\"; add the character to content/UI/glyphs.txt",
+        static_cast<unsigned>(c), text);
 }
 
 }  // namespace
@@ -25,67 +26,67 @@ void ReportMissingGlyph(char32_t c, const std::string& text) {
 Text::Text() = default;
 
 TextLayoutSettings Text::Settings(Vector2 rectSize, float size) const {
-  TextLayoutSettings s;
-  s.size = size;
-  s.width = rectSize.x;
-  s.height = rectSize.y;
-  s.lineSpacing = lineSpacing > 0.0f ? lineSpacing : 1.0f;
-  s.wrap = horizontalWrap;
-  s.alignment = alignment;
-  return s;
+    TextLayoutSettings s;
+    s.size = size;
+    s.width = rectSize.x;
+    s.height = rectSize.y;
+    s.lineSpacing = lineSpacing > 0.0f ? lineSpacing : 1.0f;
+    s.wrap = horizontalWrap;
+    s.alignment = alignment;
+    return s;
 }
 
 void Text::Refresh(Vector2 rectSize) {
-  const ImFont* font = UiFont::Current();
-  const int key[4] = {fontSize, resizeTextMinSize, resizeTextMaxSize, resizeTextForBestFit ? 1 : 0};
-  if (m_valid && text == m_cacheText && rectSize == m_cacheRect && std::equal(key, key + 4, m_cacheKey) &&
-      lineSpacing == m_cacheSpacing && horizontalWrap == m_cacheWrap && alignment == m_cacheAlign &&
-      font == m_cacheFont) {
-    return;
-  }
-  if (text != m_cacheText || !m_valid) m_codePoints = DecodeUtf8(text);
-  m_cacheText = text;
-  m_cacheRect = rectSize;
-  std::copy(key, key + 4, m_cacheKey);
-  m_cacheSpacing = lineSpacing;
-  m_cacheWrap = horizontalWrap;
-  m_cacheAlign = alignment;
-  m_cacheFont = font;
-  m_valid = true;
-  int size = std::max(fontSize, 1);
-  if (resizeTextForBestFit) {
-    size = TextLayout::BestFitSize(m_codePoints, Settings(rectSize, 0.0f), resizeTextMinSize, resizeTextMaxSize,
-                                   font, m_lines);
-  }
-  m_cacheSize = size;
-  TextLayout::Layout(m_codePoints, Settings(rectSize, static_cast<float>(size)), font, m_lines);
+    const ImFont* font = UiFont::Current();
+    const int key[4] = {fontSize, resizeTextMinSize, resizeTextMaxSize, resizeTextForBestFit ? 1 : 0};
+    if (m_valid && text == m_cacheText && rectSize == m_cacheRect && std::equal(key, key + 4, m_cacheKey) &&
+        lineSpacing == m_cacheSpacing && horizontalWrap == m_cacheWrap && alignment == m_cacheAlign &&
+        font == m_cacheFont) {
+        return;
+    }
+    if (text != m_cacheText || !m_valid) m_codePoints = DecodeUtf8(text);
+    m_cacheText = text;
+    m_cacheRect = rectSize;
+    std::copy(key, key + 4, m_cacheKey);
+    m_cacheSpacing = lineSpacing;
+    m_cacheWrap = horizontalWrap;
+    m_cacheAlign = alignment;
+    m_cacheFont = font;
+    m_valid = true;
+    int size = std::max(fontSize, 1);
+    if (resizeTextForBestFit) {
+        size = TextLayout::BestFitSize(m_codePoints, Settings(rectSize, 0.0f), resizeTextMinSize, resizeTextMaxSize,
+                                       font, m_lines);
+    }
+    m_cacheSize = size;
+    TextLayout::Layout(m_codePoints, Settings(rectSize, static_cast<float>(size)), font, m_lines);
 }
 
 int Text::SizeFor(Vector2 rectSize) {
-  Refresh(rectSize);
-  return m_cacheSize;
+    Refresh(rectSize);
+    return m_cacheSize;
 }
 
 void Text::DrawContent(UiDrawList& list, const UiNode& node, Vector2 offset, Color c) {
-  Refresh(node.rect.size());
-  const ImFont* font = list.font();
-  if (!list.active() || font == nullptr || m_codePoints.empty()) return;
-  const float size = static_cast<float>(m_cacheSize);
-  // Layout coordinates run right and down from the rectangle's top-left corner.
-  const Vector2 topLeft(node.rect.xMin() + offset.x, node.rect.yMax() + offset.y);
-  const Vector2 right = node.toScreen.ApplyVector(Vector2(1.0f, 0.0f));
-  const Vector2 down = node.toScreen.ApplyVector(Vector2(0.0f, -1.0f));
-  const Vector2 origin = node.toScreen.Apply(topLeft);
-  for (const TextLine& line : m_lines) {
-    float x = line.x;
-    for (size_t i = line.begin; i < line.end; ++i) {
-      const char32_t ch = m_codePoints[i];
-      if (ch > U' ' && !list.Glyph(ch, size, origin + right * x + down * line.y, right, down, c)) {
-        ReportMissingGlyph(ch, text);
-      }
-      x += UiFont::Advance(font, ch, size);
+    Refresh(node.rect.size());
+    const ImFont* font = list.font();
+    if (!list.active() || font == nullptr || m_codePoints.empty()) return;
+    const float size = static_cast<float>(m_cacheSize);
+    // Layout coordinates run right and down from the rectangle's top-left corner.
+    const Vector2 topLeft(node.rect.xMin() + offset.x, node.rect.yMax() + offset.y);
+    const Vector2 right = node.toScreen.ApplyVector(Vector2(1.0f, 0.0f));
+    const Vector2 down = node.toScreen.ApplyVector(Vector2(0.0f, -1.0f));
+    const Vector2 origin = node.toScreen.Apply(topLeft);
+    for (const TextLine& line : m_lines) {
+        float x = line.x;
+        for (size_t i = line.begin; i < line.end; ++i) {
+            const char32_t ch = m_codePoints[i];
+            if (ch > U' ' && !list.Glyph(ch, size, origin + right * x + down * line.y, right, down, c)) {
+                ReportMissingGlyph(ch, text);
+            }
+            x += UiFont::Advance(font, ch, size);
+        }
     }
-  }
 }
 
 }  // namespace engine

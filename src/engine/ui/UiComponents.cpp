@@ -48,7 +48,8 @@ const FieldTable& Text::Fields() const {
         {
             {"text", &Text::text},
             {"fontSize", &Text::fontSize},
-            {"alignment", &Text::alignment,
+            {"alignment",
+             &Text::alignment,
              {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft",
               "LowerCenter", "LowerRight"}},
             {"lineSpacing", &Text::lineSpacing},
@@ -137,7 +138,8 @@ const OperationTable& Slider::Operations() const {
 }
 
 const FieldTable& EventTrigger::Fields() const {
-    static const std::vector<std::string> kTypes = {"PointerDown", "PointerUp", "PointerClick", "BeginDrag", "Drag", "EndDrag"};
+    static const std::vector<std::string> kTypes = {"PointerDown", "PointerUp", "PointerClick",
+                                                    "BeginDrag",   "Drag",      "EndDrag"};
     Field triggersField;
     triggersField.name = "triggers";
     triggersField.kind = FieldKind::Event;
@@ -146,7 +148,8 @@ const FieldTable& EventTrigger::Fields() const {
     triggersField.read = [](const Component& c, Json& j) {
         j = Json::array();
         for (const auto& e : static_cast<const EventTrigger&>(c).triggers)
-            j.push_back({{"eventID", kTypes[static_cast<std::size_t>(e.eventID)]}, {"calls", e.callback.listenerCount()}});
+            j.push_back(
+                {{"eventID", kTypes[static_cast<std::size_t>(e.eventID)]}, {"calls", e.callback.listenerCount()}});
     };
     triggersField.write = [](Component& c, const Json& j, FieldContext& ctx) -> std::string {
         std::string e = fields::ExpectArray(j, 0);
@@ -174,7 +177,8 @@ const FieldTable& EventTrigger::Fields() const {
                         ctx.where = at + "/calls" + ctx.where;
                         return e;
                     }
-                    for (auto& call : calls) out.callback.AddListener([call](PointerEventData&) { call(std::monostate{}); });
+                    for (auto& call : calls)
+                        out.callback.AddListener([call](PointerEventData&) { call(std::monostate{}); });
                 } else {
                     ctx.where = at + "/" + key;
                     return "unknown trigger key '" + key + "' (eventID, calls)";
@@ -186,7 +190,8 @@ const FieldTable& EventTrigger::Fields() const {
         for (auto& a : added) triggers.push_back(std::move(a));
         return {};
     };
-    static const auto table = FieldTable::Of<EventTrigger>({FieldTable::Entry<EventTrigger>(triggersField)}, &Component::Fields());
+    static const auto table =
+        FieldTable::Of<EventTrigger>({FieldTable::Entry<EventTrigger>(triggersField)}, &Component::Fields());
     return table;
 }
 

@@ -11,15 +11,15 @@ struct ImFont;
 namespace engine {
 
 class UiFont {
- public:
-  /// The font of the current ImGui atlas, or null when there is none (approximate metrics).
-  static const ImFont* Current();
-  /// Horizontal advance of `c` at pixel size `size`.
-  static float Advance(const ImFont* font, char32_t c, float size);
-  /// Distance between two baselines at pixel size `size` (before line spacing).
-  static float LineHeight(const ImFont* font, float size);
-  /// True for characters between which a line may break without a space (CJK scripts).
-  static bool IsWide(char32_t c);
+public:
+    /// The font of the current ImGui atlas, or null when there is none (approximate metrics).
+    static const ImFont* Current();
+    /// Horizontal advance of `c` at pixel size `size`.
+    static float Advance(const ImFont* font, char32_t c, float size);
+    /// Distance between two baselines at pixel size `size` (before line spacing).
+    static float LineHeight(const ImFont* font, float size);
+    /// True for characters between which a line may break without a space (CJK scripts).
+    static bool IsWide(char32_t c);
 };
 
 }  // namespace engine

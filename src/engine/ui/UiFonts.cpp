@@ -27,144 +27,144 @@ constexpr std::size_t kMaxFontFile = 64u * 1024u * 1024u;
 ImFont* g_uiFont = nullptr;
 
 std::set<ImWchar>& ExtraGlyphs() {
-  static std::set<ImWchar> glyphs;
-  return glyphs;
+    static std::set<ImWchar> glyphs;
+    return glyphs;
 }
 
 void AddGlyphsOf(std::string_view utf8, std::set<ImWchar>& into) {
-  for (char32_t c : DecodeUtf8(utf8)) {
-    if (c >= 0x20 && c <= 0xFFFF && c != U'\uFFFD') into.insert(static_cast<ImWchar>(c));
-  }
+    for (char32_t c : DecodeUtf8(utf8)) {
+        if (c >= 0x20 && c <= 0xFFFF && c != U'\uFFFD') into.insert(static_cast<ImWchar>(c));
+    }
 }
 
 // The characters of the glyph file, comment lines left out.
 void AddGlyphFile(std::set<ImWchar>& into) {
-  std::string text;
-  if (!Resources::ReadText(kGlyphFile, text)) {
-    Debug::LogWarning("UI glyph list {} not found under the content directory; only ASCII and Latin-1 will show",
-                      kGlyphFile);
-    return;
-  }
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line[0] == '#') continue;
-    AddGlyphsOf(line, into);
-  }
+    std::string text;
+    if (!Resources::ReadText(kGlyphFile, text)) {
+        Debug::LogWarning("UI glyph list {} not found under the content directory; only ASCII and Latin-1 will show",
+                          kGlyphFile);
+        return;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] == '#') continue;
+        AddGlyphsOf(line, into);
+    }
 }
 
 // Reads a TrueType/OpenType font or collection; empty on failure, with the reason.
 std::vector<char> ReadFontFile(const std::string& path, std::string& why) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    why = "cannot open the file";
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        why = "cannot open the file";
+        return {};
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 12 || static_cast<std::uintmax_t>(size) > kMaxFontFile) {
+        why = "the file size is not that of a font";
+        return {};
+    }
+    std::vector<char> data(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(data.data(), size);
+    if (!in) {
+        why = "cannot read the file";
+        return {};
+    }
+    static const char* const kMagic[] = {"ttcf", "OTTO", "true", "\x00\x01\x00\x00"};
+    for (const char* m : kMagic) {
+        if (std::memcmp(data.data(), m, 4) == 0) return data;
+    }
+    why = "not a TrueType or OpenType font";
     return {};
-  }
-  const std::streamoff size = in.tellg();
-  if (size < 12 || static_cast<std::uintmax_t>(size) > kMaxFontFile) {
-    why = "the file size is not that of a font";
-    return {};
-  }
-  std::vector<char> data(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(data.data(), size);
-  if (!in) {
-    why = "cannot read the file";
-    return {};
-  }
-  static const char* const kMagic[] = {"ttcf", "OTTO", "true", "\x00\x01\x00\x00"};
-  for (const char* m : kMagic) {
-    if (std::memcmp(data.data(), m, 4) == 0) return data;
-  }
-  why = "not a TrueType or OpenType font";
-  return {};
 }
 
 // FreeType, which builds the atlas, must accept the font as a whole before any of it is used.
 bool FreeTypeAccepts(const std::vector<char>& data, std::string& why) {
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) {
-    why = "FreeType cannot start";
-    return false;
-  }
-  FT_Face face = nullptr;
-  const FT_Error error = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data.data()),
-                                            static_cast<FT_Long>(data.size()), 0, &face);
-  bool ok = error == 0 && face != nullptr && (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
-  if (error != 0)
-    why = "FreeType refuses the font (error " + std::to_string(error) + ")";
-  else if (!ok)
-    why = "not a scalable font";
-  if (face != nullptr)
-    FT_Done_Face(face);
-  FT_Done_FreeType(library);
-  return ok;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        why = "FreeType cannot start";
+        return false;
+    }
+    FT_Face face = nullptr;
+    const FT_Error error = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data.data()),
+                                              static_cast<FT_Long>(data.size()), 0, &face);
+    bool ok = error == 0 && face != nullptr && (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
+    if (error != 0)
+        why = "FreeType refuses the font (error " + std::to_string(error) + ")";
+    else if (!ok)
+        why = "not a scalable font";
+    if (face != nullptr) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return ok;
 }
 
 }  // namespace
 
 std::string UiFontPath() {
-  const char* env = std::getenv("RIDGEBACK_UI_FONT");
-  if (env != nullptr && env[0] != '\0') return env;
-  return kDefaultUiFontPath;
+    const char* env = std::getenv("RIDGEBACK_UI_FONT");
+    if (env != nullptr && env[0] != '\0') return env;
+    return kDefaultUiFontPath;
 }
 
 void AddUiGlyphs(std::string_view utf8) { AddGlyphsOf(utf8, ExtraGlyphs()); }
 
 void InstallUiFonts() {
-  if (ImGui::GetCurrentContext() == nullptr) return;
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  // The atlas is built with FreeType, which holds up against damaged and hostile font files.
-  atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  std::set<ImWchar> glyphs = ExtraGlyphs();
-  AddGlyphFile(glyphs);
-  ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(atlas->GetGlyphRangesDefault());  // ASCII and Latin-1
-  for (ImWchar c : glyphs) builder.AddChar(c);
-  // ImGui keeps a pointer to the ranges until the atlas is rebuilt.
-  static ImVector<ImWchar> ranges;
-  ranges.clear();
-  builder.BuildRanges(&ranges);
+    if (ImGui::GetCurrentContext() == nullptr) return;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    // The atlas is built with FreeType, which holds up against damaged and hostile font files.
+    atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    std::set<ImWchar> glyphs = ExtraGlyphs();
+    AddGlyphFile(glyphs);
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(atlas->GetGlyphRangesDefault());  // ASCII and Latin-1
+    for (ImWchar c : glyphs) builder.AddChar(c);
+    // ImGui keeps a pointer to the ranges until the atlas is rebuilt.
+    static ImVector<ImWchar> ranges;
+    ranges.clear();
+    builder.BuildRanges(&ranges);
 
-  const std::string path = UiFontPath();
-  std::string why;
-  std::vector<char> data = ReadFontFile(path, why);
-  if (!data.empty() && !FreeTypeAccepts(data, why))
-    data.clear();
-  g_uiFont = nullptr;
-  if (!data.empty()) {
-    // Each font gets its own copy, which the atlas frees.
-    auto add = [&](float size) {
-      void* copy = IM_ALLOC(data.size());
-      std::memcpy(copy, data.data(), data.size());
-      ImFontConfig config;
-      config.OversampleH = size < 32.0f ? 2 : 1;  // large glyphs need no sub-pixel oversampling
-      config.OversampleV = 1;
-      return atlas->AddFontFromMemoryTTF(copy, static_cast<int>(data.size()), size, &config, ranges.Data);
-    };
-    ImFont* overlay = add(kOverlayFontSize);
-    g_uiFont = overlay != nullptr ? add(kUiFontAtlasSize) : nullptr;
-    if (g_uiFont == nullptr) why = "ImGui could not read the font";
-    else ImGui::GetIO().FontDefault = overlay;
-  }
-  if (g_uiFont == nullptr || !atlas->Build()) {
-    if (why.empty()) why = "the font atlas could not be built";
-    Debug::LogWarning("UI font {}: {}; using the built-in font (no Chinese texts)", path, why);
-    atlas->Clear();
-    ImGui::GetIO().FontDefault = nullptr;
-    g_uiFont = atlas->AddFontDefault();
-    atlas->Build();
-  }
+    const std::string path = UiFontPath();
+    std::string why;
+    std::vector<char> data = ReadFontFile(path, why);
+    if (!data.empty() && !FreeTypeAccepts(data, why)) data.clear();
+    g_uiFont = nullptr;
+    if (!data.empty()) {
+        // Each font gets its own copy, which the atlas frees.
+        auto add = [&](float size) {
+            void* copy = IM_ALLOC(data.size());
+            std::memcpy(copy, data.data(), data.size());
+            ImFontConfig config;
+            config.OversampleH = size < 32.0f ? 2 : 1;  // large glyphs need no sub-pixel oversampling
+            config.OversampleV = 1;
+            return atlas->AddFontFromMemoryTTF(copy, static_cast<int>(data.size()), size, &config, ranges.Data);
+        };
+        ImFont* overlay = add(kOverlayFontSize);
+        g_uiFont = overlay != nullptr ? add(kUiFontAtlasSize) : nullptr;
+        if (g_uiFont == nullptr)
+            why = "ImGui could not read the font";
+        else
+            ImGui::GetIO().FontDefault = overlay;
+    }
+    if (g_uiFont == nullptr || !atlas->Build()) {
+        if (why.empty()) why = "the font atlas could not be built";
+        Debug::LogWarning("UI font {}: {}; using the built-in font (no Chinese texts)", path, why);
+        atlas->Clear();
+        ImGui::GetIO().FontDefault = nullptr;
+        g_uiFont = atlas->AddFontDefault();
+        atlas->Build();
+    }
 }
 
 ImFont* InstalledUiFont() {
-  if (g_uiFont == nullptr || ImGui::GetCurrentContext() == nullptr) return nullptr;
-  const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  // A font of another (or a destroyed) context must not be used.
-  for (ImFont* f : atlas->Fonts) {
-    if (f == g_uiFont) return g_uiFont;
-  }
-  return nullptr;
+    if (g_uiFont == nullptr || ImGui::GetCurrentContext() == nullptr) return nullptr;
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    // A font of another (or a destroyed) context must not be used.
+    for (ImFont* f : atlas->Fonts) {
+        if (f == g_uiFont) return g_uiFont;
+    }
+    return nullptr;
 }
 
 }  // namespace engine

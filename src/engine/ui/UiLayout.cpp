@@ -16,172 +16,174 @@ namespace {
 
 // Angle (degrees) of the element's rotation in the screen plane: where its x axis points.
 float PlaneAngle(const Quaternion& q) {
-  const Vector3 x = q * Vector3(1.0f, 0.0f, 0.0f);
-  if (std::fabs(x.x) < 1e-9f && std::fabs(x.y) < 1e-9f) return 0.0f;
-  return std::atan2(x.y, x.x) * Mathf::Rad2Deg;
+    const Vector3 x = q * Vector3(1.0f, 0.0f, 0.0f);
+    if (std::fabs(x.x) < 1e-9f && std::fabs(x.y) < 1e-9f) return 0.0f;
+    return std::atan2(x.y, x.x) * Mathf::Rad2Deg;
 }
 
 void CanvasFrame(Canvas& canvas, Vector2 screen, Rect& rect, UiAffine& map) {
-  canvas.ApplyScreen(screen);
-  const float s = canvas.scaleFactor();
-  const Vector2 size = canvas.size();
-  rect = Rect(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
-  map = UiAffine::Translate(screen * 0.5f) * UiAffine::Scale(Vector2(s, s));
+    canvas.ApplyScreen(screen);
+    const float s = canvas.scaleFactor();
+    const Vector2 size = canvas.size();
+    rect = Rect(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
+    map = UiAffine::Translate(screen * 0.5f) * UiAffine::Scale(Vector2(s, s));
 }
 
 // What the layout last wrote into each element's local position. When the transform has changed
 // since, game code moved the element (localPosition, position): the anchored position takes the
 // move over, as a rectangle transform does, instead of the layout undoing it.
 struct Written {
-  Vector3 position;
-  std::uint32_t version;
-  std::uint32_t pass;
+    Vector3 position;
+    std::uint32_t version;
+    std::uint32_t pass;
 };
 std::unordered_map<std::uint64_t, Written>& WrittenPositions() {
-  static std::unordered_map<std::uint64_t, Written> written;
-  return written;
+    static std::unordered_map<std::uint64_t, Written> written;
+    return written;
 }
 std::uint32_t g_pass = 1;  // 0 marks an element not placed yet
 
 // Writes the element's pivot into its local position; a move that game code made since the last
 // pass is handed to the anchored position first (and so kept).
 void Place(Transform& child, const Rect& parentRect, Rect& childRect, Vector2& pivot) {
-  Written& w = WrittenPositions()[child.GetInstanceID()];  // one look-up per element and pass
-  if (w.pass != 0 && w.version != child.version()) {
-    const Vector3 now = child.localPosition();
-    const Vector2 moved(now.x - w.position.x, now.y - w.position.y);
-    if (moved.x != 0.0f || moved.y != 0.0f) child.rect().anchoredPosition += moved;
-  }
-  UiLayout::ChildRect(parentRect, std::as_const(child).rect(), childRect, pivot);
-  child.SetLocalPosition(Vector3(pivot.x, pivot.y, child.localPosition().z));
-  w = Written{child.localPosition(), child.version(), g_pass};
+    Written& w = WrittenPositions()[child.GetInstanceID()];  // one look-up per element and pass
+    if (w.pass != 0 && w.version != child.version()) {
+        const Vector3 now = child.localPosition();
+        const Vector2 moved(now.x - w.position.x, now.y - w.position.y);
+        if (moved.x != 0.0f || moved.y != 0.0f) child.rect().anchoredPosition += moved;
+    }
+    UiLayout::ChildRect(parentRect, std::as_const(child).rect(), childRect, pivot);
+    child.SetLocalPosition(Vector3(pivot.x, pivot.y, child.localPosition().z));
+    w = Written{child.localPosition(), child.version(), g_pass};
 }
 
 // Forgets elements the layout has not seen for a while (destroyed or long hidden).
 void PruneWritten() {
-  if (++g_pass % 600 != 0) return;
-  if (g_pass == 0) g_pass = 1;
-  std::erase_if(WrittenPositions(), [](const auto& entry) { return g_pass - entry.second.pass > 600; });
+    if (++g_pass % 600 != 0) return;
+    if (g_pass == 0) g_pass = 1;
+    std::erase_if(WrittenPositions(), [](const auto& entry) { return g_pass - entry.second.pass > 600; });
 }
 
 struct Walker {
-  std::vector<UiNode>& nodes;
-  Canvas* canvas;
+    std::vector<UiNode>& nodes;
+    Canvas* canvas;
 
-  // Screen-aligned bounds of a rectangle under a map.
-  static Rect ScreenBounds(const Rect& r, const UiAffine& map) {
-    const Vector2 a = map.Apply(r.min()), b = map.Apply(Vector2(r.xMax(), r.yMin()));
-    const Vector2 c = map.Apply(r.max()), d = map.Apply(Vector2(r.xMin(), r.yMax()));
-    const Vector2 lo = Vector2::Min(Vector2::Min(a, b), Vector2::Min(c, d));
-    const Vector2 hi = Vector2::Max(Vector2::Max(a, b), Vector2::Max(c, d));
-    return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
-  }
+    // Screen-aligned bounds of a rectangle under a map.
+    static Rect ScreenBounds(const Rect& r, const UiAffine& map) {
+        const Vector2 a = map.Apply(r.min()), b = map.Apply(Vector2(r.xMax(), r.yMin()));
+        const Vector2 c = map.Apply(r.max()), d = map.Apply(Vector2(r.xMin(), r.yMax()));
+        const Vector2 lo = Vector2::Min(Vector2::Min(a, b), Vector2::Min(c, d));
+        const Vector2 hi = Vector2::Max(Vector2::Max(a, b), Vector2::Max(c, d));
+        return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+    }
 
-  void Visit(Transform& t, const Rect& rect, const UiAffine& map, float alpha, bool interactable, bool blocks,
-             bool clipped, Rect clip) {
-    if (const CanvasGroup* g = t.gameObject().GetComponent<CanvasGroup>(); g != nullptr && g->enabled) {
-      if (g->ignoreParentGroups) {
-        alpha = 1.0f;
-        interactable = true;
-        blocks = true;
-      }
-      alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-      interactable = interactable && g->interactable;
-      blocks = blocks && g->blocksRaycasts;
+    void Visit(Transform& t, const Rect& rect, const UiAffine& map, float alpha, bool interactable, bool blocks,
+               bool clipped, Rect clip) {
+        if (const CanvasGroup* g = t.gameObject().GetComponent<CanvasGroup>(); g != nullptr && g->enabled) {
+            if (g->ignoreParentGroups) {
+                alpha = 1.0f;
+                interactable = true;
+                blocks = true;
+            }
+            alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+            interactable = interactable && g->interactable;
+            blocks = blocks && g->blocksRaycasts;
+        }
+        nodes.push_back(UiNode{&t, canvas, map, rect, alpha, interactable, blocks, clipped, clip});
+        if (const RectMask2D* mask = t.gameObject().GetComponent<RectMask2D>(); mask != nullptr && mask->enabled) {
+            const Rect own = ScreenBounds(rect, map);
+            if (clipped) {  // nested masks: the overlap of both (empty when they do not meet)
+                const float x0 = std::max(clip.xMin(), own.xMin()), y0 = std::max(clip.yMin(), own.yMin());
+                clip = Rect::MinMaxRect(x0, y0, std::max(x0, std::min(clip.xMax(), own.xMax())),
+                                        std::max(y0, std::min(clip.yMax(), own.yMax())));
+            } else {
+                clip = own;
+            }
+            clipped = true;
+        }
+        for (Transform* child : t.children()) {
+            if (!child->gameObject().activeSelf()) continue;
+            Rect childRect;
+            Vector2 pivot;
+            Place(*child, rect, childRect, pivot);
+            Visit(*child, childRect, map * UiLayout::LocalMap(*child, pivot), alpha, interactable, blocks, clipped,
+                  clip);
+        }
     }
-    nodes.push_back(UiNode{&t, canvas, map, rect, alpha, interactable, blocks, clipped, clip});
-    if (const RectMask2D* mask = t.gameObject().GetComponent<RectMask2D>(); mask != nullptr && mask->enabled) {
-      const Rect own = ScreenBounds(rect, map);
-      if (clipped) {  // nested masks: the overlap of both (empty when they do not meet)
-        const float x0 = std::max(clip.xMin(), own.xMin()), y0 = std::max(clip.yMin(), own.yMin());
-        clip = Rect::MinMaxRect(x0, y0, std::max(x0, std::min(clip.xMax(), own.xMax())),
-                                std::max(y0, std::min(clip.yMax(), own.yMax())));
-      } else {
-        clip = own;
-      }
-      clipped = true;
-    }
-    for (Transform* child : t.children()) {
-      if (!child->gameObject().activeSelf()) continue;
-      Rect childRect;
-      Vector2 pivot;
-      Place(*child, rect, childRect, pivot);
-      Visit(*child, childRect, map * UiLayout::LocalMap(*child, pivot), alpha, interactable, blocks, clipped, clip);
-    }
-  }
 };
 
 bool BelowAnotherCanvas(const Canvas& c) {
-  for (const Transform* p = c.transform().parent(); p != nullptr; p = p->parent()) {
-    if (const Canvas* above = p->gameObject().GetComponent<Canvas>(); above != nullptr && above->enabled) return true;
-  }
-  return false;
+    for (const Transform* p = c.transform().parent(); p != nullptr; p = p->parent()) {
+        if (const Canvas* above = p->gameObject().GetComponent<Canvas>(); above != nullptr && above->enabled)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 void UiLayout::ChildRect(const Rect& parent, const RectData& d, Rect& rect, Vector2& pivotInParent) {
-  const Vector2 pmin = parent.min();
-  const Vector2 psize = parent.size();
-  const Vector2 aMin = pmin + Vector2::Scale(d.anchorMin, psize);
-  const Vector2 aMax = pmin + Vector2::Scale(d.anchorMax, psize);
-  const Vector2 offMin = d.anchoredPosition - Vector2::Scale(d.sizeDelta, d.pivot);
-  const Vector2 offMax = d.anchoredPosition + Vector2::Scale(d.sizeDelta, Vector2::one() - d.pivot);
-  const Vector2 rmin = aMin + offMin;
-  const Vector2 size = (aMax + offMax) - rmin;
-  pivotInParent = rmin + Vector2::Scale(d.pivot, size);
-  rect = Rect(-d.pivot.x * size.x, -d.pivot.y * size.y, size.x, size.y);
+    const Vector2 pmin = parent.min();
+    const Vector2 psize = parent.size();
+    const Vector2 aMin = pmin + Vector2::Scale(d.anchorMin, psize);
+    const Vector2 aMax = pmin + Vector2::Scale(d.anchorMax, psize);
+    const Vector2 offMin = d.anchoredPosition - Vector2::Scale(d.sizeDelta, d.pivot);
+    const Vector2 offMax = d.anchoredPosition + Vector2::Scale(d.sizeDelta, Vector2::one() - d.pivot);
+    const Vector2 rmin = aMin + offMin;
+    const Vector2 size = (aMax + offMax) - rmin;
+    pivotInParent = rmin + Vector2::Scale(d.pivot, size);
+    rect = Rect(-d.pivot.x * size.x, -d.pivot.y * size.y, size.x, size.y);
 }
 
 UiAffine UiLayout::LocalMap(const Transform& t, Vector2 pivotInParent) {
-  const Vector3 s = t.localScale();
-  return UiAffine::Translate(pivotInParent) * UiAffine::Rotate(PlaneAngle(t.localRotation())) *
-         UiAffine::Scale(Vector2(s.x, s.y));
+    const Vector3 s = t.localScale();
+    return UiAffine::Translate(pivotInParent) * UiAffine::Rotate(PlaneAngle(t.localRotation())) *
+           UiAffine::Scale(Vector2(s.x, s.y));
 }
 
 void UiLayout::Build(Vector2 screen, std::vector<UiNode>& nodes) {
-  nodes.clear();
-  PruneWritten();
-  std::vector<Canvas*> canvases;
-  canvases.reserve(Canvas::enabledCanvases().size());
-  for (Canvas* c : Canvas::enabledCanvases()) {
-    if (c->isActiveAndEnabled() && !BelowAnotherCanvas(*c)) canvases.push_back(c);
-  }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (Canvas* c : canvases) {
-    Rect rect;
-    UiAffine map;
-    CanvasFrame(*c, screen, rect, map);
-    Transform& t = c->transform();
-    t.SetLocalPosition(Vector3(screen.x * 0.5f, screen.y * 0.5f, 0.0f));
-    t.SetLocalScale(Vector3(c->scaleFactor(), c->scaleFactor(), 1.0f));
-    Walker{nodes, c}.Visit(t, rect, map, 1.0f, true, true, false, Rect());
-  }
+    nodes.clear();
+    PruneWritten();
+    std::vector<Canvas*> canvases;
+    canvases.reserve(Canvas::enabledCanvases().size());
+    for (Canvas* c : Canvas::enabledCanvases()) {
+        if (c->isActiveAndEnabled() && !BelowAnotherCanvas(*c)) canvases.push_back(c);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : canvases) {
+        Rect rect;
+        UiAffine map;
+        CanvasFrame(*c, screen, rect, map);
+        Transform& t = c->transform();
+        t.SetLocalPosition(Vector3(screen.x * 0.5f, screen.y * 0.5f, 0.0f));
+        t.SetLocalScale(Vector3(c->scaleFactor(), c->scaleFactor(), 1.0f));
+        Walker{nodes, c}.Visit(t, rect, map, 1.0f, true, true, false, Rect());
+    }
 }
 
 bool UiLayout::Locate(const Transform& t, Vector2 screen, Rect& rect, UiAffine& toScreen) {
-  // Path from the element up to the canvas root.
-  const Transform* chain[64];
-  int n = 0;
-  Canvas* canvas = nullptr;
-  for (const Transform* p = &t; p != nullptr && n < 64; p = p->parent()) {
-    chain[n++] = p;
-    if (Canvas* c = p->gameObject().GetComponent<Canvas>(); c != nullptr && c->enabled && !BelowAnotherCanvas(*c)) {
-      canvas = c;
-      break;
+    // Path from the element up to the canvas root.
+    const Transform* chain[64];
+    int n = 0;
+    Canvas* canvas = nullptr;
+    for (const Transform* p = &t; p != nullptr && n < 64; p = p->parent()) {
+        chain[n++] = p;
+        if (Canvas* c = p->gameObject().GetComponent<Canvas>(); c != nullptr && c->enabled && !BelowAnotherCanvas(*c)) {
+            canvas = c;
+            break;
+        }
     }
-  }
-  if (canvas == nullptr) return false;
-  CanvasFrame(*canvas, screen, rect, toScreen);
-  for (int i = n - 2; i >= 0; --i) {
-    Rect childRect;
-    Vector2 pivot;
-    ChildRect(rect, chain[i]->rect(), childRect, pivot);
-    toScreen = toScreen * LocalMap(*chain[i], pivot);
-    rect = childRect;
-  }
-  return true;
+    if (canvas == nullptr) return false;
+    CanvasFrame(*canvas, screen, rect, toScreen);
+    for (int i = n - 2; i >= 0; --i) {
+        Rect childRect;
+        Vector2 pivot;
+        ChildRect(rect, chain[i]->rect(), childRect, pivot);
+        toScreen = toScreen * LocalMap(*chain[i], pivot);
+        rect = childRect;
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -21,36 +21,36 @@ namespace engine {
 class Engine;
 
 class UiSystem final : public EngineSystem {
- public:
-  static constexpr int kRenderOrder = 100;
+public:
+    static constexpr int kRenderOrder = 100;
 
-  /// Adds the UI system to `engine` (null: the current engine) unless it has one, and registers the
-  /// sprite loader; returns the system (null without an engine).
-  static UiSystem* Install(Engine* engine = nullptr);
-  /// The current engine's UI system, or null.
-  static UiSystem* Get();
-  /// Screen size in pixels the UI lays out for: ImGui's display size in a window, else the input
-  /// state's screen size.
-  static Vector2 ScreenSize();
+    /// Adds the UI system to `engine` (null: the current engine) unless it has one, and registers the
+    /// sprite loader; returns the system (null without an engine).
+    static UiSystem* Install(Engine* engine = nullptr);
+    /// The current engine's UI system, or null.
+    static UiSystem* Get();
+    /// Screen size in pixels the UI lays out for: ImGui's display size in a window, else the input
+    /// state's screen size.
+    static Vector2 ScreenSize();
 
-  EventSystem& eventSystem() { return m_events; }
-  const EventSystem& eventSystem() const { return m_events; }
-  /// The layout of the last pass, in draw order.
-  const std::vector<UiNode>& nodes() const { return m_nodes; }
-  /// Lays out every canvas now (tests, or code that needs fresh positions mid-frame).
-  void LayoutNow();
-  /// Number of UI graphics drawn in the last Render.
-  int drawnGraphics() const { return m_drawn; }
+    EventSystem& eventSystem() { return m_events; }
+    const EventSystem& eventSystem() const { return m_events; }
+    /// The layout of the last pass, in draw order.
+    const std::vector<UiNode>& nodes() const { return m_nodes; }
+    /// Lays out every canvas now (tests, or code that needs fresh positions mid-frame).
+    void LayoutNow();
+    /// Number of UI graphics drawn in the last Render.
+    int drawnGraphics() const { return m_drawn; }
 
-  void BeforeUpdate() override;
-  void Render() override;
-  void OnSceneUnloaded() override;
+    void BeforeUpdate() override;
+    void Render() override;
+    void OnSceneUnloaded() override;
 
- private:
-  std::vector<UiNode> m_nodes;
-  std::vector<PointerEvent> m_filtered;  // this frame's pointer events without those ImGui takes
-  EventSystem m_events;
-  int m_drawn = 0;
+private:
+    std::vector<UiNode> m_nodes;
+    std::vector<PointerEvent> m_filtered;  // this frame's pointer events without those ImGui takes
+    EventSystem m_events;
+    int m_drawn = 0;
 };
 
 /// UiSystem::Install for the app's system set-up (so sprites load before the first canvas).

@@ -49,9 +49,12 @@ bool AdMatris::Processjson(const std::string& text) {
         return fail("\"games\" and \"ads\" must be lists");
     if (games->size() > kMaxGames || ads->size() > kMaxGames) return fail("too many entries");
     auto textOf = [](const nlohmann::json& v, std::string& out) {
-        if (v.is_string()) out = v.get<std::string>();
-        else if (v.is_number_integer()) out = std::to_string(v.get<long long>());
-        else return false;
+        if (v.is_string())
+            out = v.get<std::string>();
+        else if (v.is_number_integer())
+            out = std::to_string(v.get<long long>());
+        else
+            return false;
         return out.size() <= kMaxText;
     };
     std::vector<std::string> id, title, image, link, list;
@@ -115,7 +118,8 @@ void AdMatris::Processing() {
     if (ProcessCounter < 0 || ProcessCounter >= static_cast<int>(adsToShowInt.size()))
         ProcessCounter = static_cast<int>(adsToShowInt.size()) - 1;  // wrap to the last entry
     const int i = adsToShowInt[static_cast<std::size_t>(ProcessCounter)];
-    if (i < 0 || static_cast<std::size_t>(i) >= data_imageLink.size() || static_cast<std::size_t>(i) >= data_gameLink.size()) {
+    if (i < 0 || static_cast<std::size_t>(i) >= data_imageLink.size() ||
+        static_cast<std::size_t>(i) >= data_gameLink.size()) {
         engine::Debug::LogWarning("AdMatris: the promotion index {} names no game of the catalogue", i);
     } else {
         currentImageURL = data_imageLink[static_cast<std::size_t>(i)];
@@ -143,7 +147,8 @@ engine::Coroutine AdMatris::LoadImage(std::string url) {
     if (auto* renderer = GetComponent<engine::MeshRenderer>(); renderer && !renderer->materials().empty())
         if (const auto& m = renderer->materials().front()) m->mainTexture = texture;
     if (engine::GameObject* button = AdvertiseButton.get())
-        if (auto* image = button->GetComponent<engine::Image>()) image->sprite = PromotionServer::PromotionSprite(texture);
+        if (auto* image = button->GetComponent<engine::Image>())
+            image->sprite = PromotionServer::PromotionSprite(texture);
     ++picturesShown_;
 }
 

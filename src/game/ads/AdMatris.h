@@ -33,9 +33,9 @@ public:
     static constexpr std::size_t kMaxGames = 64;
     static constexpr std::size_t kMaxText = 512;
 
-    bool AdvertiseActive = false;       ///< Enables the rotation (scene)
-    int GameID = 0;                     ///< Which "ads" entry belongs to this game (scene)
-    int ProcessCounter = 0;             ///< Rotation position
+    bool AdvertiseActive = false;  ///< Enables the rotation (scene)
+    int GameID = 0;                ///< Which "ads" entry belongs to this game (scene)
+    int ProcessCounter = 0;        ///< Rotation position
     std::vector<std::string> sChar{","};
     std::string adsString;
     std::vector<std::string> adsToShowString;
@@ -49,7 +49,7 @@ public:
     std::vector<std::string> data_imageLink;
     std::vector<std::string> data_gameLink;
     std::vector<std::string> data_ads;
-    bool sw = false;                    ///< The panel may show the next picture
+    bool sw = false;  ///< The panel may show the next picture
 
     void Start() override;
     void Update() override;

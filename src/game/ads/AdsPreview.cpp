@@ -40,7 +40,8 @@ public:
         if (engine::Text* t = coinsLabel.get()) t->text = fmt::format("金币 {}", coins);
     }
     const engine::OperationTable& Operations() const override {
-        static const auto t = engine::OperationTable::Of<AdsPreviewDriver>({{"AskForVideo", &AdsPreviewDriver::AskForVideo}});
+        static const auto t =
+            engine::OperationTable::Of<AdsPreviewDriver>({{"AskForVideo", &AdsPreviewDriver::AskForVideo}});
         return t;
     }
 };

@@ -38,8 +38,8 @@ public:
     /// The object whose Image shows the picture when it is not AdvertiseGUI itself (a picture
     /// element inside the screen's backdrop); unset: AdvertiseGUI's Image (scene, optional).
     engine::Ref<engine::GameObject> AdvertiseImage;
-    int AdCounter = 0;                                  ///< Screens counted so far ("AdCounter")
-    bool sw = false;                                    ///< This scene's screen was counted
+    int AdCounter = 0;  ///< Screens counted so far ("AdCounter")
+    bool sw = false;    ///< This scene's screen was counted
 
     void Start() override;
     /// Fetches one picture and puts it on the screen (hidden until OpenAdvertise).

@@ -23,9 +23,8 @@ bool ValidHostPort(const std::string& s) {
         auto close = s.find(']');
         if (close == std::string::npos) return false;
         host = s.substr(1, close - 1);
-        if (host.empty() || !std::all_of(host.begin(), host.end(), [](unsigned char c) {
-                return std::isxdigit(c) || c == ':' || c == '.';
-            }))
+        if (host.empty() || !std::all_of(host.begin(), host.end(),
+                                         [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; }))
             return false;
         if (close + 1 < s.size()) {
             if (s[close + 1] != ':') return false;

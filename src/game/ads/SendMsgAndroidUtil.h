@@ -28,16 +28,16 @@ public:
     /// The sender; creates the object "Util" (sender and receiver) and the service on first use.
     static SendMsgAndroidUtil* Instance();
 
-    void ClickStatePoint(const std::string& state);                  ///< "State" + state
-    void ClickOpenSettingBtn(bool isOpen);                           ///< "OpenSetting" / "CloseSetting"
-    void ClickPauseBtn(bool isPause);                                ///< "PauseGame" / "ContinueGame"
-    void ClickSelectBtn(const std::string& btnName);                 ///< "Click" + btnName
-    void ClickSkillUpBtn(const std::string& skillName);              ///< "SkillUp" + skillName
-    void ClickUseSkillBtn();                                         ///< "UseSkillBtn"
-    void ClickOpenUIBtn(const std::string& uiName, bool isOpen);     ///< "Open"/"Close" + uiName
+    void ClickStatePoint(const std::string& state);               ///< "State" + state
+    void ClickOpenSettingBtn(bool isOpen);                        ///< "OpenSetting" / "CloseSetting"
+    void ClickPauseBtn(bool isPause);                             ///< "PauseGame" / "ContinueGame"
+    void ClickSelectBtn(const std::string& btnName);              ///< "Click" + btnName
+    void ClickSkillUpBtn(const std::string& skillName);           ///< "SkillUp" + skillName
+    void ClickUseSkillBtn();                                      ///< "UseSkillBtn"
+    void ClickOpenUIBtn(const std::string& uiName, bool isOpen);  ///< "Open"/"Close" + uiName
     /// Registers act under "Reward" + adType (replacing an earlier one), then sends that key.
     void ClickWatchAdBtn(const std::string& adType, std::function<void()> act);
-    void LoadScene(const std::string& scenceName);                   ///< "Load" + scenceName
+    void LoadScene(const std::string& scenceName);  ///< "Load" + scenceName
 
     bool CheckRegister(const std::string& key) const;
     /// Runs the callback under str (it stays registered, so a repeated report rewards again).

@@ -10,8 +10,7 @@ namespace game {
 using engine::Mathf;
 using engine::Vector3;
 
-void CamSmoothFollow::LateUpdate()
-{
+void CamSmoothFollow::LateUpdate() {
     if (!target) return;
     const float dt = engine::Time::deltaTime();
     const Vector3 targetPos = target->position();

@@ -8,21 +8,18 @@ namespace game {
 
 using engine::Vector3;
 
-void Camera2::Start()
-{
+void Camera2::Start() {
     if (!target) engine::Debug::LogError("Camera target is null!");
 }
 
-void Camera2::LateUpdate()
-{
+void Camera2::LateUpdate() {
     if (!target) return;
     transform().SetPosition(target->position() + Vector3(0.0f, CameraHeight, CameraDistance));
     const Vector3 e = target->eulerAngles();
     transform().SetRotation(engine::Quaternion::Euler(CameraAngle, e.y, e.z));
 }
 
-void Camera3::Start()
-{
+void Camera3::Start() {
     if (!target) engine::Debug::LogError("Camera target is null!");
 }
 

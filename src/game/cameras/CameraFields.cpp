@@ -6,8 +6,7 @@
 
 namespace game {
 
-const engine::FieldTable& CamSmoothFollow::Fields() const
-{
+const engine::FieldTable& CamSmoothFollow::Fields() const {
     static const auto table = engine::FieldTable::Of<CamSmoothFollow>(
         {
             {"target", &CamSmoothFollow::target},
@@ -23,8 +22,7 @@ const engine::FieldTable& CamSmoothFollow::Fields() const
     return table;
 }
 
-const engine::FieldTable& Camera2::Fields() const
-{
+const engine::FieldTable& Camera2::Fields() const {
     static const auto table = engine::FieldTable::Of<Camera2>(
         {
             {"target", &Camera2::target},
@@ -36,27 +34,24 @@ const engine::FieldTable& Camera2::Fields() const
     return table;
 }
 
-const engine::FieldTable& Camera3::Fields() const
-{
+const engine::FieldTable& Camera3::Fields() const {
     static const auto table = engine::FieldTable::Of<Camera3>({{"target", &Camera3::target}}, &Component::Fields());
     return table;
 }
 
-const engine::FieldTable& CameraFixTo::Fields() const
-{
-    static const auto table = engine::FieldTable::Of<CameraFixTo>({{"target", &CameraFixTo::target}}, &Component::Fields());
-    return table;
-}
-
-const engine::FieldTable& CameraPositionFix::Fields() const
-{
+const engine::FieldTable& CameraFixTo::Fields() const {
     static const auto table =
-        engine::FieldTable::Of<CameraPositionFix>({{"cameraPosition", &CameraPositionFix::cameraPosition}}, &Component::Fields());
+        engine::FieldTable::Of<CameraFixTo>({{"target", &CameraFixTo::target}}, &Component::Fields());
     return table;
 }
 
-const engine::FieldTable& camRotate::Fields() const
-{
+const engine::FieldTable& CameraPositionFix::Fields() const {
+    static const auto table = engine::FieldTable::Of<CameraPositionFix>(
+        {{"cameraPosition", &CameraPositionFix::cameraPosition}}, &Component::Fields());
+    return table;
+}
+
+const engine::FieldTable& camRotate::Fields() const {
     static const auto table = engine::FieldTable::Of<camRotate>(
         {
             {"smooth", &camRotate::smooth},

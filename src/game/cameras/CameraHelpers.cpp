@@ -7,24 +7,22 @@
 
 namespace game {
 
-void CameraFixTo::LateUpdate()
-{
+void CameraFixTo::LateUpdate() {
     if (!target) return;
     transform().SetPositionAndRotation(target->position(), target->rotation());
 }
 
-void CameraPositionFix::Start()
-{
+void CameraPositionFix::Start() {
     if (!cameraPosition) return;
     transform().SetPositionAndRotation(cameraPosition->transform().position(), transform().rotation());
 }
 
-void camRotate::Update()
-{
+void camRotate::Update() {
     const float x = engine::Input::GetAxis("Vertical") * tiltAngle;
     const float z = engine::Input::GetAxis("Horizontal") * tiltAngle;
     const engine::Quaternion wanted = engine::Quaternion::Euler(x, 0.0f, z);
-    transform().SetRotation(engine::Quaternion::Slerp(transform().rotation(), wanted, engine::Time::deltaTime() * smooth));
+    transform().SetRotation(
+        engine::Quaternion::Slerp(transform().rotation(), wanted, engine::Time::deltaTime() * smooth));
 }
 
 }  // namespace game

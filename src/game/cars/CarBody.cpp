@@ -27,15 +27,14 @@ constexpr int kAmber = static_cast<int>(CarSlot::Amber);
 
 // The measures every kind is drawn from.
 struct Frame {
-    float hw, zF, zR;      // half width, front and rear ends
-    float R;               // tyre radius
-    float wheelX;          // wheel centre's sideways offset
-    float frontZ, rearZ;   // axles
-    float wheelY;          // wheel centre height at rest
+    float hw, zF, zR;     // half width, front and rear ends
+    float R;              // tyre radius
+    float wheelX;         // wheel centre's sideways offset
+    float frontZ, rearZ;  // axles
+    float wheelY;         // wheel centre height at rest
 };
 
-Frame MakeFrame(const CarSpec& s)
-{
+Frame MakeFrame(const CarSpec& s) {
     Frame f;
     f.hw = s.width * 0.5f;
     f.zF = s.length * 0.5f;
@@ -49,22 +48,19 @@ Frame MakeFrame(const CarSpec& s)
 }
 
 // A mirrored box: from x0 to x1 on the right side and the same on the left.
-void PairBox(LowPolyMesh& m, int slot, float x0, float x1, float y0, float y1, float z0, float z1, float bevel = 0.0f)
-{
+void PairBox(LowPolyMesh& m, int slot, float x0, float x1, float y0, float y1, float z0, float z1, float bevel = 0.0f) {
     m.SetMirrorX(true);
     m.Box(slot, {x0, y0, z0}, {x1, y1, z1}, bevel);
     m.SetMirrorX(false);
 }
 
 // A centred box across the car.
-void Across(LowPolyMesh& m, int slot, float hw, float y0, float y1, float z0, float z1, float bevel = 0.0f)
-{
+void Across(LowPolyMesh& m, int slot, float hw, float y0, float y1, float z0, float z1, float bevel = 0.0f) {
     m.Box(slot, {-hw, y0, z0}, {hw, y1, z1}, bevel);
 }
 
 // Wheel arches: a ring of flat segments over each wheel, both sides.
-void Arches(LowPolyMesh& m, const Frame& f, int slot, float inner, float outer, float xIn, float xOut)
-{
+void Arches(LowPolyMesh& m, const Frame& f, int slot, float inner, float outer, float xIn, float xOut) {
     m.SetMirrorX(true);
     for (float zc : {f.frontZ, f.rearZ}) {
         constexpr int n = 6;
@@ -79,14 +75,12 @@ void Arches(LowPolyMesh& m, const Frame& f, int slot, float inner, float outer, 
 
 // A cabin: the painted prism, its glass edges, and side windows inset into both sides.
 void Cabin(LowPolyMesh& m, const P& profile, float hw, float bevel, const std::vector<int>& edgeSlots,
-           float windowInset, int frameSlot = kPaint)
-{
+           float windowInset, int frameSlot = kPaint) {
     m.Prism(frameSlot, profile, -hw, hw, bevel, edgeSlots);
     // Side windows: the profile shrunk, a hair outside the body's side faces.
     P window;
     Vector2 c;
-    for (const Vector2& p : profile)
-        c = c + p;
+    for (const Vector2& p : profile) c = c + p;
     c = c / static_cast<float>(profile.size());
     for (const Vector2& p : profile) {
         const Vector2 d = p - c;
@@ -98,41 +92,35 @@ void Cabin(LowPolyMesh& m, const P& profile, float hw, float bevel, const std::v
     m.SetMirrorX(false);
 }
 
-void Headlamps(LowPolyMesh& m, float x0, float x1, float y0, float y1, float z)
-{
+void Headlamps(LowPolyMesh& m, float x0, float x1, float y0, float y1, float z) {
     PairBox(m, kChrome, x0 - 0.02f, x1 + 0.02f, y0 - 0.02f, y1 + 0.02f, z - 0.04f, z + 0.01f);
     PairBox(m, kLamp, x0, x1, y0, y1, z - 0.02f, z + 0.03f);
 }
 
-void RoundHeadlamps(LowPolyMesh& m, float x, float y, float r, float z)
-{
+void RoundHeadlamps(LowPolyMesh& m, float x, float y, float r, float z) {
     for (float sx : {-1.0f, 1.0f}) {
         m.CylinderZ(kChrome, {sx * x, y, z + 0.01f}, r + 0.03f, 0.06f, 12);
         m.CylinderZ(kLamp, {sx * x, y, z + 0.03f}, r, 0.04f, 12);
     }
 }
 
-void TailLamps(LowPolyMesh& m, float x0, float x1, float y0, float y1, float z)
-{
+void TailLamps(LowPolyMesh& m, float x0, float x1, float y0, float y1, float z) {
     PairBox(m, kTail, x0, x1, y0, y1, z - 0.03f, z + 0.02f);
 }
 
-void Mirrors(LowPolyMesh& m, float hw, float y, float z)
-{
+void Mirrors(LowPolyMesh& m, float hw, float y, float z) {
     PairBox(m, kBlack, hw - 0.02f, hw + 0.16f, y, y + 0.14f, z - 0.12f, z, 0.02f);
 }
 
 // Lamps and cameras shared by the kinds: reverse lamps just inside the brake lamps.
-void RearLights(CarBody& b, float xOuter, float xInner, float y, float z)
-{
+void RearLights(CarBody& b, float xOuter, float xInner, float y, float z) {
     b.brakeLamps = {Vector3{-xOuter, y, z}, Vector3{xOuter, y, z}, Vector3{xInner, y, z}, Vector3{-xInner, y, z}};
     b.reverseLamps = {Vector3{-xInner, y - 0.12f, z}, Vector3{xInner, y - 0.12f, z}};
 }
 
 // ---- the five kinds ----------------------------------------------------------------------
 
-void Pickup(CarBody& b, const CarSpec& s, const Frame& f, bool raptor, bool separate)
-{
+void Pickup(CarBody& b, const CarSpec& s, const Frame& f, bool raptor, bool separate) {
     LowPolyMesh& m = b.body;
     const float yB = f.R * (raptor ? 1.55f : 1.45f);
     const float belt = yB + (raptor ? 0.72f : 0.66f);
@@ -143,7 +131,11 @@ void Pickup(CarBody& b, const CarSpec& s, const Frame& f, bool raptor, bool sepa
 
     // Nose and cab floor.
     m.Prism(kPaint,
-            {{cabRear, yB}, {f.zF - 0.12f, yB}, {f.zF, yB + 0.2f}, {f.zF, belt - 0.12f}, {f.zF - 0.45f, belt},
+            {{cabRear, yB},
+             {f.zF - 0.12f, yB},
+             {f.zF, yB + 0.2f},
+             {f.zF, belt - 0.12f},
+             {f.zF - 0.45f, belt},
              {cabRear, belt + 0.02f}},
             -hw, hw, 0.07f);
     // Cab with windscreen (edge 1) and rear window (edge 3).
@@ -181,8 +173,7 @@ void Pickup(CarBody& b, const CarSpec& s, const Frame& f, bool raptor, bool sepa
         Headlamps(m, 0.68f, hw - 0.08f, belt - 0.36f, belt - 0.18f, f.zF - 0.02f);
         m.Box(kPaint, {-0.38f, belt - 0.03f, 0.4f}, {0.38f, belt + 0.08f, f.zF - 0.7f}, 0.04f);
         m.Box(kBlack, {-0.3f, belt + 0.0f, f.zF - 0.72f}, {0.3f, belt + 0.07f, f.zF - 0.69f});
-        for (float sx : {-1.0f, 1.0f})
-            m.CylinderZ(kChrome, {sx * 0.55f, yB + 0.02f, f.zR - 0.05f}, 0.05f, 0.3f, 10);
+        for (float sx : {-1.0f, 1.0f}) m.CylinderZ(kChrome, {sx * 0.55f, yB + 0.02f, f.zR - 0.05f}, 0.05f, 0.3f, 10);
         Arches(m, f, kBlack, f.R + 0.05f, f.R + 0.13f, hw - 0.04f, hw + 0.06f);
         TailLamps(m, hw - 0.12f, hw - 0.01f, belt - 0.42f, belt - 0.06f, f.zR);
     } else {
@@ -212,13 +203,16 @@ void Pickup(CarBody& b, const CarSpec& s, const Frame& f, bool raptor, bool sepa
                     {s.width - 0.14f, roof - belt, cabFront - cabRear - 0.3f}}};
 }
 
-void Rover(CarBody& b, const CarSpec& s, const Frame& f)
-{
+void Rover(CarBody& b, const CarSpec& s, const Frame& f) {
     LowPolyMesh& m = b.body;
     const float yB = f.R * 1.45f, belt = yB + 0.7f, roof = belt + 0.66f, hw = f.hw;
     const float cabFront = f.zF - 1.35f;
     m.Prism(kPaint,
-            {{f.zR, yB + 0.05f}, {f.zF - 0.12f, yB}, {f.zF, yB + 0.22f}, {f.zF, belt - 0.1f}, {f.zF - 0.35f, belt},
+            {{f.zR, yB + 0.05f},
+             {f.zF - 0.12f, yB},
+             {f.zF, yB + 0.22f},
+             {f.zF, belt - 0.1f},
+             {f.zF - 0.35f, belt},
              {f.zR, belt}},
             -hw, hw, 0.09f);
     Cabin(m, {{f.zR + 0.04f, belt}, {cabFront, belt}, {cabFront - 0.55f, roof}, {f.zR + 0.12f, roof}}, hw - 0.06f,
@@ -247,17 +241,22 @@ void Rover(CarBody& b, const CarSpec& s, const Frame& f)
     b.bonnetCamera = {0.0f, belt + 0.3f, f.zF - 0.45f};
     b.driverCamera = {-0.4f, roof - 0.3f, cabFront - 0.95f};
     b.colliders = {{{0.0f, (yB + belt) * 0.5f, 0.0f}, {s.width, belt - yB, s.length}},
-                   {{0.0f, (belt + roof) * 0.5f, (f.zR + cabFront) * 0.5f}, {s.width - 0.12f, roof - belt, cabFront - f.zR - 0.3f}}};
+                   {{0.0f, (belt + roof) * 0.5f, (f.zR + cabFront) * 0.5f},
+                    {s.width - 0.12f, roof - belt, cabFront - f.zR - 0.3f}}};
 }
 
-void Jeep(CarBody& b, const CarSpec& s, const Frame& f)
-{
+void Jeep(CarBody& b, const CarSpec& s, const Frame& f) {
     LowPolyMesh& m = b.body;
     const float yB = f.R * 1.5f, belt = yB + 0.6f, hw = f.hw;
     const float screen = f.zF - 1.25f;  // windscreen foot
     // Hood with the seven-slot grille face.
-    m.Prism(kPaint, {{screen, yB}, {f.zF - 0.05f, yB}, {f.zF, yB + 0.1f}, {f.zF, belt - 0.04f}, {f.zF - 0.1f, belt},
-                     {screen, belt}},
+    m.Prism(kPaint,
+            {{screen, yB},
+             {f.zF - 0.05f, yB},
+             {f.zF, yB + 0.1f},
+             {f.zF, belt - 0.04f},
+             {f.zF - 0.1f, belt},
+             {screen, belt}},
             -hw + 0.12f, hw - 0.12f, 0.04f);
     for (int k = -3; k <= 3; ++k) {
         const float x = 0.09f * static_cast<float>(k);
@@ -281,18 +280,28 @@ void Jeep(CarBody& b, const CarSpec& s, const Frame& f)
     PairBox(m, kBlack, hw - 0.16f, hw - 0.08f, belt + 0.2f, belt + 0.3f, f.zR + 0.15f, barZ, 0.02f);
     // Windscreen: a painted frame round a glass pane, leaning back.
     const float lean = 0.18f, top = belt + 0.55f;
-    m.Prism(kPaint, {{screen + 0.04f, belt}, {screen + 0.1f, belt}, {screen + 0.1f - lean, top}, {screen + 0.04f - lean, top}},
+    m.Prism(kPaint,
+            {{screen + 0.04f, belt}, {screen + 0.1f, belt}, {screen + 0.1f - lean, top}, {screen + 0.04f - lean, top}},
             -hw + 0.08f, hw - 0.08f, 0.0f);
-    m.Prism(kGlass, {{screen + 0.03f, belt + 0.05f}, {screen + 0.11f, belt + 0.05f}, {screen + 0.11f - lean * 0.9f, top - 0.05f},
-                     {screen + 0.03f - lean * 0.9f, top - 0.05f}},
+    m.Prism(kGlass,
+            {{screen + 0.03f, belt + 0.05f},
+             {screen + 0.11f, belt + 0.05f},
+             {screen + 0.11f - lean * 0.9f, top - 0.05f},
+             {screen + 0.03f - lean * 0.9f, top - 0.05f}},
             -hw + 0.13f, hw - 0.13f, 0.0f);
     // Flat fenders over the front wheels, rear flares, steel bumpers, spare wheel.
     m.SetMirrorX(true);
-    m.Prism(kPaint, {{f.frontZ - f.R - 0.25f, belt - 0.15f}, {f.frontZ + f.R + 0.3f, belt - 0.22f},
-                     {f.frontZ + f.R + 0.3f, belt - 0.17f}, {f.frontZ - f.R - 0.25f, belt - 0.1f}},
+    m.Prism(kPaint,
+            {{f.frontZ - f.R - 0.25f, belt - 0.15f},
+             {f.frontZ + f.R + 0.3f, belt - 0.22f},
+             {f.frontZ + f.R + 0.3f, belt - 0.17f},
+             {f.frontZ - f.R - 0.25f, belt - 0.1f}},
             hw - 0.13f, hw + 0.12f, 0.02f);
-    m.Prism(kPaint, {{screen - 0.05f, yB + 0.02f}, {f.frontZ - f.R - 0.2f, yB + 0.02f}, {f.frontZ - f.R - 0.25f, belt - 0.12f},
-                     {screen - 0.05f, yB + 0.1f}},
+    m.Prism(kPaint,
+            {{screen - 0.05f, yB + 0.02f},
+             {f.frontZ - f.R - 0.2f, yB + 0.02f},
+             {f.frontZ - f.R - 0.25f, belt - 0.12f},
+             {screen - 0.05f, yB + 0.1f}},
             hw - 0.03f, hw + 0.1f, 0.01f);
     m.SetMirrorX(false);
     Arches(m, f, kBlack, f.R + 0.05f, f.R + 0.15f, hw - 0.04f, hw + 0.1f);
@@ -311,19 +320,18 @@ void Jeep(CarBody& b, const CarSpec& s, const Frame& f)
                    {{0.0f, belt + 0.4f, barZ}, {s.width - 0.2f, 0.8f, 0.3f}}};
 }
 
-void Truck(CarBody& b, const CarSpec& s, const Frame& f)
-{
+void Truck(CarBody& b, const CarSpec& s, const Frame& f) {
     LowPolyMesh& m = b.body;
     const float yB = f.R * 1.6f, belt = yB + 0.62f, roof = belt + 0.56f, hw = f.hw;
     const float cabFront = f.zF - 1.6f;
     // Wide flat body with the sloped nose.
-    m.Prism(kPaint,
-            {{f.zR, yB}, {f.zF - 0.35f, yB}, {f.zF, yB + 0.28f}, {f.zF, belt - 0.12f}, {f.zF - 0.1f, belt},
-             {f.zR, belt}},
-            -hw, hw, 0.05f);
+    m.Prism(
+        kPaint,
+        {{f.zR, yB}, {f.zF - 0.35f, yB}, {f.zF, yB + 0.28f}, {f.zF, belt - 0.12f}, {f.zF - 0.1f, belt}, {f.zR, belt}},
+        -hw, hw, 0.05f);
     // Low cabin with small windows and an upright screen.
-    Cabin(m, {{f.zR + 0.15f, belt}, {cabFront, belt}, {cabFront - 0.22f, roof}, {f.zR + 0.2f, roof}}, hw - 0.12f,
-          0.04f, {kPaint, kGlass, kPaint, kGlass}, 0.14f);
+    Cabin(m, {{f.zR + 0.15f, belt}, {cabFront, belt}, {cabFront - 0.22f, roof}, {f.zR + 0.2f, roof}}, hw - 0.12f, 0.04f,
+          {kPaint, kGlass, kPaint, kGlass}, 0.14f);
     // Grille with vertical slots, square lamps, heavy bumpers, roof gear, wide flat fenders.
     Across(m, kBlack, 0.5f, yB + 0.32f, belt - 0.14f, f.zF - 0.02f, f.zF + 0.01f);
     for (int k = -4; k <= 4; ++k) {
@@ -340,8 +348,11 @@ void Truck(CarBody& b, const CarSpec& s, const Frame& f)
         m.Box(kLamp, {x - 0.1f, roof + 0.02f, cabFront - 0.35f}, {x + 0.1f, roof + 0.14f, cabFront - 0.27f});
     m.SetMirrorX(true);
     for (float zc : {f.frontZ, f.rearZ})
-        m.Prism(kPaint, {{zc - f.R - 0.22f, belt - 0.12f}, {zc + f.R + 0.22f, belt - 0.12f}, {zc + f.R + 0.18f, belt - 0.04f},
-                         {zc - f.R - 0.18f, belt - 0.04f}},
+        m.Prism(kPaint,
+                {{zc - f.R - 0.22f, belt - 0.12f},
+                 {zc + f.R + 0.22f, belt - 0.12f},
+                 {zc + f.R + 0.18f, belt - 0.04f},
+                 {zc - f.R - 0.18f, belt - 0.04f}},
                 hw - 0.1f, hw + 0.16f, 0.02f);
     m.SetMirrorX(false);
     Arches(m, f, kBlack, f.R + 0.05f, f.R + 0.14f, hw - 0.04f, hw + 0.14f);
@@ -351,13 +362,13 @@ void Truck(CarBody& b, const CarSpec& s, const Frame& f)
     b.bonnetCamera = {0.0f, belt + 0.3f, f.zF - 0.5f};
     b.driverCamera = {-0.5f, roof - 0.25f, cabFront - 0.6f};
     b.colliders = {{{0.0f, (yB + belt) * 0.5f, 0.0f}, {s.width, belt - yB, s.length}},
-                   {{0.0f, (belt + roof) * 0.5f, (f.zR + cabFront) * 0.5f}, {s.width - 0.24f, roof - belt, cabFront - f.zR - 0.4f}}};
+                   {{0.0f, (belt + roof) * 0.5f, (f.zR + cabFront) * 0.5f},
+                    {s.width - 0.24f, roof - belt, cabFront - f.zR - 0.4f}}};
 }
 
 }  // namespace
 
-CarBody CarBody::Build(const CarSpec& spec, bool separateExtra)
-{
+CarBody CarBody::Build(const CarSpec& spec, bool separateExtra) {
     CarBody b;
     const Frame f = MakeFrame(spec);
     if (spec.kind == "rover")
@@ -376,8 +387,7 @@ CarBody CarBody::Build(const CarSpec& spec, bool separateExtra)
     return b;
 }
 
-std::shared_ptr<engine::Mesh> BuildWheelMesh(float radius, float width, const std::string& style)
-{
+std::shared_ptr<engine::Mesh> BuildWheelMesh(float radius, float width, const std::string& style) {
     LowPolyMesh m;
     constexpr int tyre = 0, rim = 1;
     const int n = 20;
@@ -398,8 +408,11 @@ std::shared_ptr<engine::Mesh> BuildWheelMesh(float radius, float width, const st
         // A lug on one half, staggered from one segment to the next.
         const float x0 = odd ? -hw : -hw * 0.15f, x1 = odd ? hw * 0.15f : hw;
         const float b0 = a0 + 0.03f, b1 = a1 - 0.03f;
-        m.Prism(tyre, {{std::sin(b0) * groove, std::cos(b0) * groove}, {std::sin(b0) * radius, std::cos(b0) * radius},
-                       {std::sin(b1) * radius, std::cos(b1) * radius}, {std::sin(b1) * groove, std::cos(b1) * groove}},
+        m.Prism(tyre,
+                {{std::sin(b0) * groove, std::cos(b0) * groove},
+                 {std::sin(b0) * radius, std::cos(b0) * radius},
+                 {std::sin(b1) * radius, std::cos(b1) * radius},
+                 {std::sin(b1) * groove, std::cos(b1) * groove}},
                 x0, x1, 0.0f);
         // Sidewalls from the tread down to the rim, and the rim's dish.
         for (float sx : {-1.0f, 1.0f}) {
@@ -407,7 +420,8 @@ std::shared_ptr<engine::Mesh> BuildWheelMesh(float radius, float width, const st
             // Sidewall texture coordinates run across it (0.55 at the rim, 0.95 at the tread), so a
             // tyre picture can carry a letter band round the wheel.
             const Vector2 atTread{0.95f, 0.5f}, atRim{0.55f, 0.5f};
-            m.Triangle(tyre, ring(a0, groove, xs), ring(a1, groove, xs), ring(a1, rimR, xs), c, atTread, atTread, atRim);
+            m.Triangle(tyre, ring(a0, groove, xs), ring(a1, groove, xs), ring(a1, rimR, xs), c, atTread, atTread,
+                       atRim);
             m.Triangle(tyre, ring(a0, groove, xs), ring(a1, rimR, xs), ring(a0, rimR, xs), c, atTread, atRim, atRim);
             m.Triangle(rim, ring(a0, rimR, xs), ring(a1, rimR, xs), ring(am, rimR * 0.25f, xr), c);
         }

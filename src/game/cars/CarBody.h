@@ -15,18 +15,18 @@
 namespace game {
 
 struct CarBody {
-    LowPolyMesh body;               ///< "Body/BodyMesh"
-    LowPolyMesh extra;              ///< The second painted renderer (pickup bed, raptor tail gate)
-    std::string extraName;          ///< "parts", "tail gate" or empty (no second renderer)
-    engine::Vector3 extraOrigin;    ///< Where the extra renderer's object sits (its pieces are relative to it)
+    LowPolyMesh body;             ///< "Body/BodyMesh"
+    LowPolyMesh extra;            ///< The second painted renderer (pickup bed, raptor tail gate)
+    std::string extraName;        ///< "parts", "tail gate" or empty (no second renderer)
+    engine::Vector3 extraOrigin;  ///< Where the extra renderer's object sits (its pieces are relative to it)
     std::array<engine::Vector3, 2> reverseLamps;  ///< "white1" (left), "white2" (right)
-    std::array<engine::Vector3, 4> brakeLamps;    ///< "red1" … "red4": left outer, right outer, right inner, left inner
-    engine::Vector3 bonnetCamera;   ///< "Camera3Pos"
-    engine::Vector3 driverCamera;   ///< "Camera4Pos"
+    std::array<engine::Vector3, 4> brakeLamps;  ///< "red1" … "red4": left outer, right outer, right inner, left inner
+    engine::Vector3 bonnetCamera;               ///< "Camera3Pos"
+    engine::Vector3 driverCamera;               ///< "Camera4Pos"
     struct Box {
         engine::Vector3 center, size;
     };
-    std::vector<Box> colliders;     ///< Collision boxes of the body
+    std::vector<Box> colliders;  ///< Collision boxes of the body
 
     /// Builds the body of `spec.kind` (an unknown kind builds a pickup and logs a warning). With
     /// `separateExtra` off, the extra pieces go into the body mesh (the showroom car 1).

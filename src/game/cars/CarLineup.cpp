@@ -25,8 +25,7 @@ using engine::Vector3;
 
 namespace {
 
-std::shared_ptr<engine::Texture> GrassTexture()
-{
+std::shared_ptr<engine::Texture> GrassTexture() {
     auto tex = std::make_shared<engine::Texture>(128, 128);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
@@ -39,8 +38,7 @@ std::shared_ptr<engine::Texture> GrassTexture()
     return tex;
 }
 
-void BuildLineup()
-{
+void BuildLineup() {
     engine::RenderSettings& rs = engine::RenderSettings::current();
     rs.skyTopColor = {0.22f, 0.45f, 0.82f};
     rs.skyHorizonColor = {0.78f, 0.85f, 0.9f};
@@ -96,8 +94,7 @@ void BuildLineup()
 
 }  // namespace
 
-void RegisterCarContent()
-{
+void RegisterCarContent() {
     CarTemplates::Register();
     RegisterTemplateCheck("car", [](GameObject& root, const std::string& path, std::vector<std::string>& problems) {
         const auto digit = path.find_last_of("0123456789");

@@ -18,13 +18,10 @@ namespace {
 
 constexpr std::size_t kMaxCarFileBytes = 256 * 1024;
 
-float Number(const json& j, const char* key, float fallback, float lo, float hi)
-{
+float Number(const json& j, const char* key, float fallback, float lo, float hi) {
     const auto it = j.find(key);
-    if (it == j.end())
-        return fallback;
-    if (!it->is_number())
-        throw SettingsError(std::string("field '") + key + "': expected a number");
+    if (it == j.end()) return fallback;
+    if (!it->is_number()) throw SettingsError(std::string("field '") + key + "': expected a number");
     const double v = it->get<double>();
     if (!std::isfinite(v) || v < lo || v > hi)
         throw SettingsError(std::string("field '") + key + "': " + std::to_string(v) + " is outside " +
@@ -32,53 +29,43 @@ float Number(const json& j, const char* key, float fallback, float lo, float hi)
     return static_cast<float>(v);
 }
 
-engine::Vector3 Vector(const json& j, const char* key, engine::Vector3 fallback)
-{
+engine::Vector3 Vector(const json& j, const char* key, engine::Vector3 fallback) {
     const auto it = j.find(key);
-    if (it == j.end())
-        return fallback;
+    if (it == j.end()) return fallback;
     if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number())
         throw SettingsError(std::string("field '") + key + "': expected [x, y, z]");
     return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
 }
 
-engine::Color Colour(const json& j, const char* key, engine::Color fallback)
-{
+engine::Color Colour(const json& j, const char* key, engine::Color fallback) {
     const auto it = j.find(key);
-    if (it == j.end())
-        return fallback;
+    if (it == j.end()) return fallback;
     if (!it->is_array() || it->size() < 3 || it->size() > 4)
         throw SettingsError(std::string("field '") + key + "': expected [r, g, b] in 0..1");
     engine::Color c = fallback;
     for (std::size_t i = 0; i < it->size(); ++i) {
-        if (!(*it)[i].is_number())
-            throw SettingsError(std::string("field '") + key + "': expected [r, g, b] in 0..1");
+        if (!(*it)[i].is_number()) throw SettingsError(std::string("field '") + key + "': expected [r, g, b] in 0..1");
         c[static_cast<int>(i)] = std::clamp((*it)[i].get<float>(), 0.0f, 1.0f);
     }
     return c;
 }
 
-std::string Text(const json& j, const char* key, const std::string& fallback)
-{
+std::string Text(const json& j, const char* key, const std::string& fallback) {
     const auto it = j.find(key);
-    if (it == j.end())
-        return fallback;
-    if (!it->is_string())
-        throw SettingsError(std::string("field '") + key + "': expected a string");
+    if (it == j.end()) return fallback;
+    if (!it->is_string()) throw SettingsError(std::string("field '") + key + "': expected a string");
     return it->get<std::string>();
 }
 
-std::vector<CarSlot> Slots(const json& j, const char* key)
-{
+std::vector<CarSlot> Slots(const json& j, const char* key) {
     static const std::map<std::string, CarSlot> names = {
-        {"paint", CarSlot::Paint}, {"glass", CarSlot::Glass},       {"chrome", CarSlot::Chrome},
-        {"black", CarSlot::Black}, {"lamp", CarSlot::Lamp},         {"tailLamp", CarSlot::TailLamp},
+        {"paint", CarSlot::Paint}, {"glass", CarSlot::Glass}, {"chrome", CarSlot::Chrome},
+        {"black", CarSlot::Black}, {"lamp", CarSlot::Lamp},   {"tailLamp", CarSlot::TailLamp},
         {"trim", CarSlot::Trim},   {"amber", CarSlot::Amber},
     };
     std::vector<CarSlot> out;
     const auto it = j.find(key);
-    if (it == j.end())
-        return out;
+    if (it == j.end()) return out;
     if (!it->is_array() || it->size() > 16)
         throw SettingsError(std::string("field '") + key + "': expected a list of slot looks");
     for (const auto& v : *it) {
@@ -91,8 +78,7 @@ std::vector<CarSlot> Slots(const json& j, const char* key)
     return out;
 }
 
-int Find(const std::vector<CarSlot>& slots, CarSlot look)
-{
+int Find(const std::vector<CarSlot>& slots, CarSlot look) {
     const auto it = std::find(slots.begin(), slots.end(), look);
     return it == slots.end() ? -1 : static_cast<int>(it - slots.begin());
 }
@@ -102,8 +88,7 @@ int Find(const std::vector<CarSlot>& slots, CarSlot look)
 int CarSpec::BodySlot(CarSlot look) const { return Find(bodySlots, look); }
 int CarSpec::ExtraSlot(CarSlot look) const { return Find(extraSlots, look); }
 
-std::optional<CarSpec> CarSpec::Load(int index)
-{
+std::optional<CarSpec> CarSpec::Load(int index) {
     const std::string file = "Cars/Car" + std::to_string(index) + ".car.json";
     std::string text;
     if (!engine::Resources::ReadText(file, text)) {
@@ -113,8 +98,7 @@ std::optional<CarSpec> CarSpec::Load(int index)
     return Parse(text, file, index);
 }
 
-std::optional<CarSpec> CarSpec::Parse(const std::string& text, const std::string& what, int index)
-{
+std::optional<CarSpec> CarSpec::Parse(const std::string& text, const std::string& what, int index) {
     if (text.size() > kMaxCarFileBytes) {
         engine::Debug::LogError("Car file '{}' is larger than {} bytes", what, kMaxCarFileBytes);
         return std::nullopt;
@@ -136,13 +120,11 @@ std::optional<CarSpec> CarSpec::Parse(const std::string& text, const std::string
         s.trim = Colour(j, "trim", s.trim);
         s.bodySlots = Slots(j, "bodySlots");
         s.extraSlots = Slots(j, "extraSlots");
-        if (s.BodySlot(CarSlot::Paint) < 0)
-            throw SettingsError("field 'bodySlots': the body needs a paint slot");
+        if (s.BodySlot(CarSlot::Paint) < 0) throw SettingsError("field 'bodySlots': the body needs a paint slot");
         s.mass = Number(j, "mass", s.mass, 100.0f, 20000.0f);
         s.centerOfMass = Vector(j, "centerOfMass", s.centerOfMass);
         if (const auto w = j.find("wheels"); w != j.end()) {
-            if (!w->is_object())
-                throw SettingsError("field 'wheels': expected an object");
+            if (!w->is_object()) throw SettingsError("field 'wheels': expected an object");
             auto& wh = s.wheels;
             wh.radius = Number(*w, "radius", wh.radius, 0.2f, 1.0f);
             wh.width = Number(*w, "width", wh.width, 0.1f, 0.8f);
@@ -164,8 +146,7 @@ std::optional<CarSpec> CarSpec::Parse(const std::string& text, const std::string
             s.engineClip = Text(*a, "clip", "");
             s.engineAudioBaseRpm = Number(*a, "baseRpm", s.engineAudioBaseRpm, 100.0f, 20000.0f);
         }
-        if (const auto v = j.find("vehicle"); v != j.end())
-            vehicle::SettingsReader::ReadVehicle(*v, s.vehicle);
+        if (const auto v = j.find("vehicle"); v != j.end()) vehicle::SettingsReader::ReadVehicle(*v, s.vehicle);
     } catch (const SettingsError& e) {
         engine::Debug::LogError("Car file '{}': {}", what, e.what());
         return std::nullopt;

@@ -21,39 +21,39 @@ namespace game {
 enum class CarSlot { Paint, Glass, Chrome, Black, Lamp, TailLamp, Trim, Amber, Count };
 
 struct CarSpec {
-    int index = 0;                    ///< 1..5
-    std::string name;                 ///< Name shown in the garage
-    int price = 0;                    ///< Coins (0: owned from the start)
-    std::string kind;                 ///< Body: "pickup", "rover", "jeep", "raptor", "truck"
-    float length = 4.8f;              ///< Body length (m)
-    float width = 1.9f;               ///< Body width without fender flares (m)
+    int index = 0;                                ///< 1..5
+    std::string name;                             ///< Name shown in the garage
+    int price = 0;                                ///< Coins (0: owned from the start)
+    std::string kind;                             ///< Body: "pickup", "rover", "jeep", "raptor", "truck"
+    float length = 4.8f;                          ///< Body length (m)
+    float width = 1.9f;                           ///< Body width without fender flares (m)
     engine::Color paint{0.8f, 0.1f, 0.1f, 1.0f};  ///< Colour of the first paint, used where no paint resource loads
     engine::Color trim{0.1f, 0.1f, 0.1f, 1.0f};   ///< Second body colour (roof, bars)
-    std::vector<CarSlot> bodySlots;   ///< Material slots of "Body/BodyMesh", in order
+    std::vector<CarSlot> bodySlots;               ///< Material slots of "Body/BodyMesh", in order
     std::vector<CarSlot> extraSlots;  ///< Slots of the second painted renderer ("parts", "tail gate"), if any
 
-    float mass = 1500.0f;             ///< Body mass (kg)
+    float mass = 1500.0f;                            ///< Body mass (kg)
     engine::Vector3 centerOfMass{0.0f, 0.6f, 0.0f};  ///< Local centre of mass (m)
 
     struct Wheels {
-        float radius = 0.4f;          ///< Tyre radius (m)
-        float width = 0.3f;           ///< Tyre width (m)
-        float mass = 25.0f;           ///< Wheel mass (kg)
-        float track = 1.65f;          ///< Distance between the left and right wheel centres (m)
-        float frontZ = 1.5f;          ///< Front axle position along the car (m)
-        float rearZ = -1.5f;          ///< Rear axle position (m)
-        float height = 0.55f;         ///< Height of the wheel colliders above the car's origin (m)
-        float suspensionDistance = 0.22f;  ///< Travel (m); the garage upgrade overwrites it
-        float springRate = 35000.0f;  ///< N/m
-        float damperRate = 3000.0f;   ///< N·s/m
+        float radius = 0.4f;                           ///< Tyre radius (m)
+        float width = 0.3f;                            ///< Tyre width (m)
+        float mass = 25.0f;                            ///< Wheel mass (kg)
+        float track = 1.65f;                           ///< Distance between the left and right wheel centres (m)
+        float frontZ = 1.5f;                           ///< Front axle position along the car (m)
+        float rearZ = -1.5f;                           ///< Rear axle position (m)
+        float height = 0.55f;                          ///< Height of the wheel colliders above the car's origin (m)
+        float suspensionDistance = 0.22f;              ///< Travel (m); the garage upgrade overwrites it
+        float springRate = 35000.0f;                   ///< N/m
+        float damperRate = 3000.0f;                    ///< N·s/m
         engine::Color rim{0.75f, 0.75f, 0.78f, 1.0f};  ///< Rim colour
     } wheels;
 
-    float dragCoefficient = 0.45f;     ///< KzAeroSurface drag (kg/m)
-    float downforceCoefficient = 0.05f;///< KzAeroSurface downforce (kg/m)
-    std::string engineClip;            ///< Looping engine sound ("Audio/Engine/Car1")
-    float engineAudioBaseRpm = 2500.0f;///< Engine speed at which the clip plays at pitch 1 (rpm)
-    vehicle::VehicleSettings vehicle;  ///< Every simulation section
+    float dragCoefficient = 0.45f;       ///< KzAeroSurface drag (kg/m)
+    float downforceCoefficient = 0.05f;  ///< KzAeroSurface downforce (kg/m)
+    std::string engineClip;              ///< Looping engine sound ("Audio/Engine/Car1")
+    float engineAudioBaseRpm = 2500.0f;  ///< Engine speed at which the clip plays at pitch 1 (rpm)
+    vehicle::VehicleSettings vehicle;    ///< Every simulation section
 
     /// Slot index of a look in the body renderer, −1 when the body has none.
     int BodySlot(CarSlot look) const;

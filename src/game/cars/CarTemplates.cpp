@@ -40,28 +40,24 @@ using engine::Vector3;
 
 namespace {
 
-std::array<std::shared_ptr<const CarSpec>, CarTemplates::kCarCount + 1>& Specs()
-{
+std::array<std::shared_ptr<const CarSpec>, CarTemplates::kCarCount + 1>& Specs() {
     static std::array<std::shared_ptr<const CarSpec>, CarTemplates::kCarCount + 1> specs;
     return specs;
 }
 
-std::vector<CarTemplates::BuildHook>& Hooks()
-{
+std::vector<CarTemplates::BuildHook>& Hooks() {
     static std::vector<CarTemplates::BuildHook> hooks;
     return hooks;
 }
 
-std::shared_ptr<Material> Plain(const Color& c, float specular = 0.0f)
-{
+std::shared_ptr<Material> Plain(const Color& c, float specular = 0.0f) {
     auto m = std::make_shared<Material>();
     m->color = c;
     m->specular = specular;
     return m;
 }
 
-std::shared_ptr<Material> Glow(const Color& c, float emission)
-{
+std::shared_ptr<Material> Glow(const Color& c, float emission) {
     auto m = std::make_shared<Material>(Material::Shading::SelfLit, c);
     m->emission = emission;
     return m;
@@ -69,24 +65,20 @@ std::shared_ptr<Material> Glow(const Color& c, float emission)
 
 // The first paint of a car: car 1's paint is a picture on a white lit material, the others'
 // are materials. The file's colour stands in when the resource is missing.
-std::shared_ptr<Material> FirstPaint(const CarSpec& s)
-{
+std::shared_ptr<Material> FirstPaint(const CarSpec& s) {
     const std::string path = "Textures/Car" + std::to_string(s.index) + "/1";
     if (s.index == 1) {
         auto m = Plain(Color::white(), 0.35f);
         m->name = "Car1Paint";
         m->mainTexture = engine::Resources::Load<engine::Texture>(path);
-        if (!m->mainTexture)
-            m->color = s.paint;
+        if (!m->mainTexture) m->color = s.paint;
         return m;
     }
-    if (auto m = engine::Resources::Load<Material>(path))
-        return m;
+    if (auto m = engine::Resources::Load<Material>(path)) return m;
     return Plain(s.paint, 0.35f);
 }
 
-std::shared_ptr<Material> Look(const CarSpec& s, CarSlot look, const std::shared_ptr<Material>& paint)
-{
+std::shared_ptr<Material> Look(const CarSpec& s, CarSlot look, const std::shared_ptr<Material>& paint) {
     static const auto glass = Plain({0.05f, 0.07f, 0.1f, 1.0f}, 0.45f);
     static const auto chrome = Plain({0.82f, 0.84f, 0.88f, 1.0f}, 1.0f);
     static const auto black = Plain({0.07f, 0.07f, 0.075f, 1.0f}, 0.15f);
@@ -94,40 +86,34 @@ std::shared_ptr<Material> Look(const CarSpec& s, CarSlot look, const std::shared
     static const auto tail = Glow({0.75f, 0.04f, 0.03f, 1.0f}, 0.9f);
     static const auto amber = Glow({1.0f, 0.55f, 0.05f, 1.0f}, 1.2f);
     switch (look) {
-    case CarSlot::Paint: return paint;
-    case CarSlot::Glass: return glass;
-    case CarSlot::Chrome: return chrome;
-    case CarSlot::Black: return black;
-    case CarSlot::Lamp: return lamp;
-    case CarSlot::TailLamp: return tail;
-    case CarSlot::Trim: return Plain(s.trim, 0.2f);
-    case CarSlot::Amber: return amber;
-    case CarSlot::Count: break;
+        case CarSlot::Paint: return paint;
+        case CarSlot::Glass: return glass;
+        case CarSlot::Chrome: return chrome;
+        case CarSlot::Black: return black;
+        case CarSlot::Lamp: return lamp;
+        case CarSlot::TailLamp: return tail;
+        case CarSlot::Trim: return Plain(s.trim, 0.2f);
+        case CarSlot::Amber: return amber;
+        case CarSlot::Count: break;
     }
     return black;
 }
 
-std::vector<int> Order(const std::vector<CarSlot>& slots)
-{
+std::vector<int> Order(const std::vector<CarSlot>& slots) {
     std::vector<int> order;
-    for (CarSlot s : slots)
-        order.push_back(static_cast<int>(s));
+    for (CarSlot s : slots) order.push_back(static_cast<int>(s));
     return order;
 }
 
 std::vector<std::shared_ptr<Material>> Materials(const CarSpec& s, const std::vector<CarSlot>& slots,
-                                                 const std::shared_ptr<Material>& paint)
-{
+                                                 const std::shared_ptr<Material>& paint) {
     std::vector<std::shared_ptr<Material>> out;
-    for (CarSlot look : slots)
-        out.push_back(Look(s, look, paint));
+    for (CarSlot look : slots) out.push_back(Look(s, look, paint));
     return out;
 }
 
-std::shared_ptr<Material> FirstTyre()
-{
-    if (auto m = engine::Resources::Load<Material>("TireMaterials/1"))
-        return m;
+std::shared_ptr<Material> FirstTyre() {
+    if (auto m = engine::Resources::Load<Material>("TireMaterials/1")) return m;
     return Plain({0.09f, 0.09f, 0.09f, 1.0f});
 }
 
@@ -137,58 +123,49 @@ struct CarMeshes {
     std::shared_ptr<engine::Mesh> bodyMesh, extraMesh, showroomBody, showroomTail, wheel;
 };
 
-std::map<const CarSpec*, CarMeshes>& MeshCache()
-{
+std::map<const CarSpec*, CarMeshes>& MeshCache() {
     static std::map<const CarSpec*, CarMeshes> cache;
     return cache;
 }
 
 // Cached per registered car file (Register empties the cache along with the files it replaces).
-const CarMeshes& Meshes(const CarSpec& s)
-{
+const CarMeshes& Meshes(const CarSpec& s) {
     auto& cache = MeshCache();
     auto it = cache.find(&s);
-    if (it != cache.end())
-        return it->second;
+    if (it != cache.end()) return it->second;
     CarMeshes m;
     m.body = CarBody::Build(s, true);
     const std::string name = "Car" + std::to_string(s.index);
     m.bodyMesh = m.body.body.Build(Order(s.bodySlots), name + "Body");
-    if (!m.body.extraName.empty())
-        m.extraMesh = m.body.extra.Build(Order(s.extraSlots), name + "Extra");
+    if (!m.body.extraName.empty()) m.extraMesh = m.body.extra.Build(Order(s.extraSlots), name + "Extra");
     const CarBody showroom = CarBody::Build(s, s.index == 4);
     m.showroomBody = showroom.body.Build(Order(s.bodySlots), name + "ShowroomBody");
-    if (!showroom.extraName.empty())
-        m.showroomTail = showroom.extra.Build(Order(s.extraSlots), name + "ShowroomTail");
+    if (!showroom.extraName.empty()) m.showroomTail = showroom.extra.Build(Order(s.extraSlots), name + "ShowroomTail");
     m.wheel = BuildWheelMesh(s.wheels.radius, s.wheels.width, s.kind == "rover" ? "big" : "");
     return cache.emplace(&s, std::move(m)).first->second;
 }
 
 // The child of that name (the template file's, or a new one when the file leaves it out), placed.
-GameObject* Child(const char* name, engine::Transform& parent, const Vector3& position = {})
-{
+GameObject* Child(const char* name, engine::Transform& parent, const Vector3& position = {}) {
     GameObject* g = nullptr;
     for (engine::Transform* t : parent.children())
         if (t->gameObject().name() == name) {
             g = &t->gameObject();
             break;
         }
-    if (!g)
-        g = GameObject::Create(name, &parent);
+    if (!g) g = GameObject::Create(name, &parent);
     g->transform().SetLocalPosition(position);
     return g;
 }
 
 template <typename T>
-T* Get(GameObject& g)
-{
+T* Get(GameObject& g) {
     T* c = g.GetComponent<T>();
     return c ? c : g.AddComponent<T>();
 }
 
 engine::MeshRenderer* Renderer(GameObject& g, std::shared_ptr<engine::Mesh> mesh,
-                               std::vector<std::shared_ptr<Material>> materials)
-{
+                               std::vector<std::shared_ptr<Material>> materials) {
     auto* r = Get<engine::MeshRenderer>(g);
     r->mesh = std::move(mesh);
     r->SetMaterials(std::move(materials));
@@ -208,13 +185,11 @@ constexpr std::array<WheelSpot, 4> kWheels{{
     {"WheelRR", "RR", "WheelMeshRR", 1.0f, 0.0f},
 }};
 
-Vector3 WheelCentre(const CarSpec& s, const WheelSpot& w, float height)
-{
+Vector3 WheelCentre(const CarSpec& s, const WheelSpot& w, float height) {
     return {w.side * s.wheels.track * 0.5f, height, w.axle > 0.5f ? s.wheels.frontZ : s.wheels.rearZ};
 }
 
-void CopySettings(vehicle::KzVehicleController& v, const CarSpec& s)
-{
+void CopySettings(vehicle::KzVehicleController& v, const CarSpec& s) {
     *v.engine = s.vehicle.engine;
     *v.clutch = s.vehicle.clutch;
     *v.gearbox = s.vehicle.gearbox;
@@ -230,8 +205,7 @@ void CopySettings(vehicle::KzVehicleController& v, const CarSpec& s)
 
 }  // namespace
 
-void CarTemplates::Register()
-{
+void CarTemplates::Register() {
     // The classes the car template files name.
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
     engine::RegisterRenderComponents(registry);
@@ -243,8 +217,7 @@ void CarTemplates::Register()
         auto spec = CarSpec::Load(c);
         Specs()[static_cast<size_t>(c)] = spec ? std::make_shared<const CarSpec>(std::move(*spec)) : nullptr;
         const std::shared_ptr<const CarSpec> s = Specs()[static_cast<size_t>(c)];
-        if (!s)
-            continue;
+        if (!s) continue;
         // The template files (content/Cars/Car<c>.template.json, Cars/Visual/…) hold the trees
         // and call the hooks below; without a file the car is built from code alone.
         const std::string n = std::to_string(c);
@@ -256,36 +229,32 @@ void CarTemplates::Register()
     }
     // The computed parts of the car templates: { "hook": "car.assemble", "args": { "car": 3 } }.
     auto spec = [](const engine::Json& args) {
-        const int c = args.is_object() && args.contains("car") && args["car"].is_number_integer() ? args["car"].get<int>() : 0;
+        const int c =
+            args.is_object() && args.contains("car") && args["car"].is_number_integer() ? args["car"].get<int>() : 0;
         auto s = Spec(c);
-        if (!s)
-            throw std::runtime_error("no car " + std::to_string(c) + " (its car file is missing or broken)");
+        if (!s) throw std::runtime_error("no car " + std::to_string(c) + " (its car file is missing or broken)");
         return s;
     };
-    engine::SceneLoader::RegisterHook("car.assemble",
-                                      [spec](GameObject& car, const engine::Json& args) { AssembleCar(car, *spec(args)); });
-    engine::SceneLoader::RegisterHook("car.showroom", [spec](GameObject& car, const engine::Json& args) {
-        AssembleShowroomModel(car, *spec(args));
-    });
+    engine::SceneLoader::RegisterHook(
+        "car.assemble", [spec](GameObject& car, const engine::Json& args) { AssembleCar(car, *spec(args)); });
+    engine::SceneLoader::RegisterHook(
+        "car.showroom", [spec](GameObject& car, const engine::Json& args) { AssembleShowroomModel(car, *spec(args)); });
 }
 
-std::shared_ptr<const CarSpec> CarTemplates::Spec(int index)
-{
+std::shared_ptr<const CarSpec> CarTemplates::Spec(int index) {
     return index >= 1 && index <= kCarCount ? Specs()[static_cast<size_t>(index)] : nullptr;
 }
 
 void CarTemplates::AddBuildHook(BuildHook hook) { Hooks().push_back(std::move(hook)); }
 void CarTemplates::ClearBuildHooks() { Hooks().clear(); }
 
-GameObject* CarTemplates::BuildCar(const CarSpec& s)
-{
+GameObject* CarTemplates::BuildCar(const CarSpec& s) {
     GameObject* car = GameObject::Create("Car" + std::to_string(s.index));
     AssembleCar(*car, s);
     return car;
 }
 
-void CarTemplates::AssembleCar(GameObject& root, const CarSpec& s)
-{
+void CarTemplates::AssembleCar(GameObject& root, const CarSpec& s) {
     GameObject* car = &root;
     const CarMeshes& meshes = Meshes(s);
     const CarBody& layout = meshes.body;
@@ -374,13 +343,11 @@ void CarTemplates::AssembleCar(GameObject& root, const CarSpec& s)
     source->playOnAwake = false;
     source->volume = 0.4f;
 
-    for (const BuildHook& hook : Hooks())
-        hook(*car, s);
+    for (const BuildHook& hook : Hooks()) hook(*car, s);
     // An engine sound on the car plays the car's own clip at the speed it was recorded at.
     if (auto* audio = car->GetComponent<vehicle::KzAudio>()) {
         audio->engineAudioBaseRpm = s.engineAudioBaseRpm;
-        if (!audio->engineAudio)
-            audio->engineAudio = source;
+        if (!audio->engineAudio) audio->engineAudio = source;
     }
 
     auto* v = Get<vehicle::KzVehicleController>(*car);
@@ -393,35 +360,33 @@ void CarTemplates::AssembleCar(GameObject& root, const CarSpec& s)
     v->centerOfMass = &com->transform();
 }
 
-void CarTemplates::CheckCar(GameObject& car, int index, std::vector<std::string>& problems)
-{
+void CarTemplates::CheckCar(GameObject& car, int index, std::vector<std::string>& problems) {
     struct PaintPlace {
         int body;
         const char* extra;
         int extraSlot;
     };
-    static constexpr PaintPlace kPlaces[] = {{0, "parts", 0}, {5, nullptr, 0}, {0, nullptr, 0}, {4, "tail gate", 1}, {3, nullptr, 0}};
+    static constexpr PaintPlace kPlaces[] = {
+        {0, "parts", 0}, {5, nullptr, 0}, {0, nullptr, 0}, {4, "tail gate", 1}, {3, nullptr, 0}};
     auto need = [&](const std::string& path) -> GameObject* {
         engine::Transform* t = car.transform().Find(path);
-        if (!t)
-            problems.push_back("no \"" + path + "\"");
+        if (!t) problems.push_back("no \"" + path + "\"");
         return t ? &t->gameObject() : nullptr;
     };
     for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"})
         if (GameObject* g = need(std::string("WheelColliders/") + w); g && !g->GetComponent<vehicle::KzWheelCollider>())
             problems.push_back(std::string(w) + " has no KzWheelCollider");
     for (const char* w : {"FL", "FR", "RL", "RR"})
-        if (GameObject* g = need(std::string("WheelMeshes/") + w + "/WheelMesh" + w); g && !g->GetComponent<engine::MeshRenderer>())
+        if (GameObject* g = need(std::string("WheelMeshes/") + w + "/WheelMesh" + w);
+            g && !g->GetComponent<engine::MeshRenderer>())
             problems.push_back(std::string("WheelMesh") + w + " has no renderer");
     for (const char* l : {"white1", "white2", "red1", "red2", "red3", "red4"})
         if (GameObject* g = need(std::string("Lights/") + l); g && !g->GetComponent<engine::LensFlare>())
             problems.push_back(std::string(l) + " has no glow");
     need("Camera3Pos/Camera3");
     need("Camera4Pos/Camera3");
-    if (!car.GetComponent<vehicle::KzVehicleController>())
-        problems.push_back("no KzVehicleController");
-    if (index < 1 || index > kCarCount)
-        return;
+    if (!car.GetComponent<vehicle::KzVehicleController>()) problems.push_back("no KzVehicleController");
+    if (index < 1 || index > kCarCount) return;
     const PaintPlace& place = kPlaces[index - 1];
     auto slots = [&](const std::string& path, int slot) {
         GameObject* g = need(path);
@@ -431,19 +396,16 @@ void CarTemplates::CheckCar(GameObject& car, int index, std::vector<std::string>
             problems.push_back(path + " has no painted material slot " + std::to_string(slot));
     };
     slots("Body/BodyMesh", place.body);
-    if (place.extra)
-        slots(std::string("Body/BodyMesh/") + place.extra, place.extraSlot);
+    if (place.extra) slots(std::string("Body/BodyMesh/") + place.extra, place.extraSlot);
 }
 
-GameObject* CarTemplates::BuildShowroomModel(const CarSpec& s)
-{
+GameObject* CarTemplates::BuildShowroomModel(const CarSpec& s) {
     GameObject* car = GameObject::Create("Car" + std::to_string(s.index));
     AssembleShowroomModel(*car, s);
     return car;
 }
 
-void CarTemplates::AssembleShowroomModel(GameObject& root, const CarSpec& s)
-{
+void CarTemplates::AssembleShowroomModel(GameObject& root, const CarSpec& s) {
     GameObject* car = &root;
     const CarMeshes& meshes = Meshes(s);
     const auto paint = FirstPaint(s);

@@ -11,12 +11,12 @@
 namespace game {
 
 class Animator final : public engine::Component {
- public:
+public:
     void SetBool(std::string_view name, bool value);
     /// False for a flag never set.
     bool GetBool(std::string_view name) const;
 
- private:
+private:
     std::vector<std::pair<std::string, bool>> m_flags;
 };
 

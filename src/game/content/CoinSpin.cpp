@@ -29,7 +29,8 @@ void CoinSpin::Update() {
         p.y = m_baseY + pickRise * (1.0f - (1.0f - k) * (1.0f - k));
         t.SetLocalPosition(p);
         t.SetLocalScale(Vector3::one() * (1.0f - 0.8f * k));
-        t.SetLocalRotation(t.localRotation() * engine::Quaternion::Euler(0, 720.0f * engine::Time::unscaledDeltaTime(), 0));
+        t.SetLocalRotation(t.localRotation() *
+                           engine::Quaternion::Euler(0, 720.0f * engine::Time::unscaledDeltaTime(), 0));
         if (k >= 1.0f) gameObject().SetActive(false);
         return;
     }
@@ -37,7 +38,8 @@ void CoinSpin::Update() {
     Vector3 p = t.localPosition();
     p.y = m_baseY + bobHeight * std::sin(m_phase);
     t.SetLocalPosition(p);
-    t.SetLocalRotation(t.localRotation() * engine::Quaternion::Euler(0, degreesPerSecond * engine::Time::deltaTime(), 0));
+    t.SetLocalRotation(t.localRotation() *
+                       engine::Quaternion::Euler(0, degreesPerSecond * engine::Time::deltaTime(), 0));
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@ namespace game {
 class Animator;
 
 class CoinSpin final : public engine::Component {
- public:
+public:
     float degreesPerSecond = 150.0f;  ///< Spin about the world up axis
     float bobHeight = 0.12f;          ///< Up and down (m)
     float pickDuration = 0.6f;        ///< Seconds of the fly-up once picked (real time)
@@ -20,7 +20,7 @@ class CoinSpin final : public engine::Component {
     void Awake() override;
     void Update() override;
 
- private:
+private:
     Animator* m_animator = nullptr;
     float m_baseY = 0.0f;
     float m_phase = 0.0f;

@@ -42,7 +42,8 @@ bool HasTag(const GameObject& root, const std::string& tag) {
 // a marker in their name and some without where the scene swaps marked pieces).
 void CheckLevel(GameObject& root, const std::string&, std::vector<std::string>& problems) {
     auto* road = root.GetComponent<LevelRoad>();
-    if (!road) problems.push_back("no LevelRoad on the root");
+    if (!road)
+        problems.push_back("no LevelRoad on the root");
     else if (road->length() < 50.0f || road->finishDistance() <= road->startDistance())
         problems.push_back("the road is too short or its finish does not lie after the start");
     int marked = 0, plain = 0;
@@ -55,8 +56,10 @@ void CheckLevel(GameObject& root, const std::string&, std::vector<std::string>& 
         for (const auto& m : r->sharedMaterials())
             if (!m) problems.push_back("road piece '" + name + "' has an empty material slot");
     }
-    if (plain + marked == 0) problems.push_back("no road pieces");
-    else if (marked == 0 || plain == 0) problems.push_back("road pieces all with or all without a marker");
+    if (plain + marked == 0)
+        problems.push_back("no road pieces");
+    else if (marked == 0 || plain == 0)
+        problems.push_back("road pieces all with or all without a marker");
 }
 
 const int kLevelCheck = (RegisterTemplateCheck("level", CheckLevel), 0);
@@ -79,11 +82,14 @@ void CheckTemplate(const json& entry, const std::string& path, std::vector<std::
         if (t.is_string() && !HasTag(*root, t.get<std::string>()))
             problems.push_back("nothing tagged '" + t.get<std::string>() + "'");
     for (auto* r : root->GetComponentsInChildren<engine::MeshRenderer>(true))
-        if (r->mesh && !r->mesh->IsValid()) problems.push_back("renderer '" + r->gameObject().name() + "' has a broken mesh");
+        if (r->mesh && !r->mesh->IsValid())
+            problems.push_back("renderer '" + r->gameObject().name() + "' has a broken mesh");
     if (auto check = entry.find("check"); check != entry.end() && check->is_string()) {
         auto it = Checks().find(check->get<std::string>());
-        if (it == Checks().end()) problems.push_back("unknown check '" + check->get<std::string>() + "'");
-        else it->second(*root, path, problems);
+        if (it == Checks().end())
+            problems.push_back("unknown check '" + check->get<std::string>() + "'");
+        else
+            it->second(*root, path, problems);
     }
     engine::Engine::Current().DestroyAllObjects();
 }
@@ -119,12 +125,13 @@ std::vector<std::string> ExpandPath(std::string_view pattern) {
     if (close == std::string_view::npos || dots == std::string_view::npos || dots > close) return {};
     int a = 0, b = 0;
     const char* s = pattern.data();
-    if (std::from_chars(s + open + 1, s + dots, a).ptr != s + dots || std::from_chars(s + dots + 2, s + close, b).ptr != s + close ||
-        b < a || b - a > 10000)
+    if (std::from_chars(s + open + 1, s + dots, a).ptr != s + dots ||
+        std::from_chars(s + dots + 2, s + close, b).ptr != s + close || b < a || b - a > 10000)
         return {};
     std::vector<std::string> out;
     for (int i = a; i <= b; ++i)
-        out.push_back(std::string(pattern.substr(0, open)) + std::to_string(i) + std::string(pattern.substr(close + 1)));
+        out.push_back(std::string(pattern.substr(0, open)) + std::to_string(i) +
+                      std::string(pattern.substr(close + 1)));
     return out;
 }
 
@@ -152,16 +159,23 @@ ContentCheckResult CheckContent(const std::string& indexFile) {
         if (paths.empty()) result.problems.push_back({type, pattern, "malformed range in the path"});
         for (const std::string& path : paths) {
             std::vector<std::string> problems;
-            if (type == "template") CheckTemplate(entry, path, problems);
-            else if (type == "material") CheckMaterial(path, problems);
-            else if (type == "texture") CheckLoads<engine::Texture>(path, problems);
-            else if (type == "mesh") CheckLoads<engine::Mesh>(path, problems);
-            else if (type == "audio") CheckLoads<engine::AudioClip>(path, problems);
-            else if (type == "sprite") CheckLoads<engine::Sprite>(path, problems);
+            if (type == "template")
+                CheckTemplate(entry, path, problems);
+            else if (type == "material")
+                CheckMaterial(path, problems);
+            else if (type == "texture")
+                CheckLoads<engine::Texture>(path, problems);
+            else if (type == "mesh")
+                CheckLoads<engine::Mesh>(path, problems);
+            else if (type == "audio")
+                CheckLoads<engine::AudioClip>(path, problems);
+            else if (type == "sprite")
+                CheckLoads<engine::Sprite>(path, problems);
             else if (type == "text") {
                 std::string t;
                 if (!Resources::ReadText(path, t)) problems.push_back("missing");
-            } else problems.push_back("unknown type");
+            } else
+                problems.push_back("unknown type");
             ++result.checked;
             for (auto& p : problems) result.problems.push_back({type, path, std::move(p)});
         }

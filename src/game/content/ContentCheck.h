@@ -32,7 +32,8 @@ struct ContentCheckResult {
 };
 
 /// A check of one kind of template: appends what is wrong with the built tree.
-using TemplateCheck = std::function<void(engine::GameObject& root, const std::string& path, std::vector<std::string>& problems)>;
+using TemplateCheck =
+    std::function<void(engine::GameObject& root, const std::string& path, std::vector<std::string>& problems)>;
 /// Registers a named check (the level check "level" is built in; cars add theirs).
 void RegisterTemplateCheck(const std::string& name, TemplateCheck check);
 

@@ -53,7 +53,8 @@ MaterialPtr Lit(const Color& c, const std::string& texture = {}, float specular 
 
 /// Materials shared by every level (built once per process).
 struct Materials {
-    MaterialPtr terrain, batched, water, crate, barrelSide, barrelTop, bark, barrier, checker, coinEdge, coinFace, steel;
+    MaterialPtr terrain, batched, water, crate, barrelSide, barrelTop, bark, barrier, checker, coinEdge, coinFace,
+        steel;
 
     static const Materials& Get() {
         static const Materials m = [] {
@@ -120,7 +121,8 @@ struct Strip {
         return static_cast<std::uint32_t>(vertices.size() - 1);
     }
     /// Quad between rows a and b, columns i and i + 1, wound to face up.
-    static void Quad(std::vector<std::uint32_t>& out, std::uint32_t a0, std::uint32_t a1, std::uint32_t b0, std::uint32_t b1) {
+    static void Quad(std::vector<std::uint32_t>& out, std::uint32_t a0, std::uint32_t a1, std::uint32_t b0,
+                     std::uint32_t b1) {
         // Rows run along +forward, columns from left to right: a0 (left, near), a1 (right, near),
         // b0 (left, far), b1 (right, far). Clockwise seen from above: a0, b0, b1 and a0, b1, a1.
         out.insert(out.end(), {a0, b0, b1, a0, b1, a1});
@@ -135,15 +137,21 @@ struct Section {
 };
 
 std::vector<Section> CrossSection(float halfW) {
-    return {{-halfW - 1.4f, -0.9f, 0.45f, false}, {-halfW - 0.5f, 0.15f, 0.16f, false}, {-halfW, 0.0f, 0.0f, false},
-            {-halfW * 0.5f, 0.0f, 0.25f, true},   {0.0f, 0.0f, 0.5f, true},               {halfW * 0.5f, 0.0f, 0.75f, true},
-            {halfW, 0.0f, 0.0f, false},           {halfW + 0.5f, 0.15f, 0.16f, false},    {halfW + 1.4f, -0.9f, 0.45f, false}};
+    return {{-halfW - 1.4f, -0.9f, 0.45f, false},
+            {-halfW - 0.5f, 0.15f, 0.16f, false},
+            {-halfW, 0.0f, 0.0f, false},
+            {-halfW * 0.5f, 0.0f, 0.25f, true},
+            {0.0f, 0.0f, 0.5f, true},
+            {halfW * 0.5f, 0.0f, 0.75f, true},
+            {halfW, 0.0f, 0.0f, false},
+            {halfW + 0.5f, 0.15f, 0.16f, false},
+            {halfW + 1.4f, -0.9f, 0.45f, false}};
 }
 
 Vector3 SectionPoint(const RoadSample& s, const Section& c) { return s.Surface(c.offset) + Vector3::up() * c.lift; }
 
-void RoadRows(Strip& strip, const std::vector<RoadSample>& samples, std::size_t from, std::size_t to, const LevelData& d,
-              std::vector<Vector3>* colliderVerts, std::vector<std::uint32_t>* colliderTris) {
+void RoadRows(Strip& strip, const std::vector<RoadSample>& samples, std::size_t from, std::size_t to,
+              const LevelData& d, std::vector<Vector3>* colliderVerts, std::vector<std::uint32_t>* colliderTris) {
     std::vector<std::uint32_t> prev;
     for (std::size_t k = from; k <= to; ++k) {
         const RoadSample& s = samples[k];
@@ -274,7 +282,8 @@ void BuildRamps(const LevelData& d, const std::vector<RoadSample>& samples, Game
                 Strip::Quad(strip.surface, prev[1], prev[2], row[1], row[2]);
                 // Sides: left wall faces left, right wall faces right.
                 auto wall = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, const Vector3& outward) {
-                    const Vector3 n = Vector3::Cross(strip.vertices[b] - strip.vertices[a], strip.vertices[c] - strip.vertices[a]);
+                    const Vector3 n =
+                        Vector3::Cross(strip.vertices[b] - strip.vertices[a], strip.vertices[c] - strip.vertices[a]);
                     if (Vector3::Dot(n, outward) < 0) std::swap(b, c);
                     strip.edge.insert(strip.edge.end(), {a, b, c});
                 };
@@ -357,7 +366,9 @@ void BuildTerrainMeshes(const LevelData& d, const std::vector<RoadSample>& sampl
             MeshBatch batch;
             for (int j = cj; j < std::min(cj + chunk, d.countZ - 1); ++j)
                 for (int i = ci; i < std::min(ci + chunk, d.countX - 1); ++i) {
-                    auto P = [&](int a, int b) { return Vector3{d.originX + a * d.cell, d.Height(a, b), d.originZ + b * d.cell}; };
+                    auto P = [&](int a, int b) {
+                        return Vector3{d.originX + a * d.cell, d.Height(a, b), d.originZ + b * d.cell};
+                    };
                     const Vector3 p00 = P(i, j), p10 = P(i + 1, j), p01 = P(i, j + 1), p11 = P(i + 1, j + 1);
                     const bool sh = shoulder[static_cast<std::size_t>(j) * d.countX + i] ||
                                     shoulder[static_cast<std::size_t>(j + 1) * d.countX + i + 1];
@@ -399,8 +410,10 @@ void BuildWater(const LevelData& d, GameObject* water) {
         for (int k = 0; k <= n; ++k) {
             const float a = k * 2.0f * Mathf::PI / n;
             const std::uint32_t v = k == n ? first : add({l.x + std::sin(a) * r, y, l.z + std::cos(a) * r});
-            if (k == 0) first = v;
-            else tris.insert(tris.end(), {c, prev, v});
+            if (k == 0)
+                first = v;
+            else
+                tris.insert(tris.end(), {c, prev, v});
             prev = v;
         }
     }
@@ -450,7 +463,8 @@ void BuildBridges(const LevelData& d, const std::vector<RoadSample>& samples, Ga
             const RoadSample s = RoadAt(samples, at);
             batch.SetPose(s.position, Yaw(s));
             const float depth = s.position.y - d.waterLevel + 3.0f;
-            for (float side : {-1.0f, 1.0f}) batch.Prism({side * (s.width * 0.5f - 0.4f), -depth, 0}, 0.35f, 0.3f, depth, 6, beam);
+            for (float side : {-1.0f, 1.0f})
+                batch.Prism({side * (s.width * 0.5f - 0.4f), -depth, 0}, 0.35f, 0.3f, depth, 6, beam);
         }
     }
     Render(go, batch.Build("Bridges", 0.5f), {Materials::Get().batched});
@@ -535,7 +549,8 @@ void BuildObstacles(const LevelData& d, GameObject* group) {
             go = Child("Rock", &group->transform(), o.position, yaw);
             MeshBatch b;
             b.Blob({0, 0.35f, 0}, {0.75f, 0.55f, 0.65f},
-                   d.scenery == Scenery::Desert ? Color{0.80f, 0.70f, 0.56f} : Color{0.55f, 0.53f, 0.50f}, 0.35f, seed++);
+                   d.scenery == Scenery::Desert ? Color{0.80f, 0.70f, 0.56f} : Color{0.55f, 0.53f, 0.50f}, 0.35f,
+                   seed++);
             Render(go, b.Build("Rock"), {m.batched});
             auto* c = go->AddComponent<engine::SphereCollider>();
             c->radius = 0.6f;
@@ -586,7 +601,8 @@ void BuildKillZones(const LevelData& d, GameObject* group) {
 }
 
 /// Props grouped in 100 m squares, one batched renderer each, so whole squares are culled.
-void BuildBatches(const std::vector<PlacedProp>& props, const LevelData& d, Transform* parent, const std::string& prefix) {
+void BuildBatches(const std::vector<PlacedProp>& props, const LevelData& d, Transform* parent,
+                  const std::string& prefix) {
     std::map<std::pair<int, int>, MeshBatch> cells;
     std::uint32_t seed = d.seed * 31u + 7u;
     for (const PlacedProp& p : props) {
@@ -623,7 +639,9 @@ using PartBuilder = void (*)(const LevelData&, const std::vector<RoadSample>&, G
 
 void RegisterPart(const char* name, PartBuilder build) {
     engine::SceneLoader::RegisterHook(name, [build, name](GameObject& object, const engine::Json& args) {
-        const int n = args.is_object() && args.contains("level") && args["level"].is_number_integer() ? args["level"].get<int>() : 0;
+        const int n = args.is_object() && args.contains("level") && args["level"].is_number_integer()
+                          ? args["level"].get<int>()
+                          : 0;
         std::string why;
         auto data = LoadLevelData(n, &why, /*quiet=*/true);
         if (!data) throw std::runtime_error(std::string(name) + ": level " + std::to_string(n) + ": " + why);
@@ -640,19 +658,22 @@ void RegisterLevelHooks() {
     RegisterPart("level.start", BuildStart);
     RegisterPart("level.roadPieces", BuildRoad);
     RegisterPart("level.ramps", BuildRamps);
-    RegisterPart("level.terrainCollider", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) {
-        BuildTerrainCollider(d, o);
-    });
+    RegisterPart("level.terrainCollider",
+                 [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildTerrainCollider(d, o); });
     RegisterPart("level.terrain", [](const LevelData& d, const std::vector<RoadSample>& s, GameObject* o) {
         BuildTerrainMeshes(d, s, &o->transform());
     });
-    RegisterPart("level.water", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildWater(d, o); });
+    RegisterPart("level.water",
+                 [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildWater(d, o); });
     RegisterPart("level.bridges", BuildBridges);
     RegisterPart("level.finish", BuildFinish);
-    RegisterPart("level.coins", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildCoins(d, o); });
-    RegisterPart("level.obstacles", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildObstacles(d, o); });
+    RegisterPart("level.coins",
+                 [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildCoins(d, o); });
+    RegisterPart("level.obstacles",
+                 [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildObstacles(d, o); });
     RegisterPart("level.rails", BuildRails);
-    RegisterPart("level.killZones", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildKillZones(d, o); });
+    RegisterPart("level.killZones",
+                 [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildKillZones(d, o); });
     RegisterPart("level.decor", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) {
         BuildBatches(d.decor, d, &o->transform(), "Decor");
     });
@@ -677,12 +698,13 @@ Json Node(const std::string& name, const char* hook, int n, Json extra = Json::o
 
 Json ObjectsNode(int n) {
     const std::string id = std::to_string(n);
-    return Node("Level" + id + "Objects", nullptr, n,
-                {{"children", Json::array({Node("Terrain", "level.terrain", n), Node("Water", "level.water", n),
-                                           Node("Bridges", "level.bridges", n),
-                                           Node("Finish", "level.finish", n, {{"tag", "Finish"}}),
-                                           Node("Coins", "level.coins", n), Node("Obstacles", "level.obstacles", n),
-                                           Node("Rails", "level.rails", n), Node("KillZones", "level.killZones", n)})}});
+    return Node(
+        "Level" + id + "Objects", nullptr, n,
+        {{"children",
+          Json::array({Node("Terrain", "level.terrain", n), Node("Water", "level.water", n),
+                       Node("Bridges", "level.bridges", n), Node("Finish", "level.finish", n, {{"tag", "Finish"}}),
+                       Node("Coins", "level.coins", n), Node("Obstacles", "level.obstacles", n),
+                       Node("Rails", "level.rails", n), Node("KillZones", "level.killZones", n)})}});
 }
 
 std::string File(const std::string& path, const Json& root) {
@@ -702,11 +724,15 @@ std::vector<std::pair<std::string, std::string>> LevelTemplateFiles(int n, bool 
         children.push_back(Node("Level" + id + "Ex", "level.decor", n));
         children.push_back(Node("Level" + id + "Ek", "level.props", n));
     }
-    files.emplace_back("Levels/Level" + id, File("Levels/Level" + id, Node("Level" + id, "level.road", n, {{"children", children}})));
+    files.emplace_back("Levels/Level" + id,
+                       File("Levels/Level" + id, Node("Level" + id, "level.road", n, {{"children", children}})));
     if (mainSeries) {
-        files.emplace_back("L_Objects/Level" + id + "Objects", File("L_Objects/Level" + id + "Objects", ObjectsNode(n)));
-        files.emplace_back("Ins/Level" + id + "Ex", File("Ins/Level" + id + "Ex", Node("Level" + id + "Ex", "level.decor", n)));
-        files.emplace_back("Ins2/Level" + id + "Ek", File("Ins2/Level" + id + "Ek", Node("Level" + id + "Ek", "level.props", n)));
+        files.emplace_back("L_Objects/Level" + id + "Objects",
+                           File("L_Objects/Level" + id + "Objects", ObjectsNode(n)));
+        files.emplace_back("Ins/Level" + id + "Ex",
+                           File("Ins/Level" + id + "Ex", Node("Level" + id + "Ex", "level.decor", n)));
+        files.emplace_back("Ins2/Level" + id + "Ek",
+                           File("Ins2/Level" + id + "Ek", Node("Level" + id + "Ek", "level.props", n)));
     }
     return files;
 }

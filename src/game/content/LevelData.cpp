@@ -15,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kMaxGrid = 1024;          // samples per side of a terrain grid
+constexpr int kMaxGrid = 1024;            // samples per side of a terrain grid
 constexpr std::size_t kMaxItems = 20000;  // entries of any one list
 
 struct ParseError {
@@ -58,8 +58,11 @@ std::string Str(const json& obj, const char* key) {
 std::vector<PlacedProp> ParseProps(const json& list, const char* what) {
     std::vector<PlacedProp> out;
     for (const json& e : list) {
-        if (!e.is_array() || e.size() != 6 || !e[0].is_string()) throw ParseError{std::string(what) + " entry is not [kind, x, y, z, yaw, scale]"};
-        out.push_back({e[0].get<std::string>(), {Num(e[1], what), Num(e[2], what), Num(e[3], what)}, Num(e[4], what),
+        if (!e.is_array() || e.size() != 6 || !e[0].is_string())
+            throw ParseError{std::string(what) + " entry is not [kind, x, y, z, yaw, scale]"};
+        out.push_back({e[0].get<std::string>(),
+                       {Num(e[1], what), Num(e[2], what), Num(e[3], what)},
+                       Num(e[4], what),
                        Num(e[5], what)});
     }
     return out;
@@ -71,13 +74,15 @@ json Vec(const Vector3& v) { return json::array({Round(v.x), Round(v.y), Round(v
 json PropsJson(const std::vector<PlacedProp>& props) {
     json a = json::array();
     for (const auto& p : props)
-        a.push_back({p.kind, Round(p.position.x), Round(p.position.y), Round(p.position.z), Round(p.yaw, 1), Round(p.scale)});
+        a.push_back(
+            {p.kind, Round(p.position.x), Round(p.position.y), Round(p.position.z), Round(p.yaw, 1), Round(p.scale)});
     return a;
 }
 
 Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float t) {
     const float t2 = t * t, t3 = t2 * t;
-    return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 + (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
+    return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
+            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
            0.5f;
 }
 
@@ -163,7 +168,8 @@ std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& 
         const json& r = j.at("road");
         for (const json& p : List(r, "points")) {
             if (!p.is_array() || p.size() != 5) throw ParseError{"road point is not [x, y, z, width, bank]"};
-            RoadControlPoint c{{Num(p[0], "road"), Num(p[1], "road"), Num(p[2], "road")}, Num(p[3], "road width"),
+            RoadControlPoint c{{Num(p[0], "road"), Num(p[1], "road"), Num(p[2], "road")},
+                               Num(p[3], "road width"),
                                Num(p[4], "road bank")};
             if (c.width < 2.0f || c.width > 40.0f) throw ParseError{"road width is out of range"};
             if (std::fabs(c.bank) > 30.0f) throw ParseError{"road bank is out of range"};
@@ -190,7 +196,8 @@ std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& 
         for (const json& b : List(r, "rails")) {
             if (!b.is_array() || b.size() != 3) throw ParseError{"rail is not [from, to, side]"};
             Rail rail{Num(b[0], "rail"), Num(b[1], "rail"), Num(b[2], "rail")};
-            if (rail.to <= rail.from || std::fabs(rail.side) != 1.0f) throw ParseError{"rail is not a stretch on one side"};
+            if (rail.to <= rail.from || std::fabs(rail.side) != 1.0f)
+                throw ParseError{"rail is not a stretch on one side"};
             d->rails.push_back(rail);
         }
         d->start = Num(j.at("start"), "start");
@@ -201,17 +208,19 @@ std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& 
         for (const json& c : List(j, "ramps")) {
             if (!c.is_array() || c.size() != 3) throw ParseError{"ramp is not [at, length, height]"};
             Ramp ramp{Num(c[0], "ramp"), Num(c[1], "ramp"), Num(c[2], "ramp")};
-            if (ramp.length < 1.0f || ramp.height <= 0.0f || ramp.height > 5.0f) throw ParseError{"ramp size is out of range"};
+            if (ramp.length < 1.0f || ramp.height <= 0.0f || ramp.height > 5.0f)
+                throw ParseError{"ramp size is out of range"};
             d->ramps.push_back(ramp);
         }
         for (const json& o : List(j, "obstacles")) {
             if (!o.is_object()) throw ParseError{"obstacle is not an object"};
-            d->obstacles.push_back({Str(o, "kind"), Vec3(o.at("p"), "obstacle"), NumOr(o, "yaw", 0),
-                                    o.value("movable", false)});
+            d->obstacles.push_back(
+                {Str(o, "kind"), Vec3(o.at("p"), "obstacle"), NumOr(o, "yaw", 0), o.value("movable", false)});
         }
         for (const json& k : List(j, "kill")) {
             if (!k.is_object()) throw ParseError{"kill zone is not an object"};
-            KillZone z{Str(k, "kind"), Vec3(k.at("p"), "kill zone"), Vec3(k.at("size"), "kill zone size"), NumOr(k, "yaw", 0)};
+            KillZone z{Str(k, "kind"), Vec3(k.at("p"), "kill zone"), Vec3(k.at("size"), "kill zone size"),
+                       NumOr(k, "yaw", 0)};
             if (z.size.x <= 0 || z.size.y <= 0 || z.size.z <= 0) throw ParseError{"kill zone size is not positive"};
             d->kill.push_back(z);
         }
@@ -221,8 +230,8 @@ std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& 
         }
         for (const json& l : List(j, "rivers")) {
             if (!l.is_array() || l.size() != 5) throw ParseError{"river is not [x, z, yaw, length, width]"};
-            d->rivers.push_back({Num(l[0], "river"), Num(l[1], "river"), Num(l[2], "river"), Num(l[3], "river"),
-                                 Num(l[4], "river")});
+            d->rivers.push_back(
+                {Num(l[0], "river"), Num(l[1], "river"), Num(l[2], "river"), Num(l[3], "river"), Num(l[4], "river")});
         }
         d->decor = ParseProps(List(j, "decor"), "decor");
         d->props = ParseProps(List(j, "props"), "props");
@@ -243,7 +252,10 @@ std::string LevelData::ToJson() const {
     j["seed"] = seed;
     json h = json::array();
     for (float v : heights) h.push_back(Round(v));
-    j["terrain"] = {{"origin", {Round(originX), Round(originZ)}}, {"cell", cell}, {"countX", countX}, {"countZ", countZ},
+    j["terrain"] = {{"origin", {Round(originX), Round(originZ)}},
+                    {"cell", cell},
+                    {"countX", countX},
+                    {"countZ", countZ},
                     {"heights", std::move(h)}};
     if (hasWater) j["water"] = Round(waterLevel);
     json pts = json::array();
@@ -254,8 +266,9 @@ std::string LevelData::ToJson() const {
     for (const auto& b : bridges) bridgesJ.push_back({Round(b.first), Round(b.second)});
     json railsJ = json::array();
     for (const auto& r : rails) railsJ.push_back({Round(r.from), Round(r.to), r.side});
-    j["road"] = {{"points", std::move(pts)}, {"edge", edgeMaterial}, {"surface", surfaceMaterial}, {"pieces", pieces},
-                 {"bumps", std::move(bumpsJ)}, {"bridges", std::move(bridgesJ)}, {"rails", std::move(railsJ)}};
+    j["road"] = {{"points", std::move(pts)},  {"edge", edgeMaterial},       {"surface", surfaceMaterial},
+                 {"pieces", pieces},          {"bumps", std::move(bumpsJ)}, {"bridges", std::move(bridgesJ)},
+                 {"rails", std::move(railsJ)}};
     j["start"] = Round(start);
     j["finish"] = Round(finish);
     json coinsJ = json::array();
@@ -274,7 +287,8 @@ std::string LevelData::ToJson() const {
     j["kill"] = std::move(killJ);
     json lakesJ = json::array(), riversJ = json::array();
     for (const auto& l : lakes) lakesJ.push_back({Round(l.x), Round(l.z), Round(l.radius)});
-    for (const auto& r : rivers) riversJ.push_back({Round(r.x), Round(r.z), Round(r.yaw, 1), Round(r.length), Round(r.width)});
+    for (const auto& r : rivers)
+        riversJ.push_back({Round(r.x), Round(r.z), Round(r.yaw, 1), Round(r.length), Round(r.width)});
     j["lakes"] = std::move(lakesJ);
     j["rivers"] = std::move(riversJ);
     j["decor"] = PropsJson(decor);
@@ -335,7 +349,8 @@ std::vector<RoadSample> SampleRoad(const std::vector<RoadControlPoint>& pts, con
     for (auto& s : out)
         for (const Bump& b : bumps)
             if (s.distance >= b.from && s.distance <= b.to)
-                s.position.y += b.height * 0.5f * (1.0f - std::cos(2.0f * Mathf::PI * (s.distance - b.from) / b.wavelength));
+                s.position.y +=
+                    b.height * 0.5f * (1.0f - std::cos(2.0f * Mathf::PI * (s.distance - b.from) / b.wavelength));
     return out;
 }
 
@@ -372,7 +387,7 @@ int NearestSample(const std::vector<RoadSample>& samples, float x, float z, floa
 }
 
 const std::vector<std::string>& RoadMarkers() {
-    static const std::vector<std::string> markers{"_7_", "_24_", "_62_", "_45_", "_59_", "_43_",
+    static const std::vector<std::string> markers{"_7_",  "_24_", "_62_", "_45_", "_59_", "_43_",
                                                   "_46_", "_61_", "_49_", "_48_", "_60_", "_44_"};
     return markers;
 }

@@ -48,7 +48,7 @@ struct RoadSample {
     engine::Vector3 right;     ///< Unit horizontal right
     float width = 7.0f;
     float bank = 0.0f;
-    float distance = 0.0f;     ///< From the first point along the road (m)
+    float distance = 0.0f;  ///< From the first point along the road (m)
 
     /// A point of the surface `offset` metres right of the centre (negative: left).
     engine::Vector3 Surface(float offset) const;
@@ -62,7 +62,7 @@ struct LevelObstacle {
 };
 
 struct KillZone {
-    std::string kind;  ///< water, cliff, void
+    std::string kind;          ///< water, cliff, void
     engine::Vector3 position;  ///< Centre of the trigger box
     engine::Vector3 size;
     float yaw = 0;

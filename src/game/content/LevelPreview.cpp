@@ -61,7 +61,8 @@ void BuildLevelPreview(int n) {
         return;
     }
     if (n <= kMainSeriesLevels)
-        for (const std::string& t : {"L_Objects/Level" + id + "Objects", "Ins/Level" + id + "Ex", "Ins2/Level" + id + "Ek"})
+        for (const std::string& t :
+             {"L_Objects/Level" + id + "Objects", "Ins/Level" + id + "Ex", "Ins2/Level" + id + "Ek"})
             engine::Instantiate(engine::Resources::Load<engine::Template>(t), Vector3::zero(), Quaternion::identity());
 
     const LevelDressing dressing = DressingOfLevel(n);

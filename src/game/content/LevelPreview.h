@@ -10,17 +10,17 @@ namespace game {
 class LevelRoad;
 
 class PreviewFlight final : public engine::Component {
- public:
+public:
     LevelRoad* road = nullptr;
-    float speed = 14.0f;    ///< m/s along the road
-    float behind = 11.0f;   ///< Camera distance behind the point it follows (m)
-    float height = 5.0f;    ///< Camera height above the road (m)
+    float speed = 14.0f;   ///< m/s along the road
+    float behind = 11.0f;  ///< Camera distance behind the point it follows (m)
+    float height = 5.0f;   ///< Camera height above the road (m)
     float lookAhead = 16.0f;
     float startDistance = 0.0f;
 
     void LateUpdate() override;
 
- private:
+private:
     float m_distance = -1.0f;
 };
 

@@ -15,7 +15,7 @@
 namespace game {
 
 class LevelRoad final : public engine::Component {
- public:
+public:
     struct Point {
         engine::Vector3 position;  ///< Centre of the road surface (world)
         engine::Vector3 forward;   ///< Unit direction of travel, horizontal (world)
@@ -44,7 +44,7 @@ class LevelRoad final : public engine::Component {
     /// The samples in level coordinates.
     const std::vector<RoadSample>& samples() const { return m_samples; }
 
- private:
+private:
     Point ToWorld(const RoadSample& s) const;
 
     std::vector<RoadSample> m_samples;

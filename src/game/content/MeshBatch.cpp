@@ -105,8 +105,8 @@ void MeshBatch::Cone(const Vector3& base, float radius, float height, int sides,
     }
 }
 
-void MeshBatch::Blob(const Vector3& center, const Vector3& radii, const Color& color, float roughness, std::uint32_t seed,
-                     float shadeVariation) {
+void MeshBatch::Blob(const Vector3& center, const Vector3& radii, const Color& color, float roughness,
+                     std::uint32_t seed, float shadeVariation) {
     // Octahedron, each face split into four, points on the unit sphere then jittered.
     static const Vector3 v[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     static const int f[8][3] = {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {0, 4, 3}, {4, 1, 3}, {1, 5, 3}, {5, 0, 3}};
@@ -126,8 +126,8 @@ void MeshBatch::Blob(const Vector3& center, const Vector3& radii, const Color& c
         const Vector3 tris[4][3] = {{a, ab, ca}, {ab, b, bc}, {ca, bc, c}, {ab, bc, ca}};
         for (const auto& tri : tris) {
             const float s = 1.0f + shadeVariation * (Hash01(seed, static_cast<std::uint32_t>(face++)) - 0.5f) * 2.0f;
-            Triangle(jitter(tri[0]), jitter(tri[1]), jitter(tri[2]), Color{color.r * s, color.g * s, color.b * s, color.a},
-                     center);
+            Triangle(jitter(tri[0]), jitter(tri[1]), jitter(tri[2]),
+                     Color{color.r * s, color.g * s, color.b * s, color.a}, center);
         }
     }
 }

@@ -16,7 +16,7 @@
 namespace game {
 
 class MeshBatch {
- public:
+public:
     /// Pose applied to the points of the shapes that follow (position, heading, uniform scale).
     void SetPose(const engine::Vector3& position, float yawDegrees, float scale = 1.0f);
     void SetPose(const engine::Vector3& position, const engine::Quaternion& rotation, const engine::Vector3& scale);
@@ -51,7 +51,7 @@ class MeshBatch {
     /// The mesh (uv from the world position, for grain textures); the batch is left empty.
     std::shared_ptr<engine::Mesh> Build(const std::string& name, float uvScale = 0.35f);
 
- private:
+private:
     engine::Vector3 Apply(const engine::Vector3& p) const;
     void Push(const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c, const engine::Color& color);
 

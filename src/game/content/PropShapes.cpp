@@ -15,7 +15,8 @@ namespace {
 Color Vary(const Color& c, std::uint32_t seed, float amount) {
     const float v = 1.0f + amount * (Hash01(seed, 7) - 0.5f) * 2.0f;
     const float hueShift = amount * (Hash01(seed, 11) - 0.5f);
-    return {Mathf::Clamp01(c.r * v + hueShift * 0.3f), Mathf::Clamp01(c.g * v), Mathf::Clamp01(c.b * v - hueShift * 0.2f), 1};
+    return {Mathf::Clamp01(c.r * v + hueShift * 0.3f), Mathf::Clamp01(c.g * v),
+            Mathf::Clamp01(c.b * v - hueShift * 0.2f), 1};
 }
 
 const Color kBark{0.40f, 0.27f, 0.16f};
@@ -30,8 +31,8 @@ void Pine(MeshBatch& b, std::uint32_t s) {
     b.Prism({0, 0, 0}, 0.28f, 0.2f, 1.4f, 5, kBark, false);
     const float tiers[3][3] = {{2.3f, 1.0f, 2.6f}, {1.8f, 2.4f, 2.4f}, {1.2f, 3.7f, 2.3f}};
     for (int i = 0; i < 3; ++i)
-        b.Cone({0, tiers[i][1], 0}, tiers[i][0], tiers[i][2], 7, Color{green.r, green.g * (1.0f + 0.06f * i), green.b, 1},
-               0.5f * i);
+        b.Cone({0, tiers[i][1], 0}, tiers[i][0], tiers[i][2], 7,
+               Color{green.r, green.g * (1.0f + 0.06f * i), green.b, 1}, 0.5f * i);
 }
 
 void BroadLeaf(MeshBatch& b, std::uint32_t s) {
@@ -164,10 +165,10 @@ void Tyres(MeshBatch& b) {
 }  // namespace
 
 const std::vector<std::string_view>& PropKinds() {
-    static const std::vector<std::string_view> kinds{"pine",     "tree",  "bush",     "grass",    "flowers", "rock",
-                                                     "boulder",  "drygrass", "cactus", "drybush", "fence",   "wall",
-                                                     "post",     "chevronL", "chevronR", "flag", "startgate", "haybale",
-                                                     "logpile",  "barrels", "tyres"};
+    static const std::vector<std::string_view> kinds{
+        "pine",     "tree",   "bush",      "grass",   "flowers", "rock",    "boulder",
+        "drygrass", "cactus", "drybush",   "fence",   "wall",    "post",    "chevronL",
+        "chevronR", "flag",   "startgate", "haybale", "logpile", "barrels", "tyres"};
     return kinds;
 }
 
@@ -177,29 +178,49 @@ bool AddPropShape(MeshBatch& b, const PlacedProp& p, Scenery scenery, std::uint3
     const Color rockColour = scenery == Scenery::Desert ? Color{0.80f, 0.70f, 0.56f}
                              : scenery == Scenery::Rock ? Color{0.52f, 0.48f, 0.44f}
                                                         : kStone;
-    if (k == "pine") Pine(b, seed);
-    else if (k == "tree") BroadLeaf(b, seed);
-    else if (k == "bush") Bush(b, seed, {0.24f, 0.48f, 0.18f});
-    else if (k == "grass") Tuft(b, seed, kGrass, 7, 0.55f);
+    if (k == "pine")
+        Pine(b, seed);
+    else if (k == "tree")
+        BroadLeaf(b, seed);
+    else if (k == "bush")
+        Bush(b, seed, {0.24f, 0.48f, 0.18f});
+    else if (k == "grass")
+        Tuft(b, seed, kGrass, 7, 0.55f);
     else if (k == "flowers") {
         static const Color petals[3] = {{0.98f, 0.92f, 0.30f}, {0.96f, 0.96f, 0.96f}, {0.90f, 0.36f, 0.50f}};
         Tuft(b, seed, kGrass, 6, 0.45f, &petals[seed % 3]);
-    } else if (k == "drygrass") Tuft(b, seed, {0.72f, 0.64f, 0.36f}, 7, 0.6f);
-    else if (k == "rock") Rock(b, seed, rockColour, 0.8f);
-    else if (k == "boulder") Rock(b, seed, rockColour, 2.4f);
-    else if (k == "cactus") Cactus(b, seed);
-    else if (k == "drybush") DryBush(b, seed);
-    else if (k == "fence") Fence(b);
-    else if (k == "wall") Wall(b, seed);
-    else if (k == "post") Post(b);
-    else if (k == "chevronL" || k == "chevronR") Chevron(b, k == "chevronR");
-    else if (k == "flag") Flag(b, seed);
-    else if (k == "startgate") StartGate(b, 10.0f * p.scale);
-    else if (k == "haybale") HayBale(b, seed);
-    else if (k == "logpile") LogPile(b);
-    else if (k == "barrels") Barrels(b, seed);
-    else if (k == "tyres") Tyres(b);
-    else return false;
+    } else if (k == "drygrass")
+        Tuft(b, seed, {0.72f, 0.64f, 0.36f}, 7, 0.6f);
+    else if (k == "rock")
+        Rock(b, seed, rockColour, 0.8f);
+    else if (k == "boulder")
+        Rock(b, seed, rockColour, 2.4f);
+    else if (k == "cactus")
+        Cactus(b, seed);
+    else if (k == "drybush")
+        DryBush(b, seed);
+    else if (k == "fence")
+        Fence(b);
+    else if (k == "wall")
+        Wall(b, seed);
+    else if (k == "post")
+        Post(b);
+    else if (k == "chevronL" || k == "chevronR")
+        Chevron(b, k == "chevronR");
+    else if (k == "flag")
+        Flag(b, seed);
+    else if (k == "startgate")
+        StartGate(b, 10.0f * p.scale);
+    else if (k == "haybale")
+        HayBale(b, seed);
+    else if (k == "logpile")
+        LogPile(b);
+    else if (k == "barrels")
+        Barrels(b, seed);
+    else if (k == "tyres")
+        Tyres(b);
+    else
+        return false;
     return true;
 }
 

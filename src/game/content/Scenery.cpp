@@ -82,7 +82,10 @@ LevelDressing DressingOfLevel(int n) {
     } else if (n <= 11) {
         desert();
     } else if (n <= 50) {
-        static const char kinds[] = "fRdd" "RdfR" "fdRd" "f";  // blocks of three from level 12
+        static const char kinds[] = "fRdd"
+                                    "RdfR"
+                                    "fdRd"
+                                    "f";  // blocks of three from level 12
         switch (kinds[(n - 12) / 3]) {
             case 'R': rock(); break;
             case 'd': desert(); break;
@@ -120,17 +123,44 @@ struct Look {
 Look LookOf(Scenery s) {
     switch (s) {
         case Scenery::Rock:
-            return {{0.30f, 0.48f, 0.74f}, {0.78f, 0.82f, 0.86f}, {0.50f, 0.48f, 0.46f}, {0.76f, 0.79f, 0.82f},
-                    {0.46f, 0.50f, 0.58f}, {0.30f, 0.28f, 0.26f}, {1.0f, 0.95f, 0.88f}, {42.0f, 140.0f, 0.0f},
-                    70.0f, 560.0f, {0.46f, 0.44f, 0.42f}, {0.58f, 0.60f, 0.64f}};
+            return {{0.30f, 0.48f, 0.74f},
+                    {0.78f, 0.82f, 0.86f},
+                    {0.50f, 0.48f, 0.46f},
+                    {0.76f, 0.79f, 0.82f},
+                    {0.46f, 0.50f, 0.58f},
+                    {0.30f, 0.28f, 0.26f},
+                    {1.0f, 0.95f, 0.88f},
+                    {42.0f, 140.0f, 0.0f},
+                    70.0f,
+                    560.0f,
+                    {0.46f, 0.44f, 0.42f},
+                    {0.58f, 0.60f, 0.64f}};
         case Scenery::Desert:
-            return {{0.28f, 0.50f, 0.80f}, {0.94f, 0.84f, 0.66f}, {0.70f, 0.58f, 0.42f}, {0.92f, 0.82f, 0.64f},
-                    {0.56f, 0.54f, 0.52f}, {0.42f, 0.34f, 0.24f}, {1.0f, 0.90f, 0.74f}, {48.0f, 110.0f, 0.0f},
-                    50.0f, 480.0f, {0.80f, 0.58f, 0.38f}, {0.86f, 0.70f, 0.52f}};
+            return {{0.28f, 0.50f, 0.80f},
+                    {0.94f, 0.84f, 0.66f},
+                    {0.70f, 0.58f, 0.42f},
+                    {0.92f, 0.82f, 0.64f},
+                    {0.56f, 0.54f, 0.52f},
+                    {0.42f, 0.34f, 0.24f},
+                    {1.0f, 0.90f, 0.74f},
+                    {48.0f, 110.0f, 0.0f},
+                    50.0f,
+                    480.0f,
+                    {0.80f, 0.58f, 0.38f},
+                    {0.86f, 0.70f, 0.52f}};
         default:
-            return {{0.22f, 0.46f, 0.82f}, {0.74f, 0.85f, 0.92f}, {0.44f, 0.46f, 0.36f}, {0.74f, 0.84f, 0.90f},
-                    {0.46f, 0.54f, 0.64f}, {0.28f, 0.30f, 0.20f}, {1.0f, 0.96f, 0.86f}, {38.0f, 130.0f, 0.0f},
-                    80.0f, 620.0f, {0.38f, 0.50f, 0.46f}, {0.56f, 0.64f, 0.70f}};
+            return {{0.22f, 0.46f, 0.82f},
+                    {0.74f, 0.85f, 0.92f},
+                    {0.44f, 0.46f, 0.36f},
+                    {0.74f, 0.84f, 0.90f},
+                    {0.46f, 0.54f, 0.64f},
+                    {0.28f, 0.30f, 0.20f},
+                    {1.0f, 0.96f, 0.86f},
+                    {38.0f, 130.0f, 0.0f},
+                    80.0f,
+                    620.0f,
+                    {0.38f, 0.50f, 0.46f},
+                    {0.56f, 0.64f, 0.70f}};
     }
 }
 
@@ -146,7 +176,8 @@ GameObject* Backdrop(const Look& look, Scenery s, engine::Transform* parent) {
         auto height = [&](float i) {
             const float a = i / segments;
             float h = (0.65f * Mathf::PerlinNoise(a * 7.0f + ring * 5.0f, 3.3f) +
-                       0.35f * Mathf::PerlinNoise(a * 31.0f + ring * 2.0f, 8.1f)) * maxH;
+                       0.35f * Mathf::PerlinNoise(a * 31.0f + ring * 2.0f, 8.1f)) *
+                      maxH;
             if (s == Scenery::Rock) h += 0.25f * maxH * std::fabs(std::sin(a * 97.0f + ring));
             if (mesas) h = h > maxH * 0.5f ? maxH * 0.62f + 3.0f * Mathf::PerlinNoise(a * 50.0f, 1.0f) : h * 0.45f;
             return h + 8.0f;
@@ -154,9 +185,11 @@ GameObject* Backdrop(const Look& look, Scenery s, engine::Transform* parent) {
         for (int i = 0; i < segments; ++i) {
             const float a0 = i * 2.0f * Mathf::PI / segments, a1 = (i + 1) * 2.0f * Mathf::PI / segments;
             const float am = 0.5f * (a0 + a1);
-            const Vector3 d0{std::sin(a0), 0, std::cos(a0)}, d1{std::sin(a1), 0, std::cos(a1)}, dm{std::sin(am), 0, std::cos(am)};
+            const Vector3 d0{std::sin(a0), 0, std::cos(a0)}, d1{std::sin(a1), 0, std::cos(a1)},
+                dm{std::sin(am), 0, std::cos(am)};
             const Vector3 down{0, -150, 0};
-            const Vector3 t0 = d0 * radius + Vector3{0, height(i), 0}, t1 = d1 * radius + Vector3{0, height(i + 1.0f), 0};
+            const Vector3 t0 = d0 * radius + Vector3{0, height(i), 0},
+                          t1 = d1 * radius + Vector3{0, height(i + 1.0f), 0};
             const Vector3 tm = dm * radius + Vector3{0, height(i + 0.5f) * (mesas ? 1.0f : 1.08f), 0};
             const float v = 0.9f + 0.2f * Hash01(i, ring);
             const Vector3 centre = dm * (radius * 2.0f);  // faces the viewer at the centre
@@ -222,7 +255,8 @@ void RegisterSceneryHooks() {
             throw std::runtime_error("scenery.environment: \"scenery\" must be forest, rock or desert");
         FillEnvironment(&object, s == Scenery::ForestDirt ? Scenery::Forest : s);
     });
-    engine::SceneLoader::RegisterHook("scenery.dust", [](GameObject& object, const engine::Json&) { FillDesertDust(&object); });
+    engine::SceneLoader::RegisterHook("scenery.dust",
+                                      [](GameObject& object, const engine::Json&) { FillDesertDust(&object); });
 }
 
 }  // namespace game

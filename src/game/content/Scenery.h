@@ -22,7 +22,7 @@ class GameObject;
 namespace game {
 
 class Environment final : public engine::Component {
- public:
+public:
     engine::Color skyTop, skyHorizon, skyGround;
     engine::Color fogColor;
     float fogStart = 80.0f, fogEnd = 600.0f;
@@ -35,7 +35,7 @@ class Environment final : public engine::Component {
 
 /// Keeps its object around the main camera (horizontally; `heightOffset` below it).
 class FollowCamera final : public engine::Component {
- public:
+public:
     float heightOffset = 0.0f;
     bool followHeight = true;
     void LateUpdate() override;

@@ -13,8 +13,7 @@ using vehicle::KzDChannel;
 using vehicle::KzDStdInput;
 using vehicle::KzDVehicle;
 
-void CarInput::OnEnable()
-{
+void CarInput::OnEnable() {
     m_vehicle = gameObject().GetComponent<vehicle::KzVehicleBase>();
     if (!m_vehicle) {
         engine::Debug::LogError("CarInput requires a KzVehicleBase-derived component such as KzVehicleController");
@@ -26,8 +25,7 @@ void CarInput::OnEnable()
     handBrake = 0;
 }
 
-void CarInput::Gear()
-{
+void CarInput::Gear() {
     if (gear != 0) {
         gear = 0;
         if (m_vehicle) m_vehicle->data.Set(KzDChannel::StdInput, KzDStdInput::ManualGear, 0);
@@ -37,12 +35,11 @@ void CarInput::Gear()
     }
 }
 
-void CarInput::FixedUpdate()
-{
+void CarInput::FixedUpdate() {
     if (!m_vehicle) return;
     KzDataBus& bus = m_vehicle->data;
-    const bool ctrl = engine::Input::GetKey(engine::KeyCode::LeftControl) ||
-                      engine::Input::GetKey(engine::KeyCode::RightControl);
+    const bool ctrl =
+        engine::Input::GetKey(engine::KeyCode::LeftControl) || engine::Input::GetKey(engine::KeyCode::RightControl);
     const float v = KzDataBus::DecodeState(bus.Get(KzDChannel::Vehicle, KzDVehicle::Speed));
     const int32_t g = bus.Get(KzDChannel::Vehicle, KzDVehicle::GearboxGear);
     const int32_t k = bus.Get(KzDChannel::StdInput, KzDStdInput::Key);

@@ -26,16 +26,16 @@ public:
     IgnitionKey externalIgnition = IgnitionKey::Drive;  ///< Ignition key to send
     vehicle::KzVehicleBase* m_vehicle = nullptr;        ///< The vehicle on the same object
     bool m_ignitionKeyReleased = false;                 ///< Only ever set false
-    bool brakePressed = false;      ///< Brake pedal held
-    bool gasPressed = false;        ///< Gas pedal held
-    int handBrake = 0;              ///< Handbrake button: 1 on, 0 off
-    int gear = 0;                   ///< Selected direction: 0 forward, −1 reverse
-    float steerInput = 0.0f;        ///< Steering −1 … 1, from the level controller
-    float throttleInput = 0.0f;     ///< Throttle sent in the last step, 0 … 1
-    float brakeInput = 0.0f;        ///< Brake sent in the last step, 0 … 1
-    float handbrakeInput = 0.0f;    ///< Handbrake sent in the last step, 0 … 1
-    float clutchInput = 0.0f;       ///< Always 0
-    bool canReverse = false;        ///< Speed ≤ 0.5 m/s at the last step
+    bool brakePressed = false;                          ///< Brake pedal held
+    bool gasPressed = false;                            ///< Gas pedal held
+    int handBrake = 0;                                  ///< Handbrake button: 1 on, 0 off
+    int gear = 0;                                       ///< Selected direction: 0 forward, −1 reverse
+    float steerInput = 0.0f;                            ///< Steering −1 … 1, from the level controller
+    float throttleInput = 0.0f;                         ///< Throttle sent in the last step, 0 … 1
+    float brakeInput = 0.0f;                            ///< Brake sent in the last step, 0 … 1
+    float handbrakeInput = 0.0f;                        ///< Handbrake sent in the last step, 0 … 1
+    float clutchInput = 0.0f;                           ///< Always 0
+    bool canReverse = false;                            ///< Speed ≤ 0.5 m/s at the last step
 
     void GasDown() { gasPressed = true; }
     void GasUp() { gasPressed = false; }

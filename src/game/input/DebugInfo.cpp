@@ -7,8 +7,7 @@
 
 namespace game {
 
-void DebugInfo::Update()
-{
+void DebugInfo::Update() {
     if (!debugText || !steeringWheelController) return;
     debugText->text = fmt::format("Input value: {:.2f}  Angle value: {}", steeringWheelController->GetInput(),
                                   static_cast<int>(steeringWheelController->wheelAngle));

@@ -9,8 +9,7 @@
 
 namespace game {
 
-const engine::FieldTable& CarInput::Fields() const
-{
+const engine::FieldTable& CarInput::Fields() const {
     static const auto table = engine::FieldTable::Of<CarInput>(
         {
             {"externalIgnition", &CarInput::externalIgnition, {"Off", "Drive", "Ignite"}},
@@ -29,8 +28,7 @@ const engine::FieldTable& CarInput::Fields() const
     return table;
 }
 
-const engine::OperationTable& CarInput::Operations() const
-{
+const engine::OperationTable& CarInput::Operations() const {
     static const auto table = engine::OperationTable::Of<CarInput>({
         {"GasDown", &CarInput::GasDown},
         {"GasUp", &CarInput::GasUp},
@@ -43,8 +41,7 @@ const engine::OperationTable& CarInput::Operations() const
     return table;
 }
 
-const engine::FieldTable& SteeringWheel::Fields() const
-{
+const engine::FieldTable& SteeringWheel::Fields() const {
     static const auto table = engine::FieldTable::Of<SteeringWheel>(
         {
             {"steeringWheel", &SteeringWheel::steeringWheel},
@@ -64,8 +61,7 @@ const engine::FieldTable& SteeringWheel::Fields() const
     return table;
 }
 
-const engine::FieldTable& DebugInfo::Fields() const
-{
+const engine::FieldTable& DebugInfo::Fields() const {
     static const auto table = engine::FieldTable::Of<DebugInfo>(
         {
             {"debugText", &DebugInfo::debugText},

@@ -13,16 +13,17 @@ namespace game {
 using engine::PointerEventData;
 using engine::PointerEventType;
 
-void SteeringWheel::CheckControl()
-{
+void SteeringWheel::CheckControl() {
     const int control = engine::PlayerPrefs::GetInt(ProgressKeys::Control);
-    if (control == 1) steeringWheel = wheel1;
-    else if (control == 2) steeringWheel = wheel2;
-    else if (control == 3 || control == 4) enabled = false;
+    if (control == 1)
+        steeringWheel = wheel1;
+    else if (control == 2)
+        steeringWheel = wheel2;
+    else if (control == 3 || control == 4)
+        enabled = false;
 }
 
-void SteeringWheel::Start()
-{
+void SteeringWheel::Start() {
     wheelFreeSpeed = SteeringDefaultSpeed;
     if (!steeringWheel) return;
     engine::GameObject& go = steeringWheel->gameObject();
@@ -47,8 +48,7 @@ void SteeringWheel::Start()
     eventTrigger->Add(PointerEventType::EndDrag, [this](PointerEventData&) { isHold = false; });
 }
 
-void SteeringWheel::Update()
-{
+void SteeringWheel::Update() {
     if (isHold && Interactable) {
         if (canvasGroup) canvasGroup->alpha = activeAlpha;
         WheelMath::Hold(wheelAngle, wheelTempAngle, wheelNewAngle, touchPos, wheelCenter, centerDeadZoneRadius,

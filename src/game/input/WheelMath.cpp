@@ -9,16 +9,14 @@ namespace game {
 using engine::Mathf;
 using engine::Vector2;
 
-float WheelMath::AngleFromUp(Vector2 v)
-{
+float WheelMath::AngleFromUp(Vector2 v) {
     const float len = std::sqrt(v.x * v.x + v.y * v.y);
     if (len < 1e-15f) return 0.0f;
     return std::acos(Mathf::Clamp(v.y / len, -1.0f, 1.0f)) * Mathf::Rad2Deg;
 }
 
 void WheelMath::Hold(float& wheelAngle, float& tempAngle, float& newAngle, Vector2 touchPos, Vector2 center,
-                     float deadZone, float maxAngle)
-{
+                     float deadZone, float maxAngle) {
     const Vector2 d = touchPos - center;
     newAngle = AngleFromUp(d);
     if (std::sqrt(d.x * d.x + d.y * d.y) > deadZone) {
@@ -29,8 +27,7 @@ void WheelMath::Hold(float& wheelAngle, float& tempAngle, float& newAngle, Vecto
     tempAngle = newAngle;
 }
 
-bool WheelMath::Release(float& wheelAngle, float freeSpeed)
-{
+bool WheelMath::Release(float& wheelAngle, float freeSpeed) {
     if (Mathf::Approximately(0.0f, wheelAngle)) return false;
     if (Mathf::Abs(freeSpeed) > Mathf::Abs(wheelAngle)) {
         wheelAngle = 0.0f;

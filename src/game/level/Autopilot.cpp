@@ -22,8 +22,7 @@ using engine::Vector3;
 
 namespace {
 
-Vector3 Flat(Vector3 v)
-{
+Vector3 Flat(Vector3 v) {
     v.y = 0.0f;
     return v;
 }
@@ -32,16 +31,14 @@ Vector3 Flat(Vector3 v)
 
 // --- the road ------------------------------------------------------------------------------------
 
-void AutopilotRoad::Measure()
-{
+void AutopilotRoad::Measure() {
     distances.assign(points.size(), 0.0f);
     for (size_t i = 1; i < points.size(); ++i)
         distances[i] = distances[i - 1] + Vector3::Distance(points[i - 1], points[i]);
     if (widths.size() != points.size()) widths.assign(points.size(), 6.0f);
 }
 
-Vector3 AutopilotRoad::PointAt(float d) const
-{
+Vector3 AutopilotRoad::PointAt(float d) const {
     if (points.empty()) return Vector3::zero();
     if (d <= 0.0f) return points.front();
     if (d >= length()) return points.back();
@@ -52,21 +49,21 @@ Vector3 AutopilotRoad::PointAt(float d) const
     return Vector3::LerpUnclamped(points[i - 1], points[i], t);
 }
 
-Vector3 AutopilotRoad::DirectionAt(float d) const
-{
+Vector3 AutopilotRoad::DirectionAt(float d) const {
     Vector3 dir = Flat(PointAt(d + 1.0f) - PointAt(d - 1.0f));
     return dir.sqrMagnitude() > 1e-8f ? dir.normalized() : Vector3::forward();
 }
 
-float AutopilotRoad::NearestDistance(const Vector3& p, float hint) const
-{
+float AutopilotRoad::NearestDistance(const Vector3& p, float hint) const {
     if (points.size() < 2) return 0.0f;
     size_t first = 0, last = points.size() - 1;
     if (hint >= 0.0f) {
         // Only around the last known place, so that a road passing close to itself later on does
         // not pull the car ahead.
-        first = static_cast<size_t>(std::lower_bound(distances.begin(), distances.end(), hint - 20.0f) - distances.begin());
-        last = static_cast<size_t>(std::lower_bound(distances.begin(), distances.end(), hint + 30.0f) - distances.begin());
+        first =
+            static_cast<size_t>(std::lower_bound(distances.begin(), distances.end(), hint - 20.0f) - distances.begin());
+        last =
+            static_cast<size_t>(std::lower_bound(distances.begin(), distances.end(), hint + 30.0f) - distances.begin());
         first = first > 0 ? first - 1 : 0;
         last = std::min(last, points.size() - 1);
     }
@@ -85,8 +82,7 @@ float AutopilotRoad::NearestDistance(const Vector3& p, float hint) const
     return best;
 }
 
-AutopilotRoad AutopilotRoad::FromLevel(const engine::GameObject* level)
-{
+AutopilotRoad AutopilotRoad::FromLevel(const engine::GameObject* level) {
     AutopilotRoad road;
     if (!level) return road;
     if (const auto* levelRoad = level->GetComponent<LevelRoad>()) {
@@ -133,8 +129,7 @@ AutopilotRoad AutopilotRoad::FromLevel(const engine::GameObject* level)
 
 // --- the driver ----------------------------------------------------------------------------------
 
-void Autopilot::Prepare(GameManager& gm)
-{
+void Autopilot::Prepare(GameManager& gm) {
     m_prepared = true;
     m_road = AutopilotRoad::FromLevel(gm.level);
     m_body = gm.car ? gm.car->GetComponent<engine::Rigidbody>() : nullptr;
@@ -149,16 +144,14 @@ void Autopilot::Prepare(GameManager& gm)
     m_bestDistance = m_progressMark = m_distance;
 }
 
-void Autopilot::SetPedals(GameManager& gm, bool gas, bool brake)
-{
+void Autopilot::SetPedals(GameManager& gm, bool gas, bool brake) {
     if (gas != m_gas) gas ? gm.GasDown() : gm.GasUp();
     if (brake != m_brake) brake ? gm.BrakeDown() : gm.BrakeUp();
     m_gas = gas;
     m_brake = brake;
 }
 
-float Autopilot::SpeedLimitAhead(float from, float speed) const
-{
+float Autopilot::SpeedLimitAhead(float from, float speed) const {
     constexpr float kBrake = 2.5f;  // deceleration it counts on (m/s²), kept low for loose and downhill roads
     const float horizon = 12.0f + speed * speed / (2.0f * kBrake);
     float limit = cruiseSpeed;
@@ -166,7 +159,8 @@ float Autopilot::SpeedLimitAhead(float from, float speed) const
     for (float d = from; d < end; d += 2.0f) {
         // Bend: the sharper of the heading changes over 6 m and over 10 m (an S-bend's halves).
         const float turn6 = Vector3::Angle(m_road.DirectionAt(d - 3.0f), m_road.DirectionAt(d + 3.0f)) * Mathf::Deg2Rad;
-        const float turn10 = Vector3::Angle(m_road.DirectionAt(d - 5.0f), m_road.DirectionAt(d + 5.0f)) * Mathf::Deg2Rad;
+        const float turn10 =
+            Vector3::Angle(m_road.DirectionAt(d - 5.0f), m_road.DirectionAt(d + 5.0f)) * Mathf::Deg2Rad;
         const float k = Mathf::Max(turn6 / 6.0f, turn10 / 10.0f);
         float v = k > 1e-4f ? std::sqrt(lateralGrip / k) : cruiseSpeed;
         // Crest: the slope falls away over 6 m (the car would leave the ground).
@@ -183,8 +177,8 @@ float Autopilot::SpeedLimitAhead(float from, float speed) const
     return Mathf::Max(limit, 4.0f);
 }
 
-bool Autopilot::ObstacleAhead(const engine::GameObject& car, float speed, float side, float& range, bool& movable) const
-{
+bool Autopilot::ObstacleAhead(const engine::GameObject& car, float speed, float side, float& range,
+                              bool& movable) const {
     const engine::Transform& t = car.transform();
     const Vector3 forward = Flat(t.forward()).normalized();
     const Vector3 right = Vector3::Cross(Vector3::up(), forward);
@@ -200,8 +194,7 @@ bool Autopilot::ObstacleAhead(const engine::GameObject& car, float speed, float 
     return true;
 }
 
-void Autopilot::Drive(GameManager& gm)
-{
+void Autopilot::Drive(GameManager& gm) {
     if (!m_prepared) Prepare(gm);
     if (!gm.car || !gm.inputScript || !m_road.valid()) return;
     const float dt = engine::Time::deltaTime();
@@ -226,7 +219,8 @@ void Autopilot::Drive(GameManager& gm)
     const float d2 = Mathf::Max(1.0f, local.x * local.x + local.z * local.z);
     const float curvature = 2.0f * local.x / d2;
     float maxSteer = 36.0f;
-    if (gm.carController && gm.carController->steering) maxSteer = Mathf::Max(5.0f, gm.carController->steering->maxSteerAngle);
+    if (gm.carController && gm.carController->steering)
+        maxSteer = Mathf::Max(5.0f, gm.carController->steering->maxSteerAngle);
     float steer = Mathf::Clamp(std::atan(wheelBase * curvature) * Mathf::Rad2Deg / maxSteer, -1.0f, 1.0f);
 
     // Backing up, once stuck.
@@ -256,8 +250,14 @@ void Autopilot::Drive(GameManager& gm)
     bool movable = false;
     if (ObstacleAhead(*gm.car, Mathf::Max(speed, 0.0f), 0.0f, range, movable)) {
         // Pass it on the side that is clear, within the road.
-        const float half = m_road.widths.empty() ? 3.5f : 0.5f * m_road.widths[std::min(m_road.widths.size() - 1,
-                               static_cast<size_t>(std::upper_bound(m_road.distances.begin(), m_road.distances.end(), m_distance) - m_road.distances.begin()))];
+        const float half =
+            m_road.widths.empty()
+                ? 3.5f
+                : 0.5f *
+                      m_road.widths[std::min(m_road.widths.size() - 1,
+                                             static_cast<size_t>(std::upper_bound(m_road.distances.begin(),
+                                                                                  m_road.distances.end(), m_distance) -
+                                                                 m_road.distances.begin()))];
         const float room = Mathf::Max(0.0f, half - 1.1f);
         float dummy = 0.0f;
         bool dummyMovable = false;

@@ -81,8 +81,8 @@ private:
     float m_bestDistance = 0.0f;
     float m_progressMark = 0.0f;
     int m_backUps = 0;
-    float m_avoid = 0.0f;       ///< Sideways offset from the centre line to pass an obstacle (m)
-    float m_avoidHold = 0.0f;   ///< Time left to keep that offset (s)
+    float m_avoid = 0.0f;      ///< Sideways offset from the centre line to pass an obstacle (m)
+    float m_avoidHold = 0.0f;  ///< Time left to keep that offset (s)
     bool m_gas = false;
     bool m_brake = false;
 };

@@ -21,8 +21,7 @@ using CarField = ProgressKeys::CarField;
 
 namespace {
 
-engine::AudioSource* AddSound(engine::GameObject& go, const char* clip)
-{
+engine::AudioSource* AddSound(engine::GameObject& go, const char* clip) {
     auto* source = go.AddComponent<engine::AudioSource>();
     source->playOnAwake = false;
     source->loop = false;
@@ -30,8 +29,7 @@ engine::AudioSource* AddSound(engine::GameObject& go, const char* clip)
     return source;
 }
 
-void LowerCondition(int points)
-{
+void LowerCondition(int points) {
     const int c = PlayerPrefs::GetInt(ProgressKeys::ChosenCar);
     if (ProgressKeys::IsCar(c))
         SavedProgress::SetCarInt(c, CarField::Duration, SavedProgress::GetCarInt(c, CarField::Duration) - points);
@@ -39,8 +37,7 @@ void LowerCondition(int points)
 
 }  // namespace
 
-void GameLogic::Awake()
-{
+void GameLogic::Awake() {
     manager = GameManager::Find();
     m_vehicle = GetComponent<vehicle::KzVehicleBase>();
     WinCalled = false;
@@ -48,8 +45,7 @@ void GameLogic::Awake()
     audioSourceHit = AddSound(gameObject(), "Audio/carHit");
 }
 
-bool GameLogic::NewContact(const engine::GameObject& other)
-{
+bool GameLogic::NewContact(const engine::GameObject& other) {
     const double now = engine::Time::timeAsDouble();
     auto [it, inserted] = m_lastEvent.try_emplace(other.GetInstanceID(), now);
     const bool fresh = inserted || now - it->second > contactWindow;
@@ -57,8 +53,7 @@ bool GameLogic::NewContact(const engine::GameObject& other)
     return fresh;
 }
 
-void GameLogic::OnTriggerEnter(engine::Collider& other)
-{
+void GameLogic::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& go = other.gameObject();
     if (!NewContact(go)) return;
     if (go.CompareTag("Kill")) {
@@ -81,25 +76,23 @@ void GameLogic::OnTriggerEnter(engine::Collider& other)
     }
 }
 
-void GameLogic::OnCollisionEnter(engine::Collision& collision)
-{
+void GameLogic::OnCollisionEnter(engine::Collision& collision) {
     engine::GameObject* other = collision.collider ? &collision.collider->gameObject() : collision.gameObject;
     if (!other) return;
-    const bool accident = other->CompareTag("Accident") || (collision.gameObject && collision.gameObject->CompareTag("Accident"));
+    const bool accident =
+        other->CompareTag("Accident") || (collision.gameObject && collision.gameObject->CompareTag("Accident"));
     if (!accident || !NewContact(*other)) return;
     UpdateDamage();
     GameManager::hitCount += 1;
     if (audioSourceHit && audioSourceHit->clip) audioSourceHit->Play();
 }
 
-void GameLogic::UpdateDamage()
-{
+void GameLogic::UpdateDamage() {
     LowerCondition(3);
     if (manager) manager->UpdateInGameDamageBar();
 }
 
-engine::Coroutine GameLogic::ChangeParameterOfCoin(engine::GameObject* coin)
-{
+engine::Coroutine GameLogic::ChangeParameterOfCoin(engine::GameObject* coin) {
     engine::Ref<engine::GameObject> target(coin);
     float timer = 0.0f;
     co_await engine::NextFrame{};

@@ -29,12 +29,12 @@ class GameManager;
 
 class GameLogic : public engine::Component {
 public:
-    GameManager* manager = nullptr;                 ///< The level's controller (tag "GameManager")
-    vehicle::KzVehicleBase* m_vehicle = nullptr;    ///< The vehicle on the same object
-    engine::AudioSource* audioSourceCoin = nullptr; ///< "Audio/coinPickSound"
-    engine::AudioSource* audioSourceHit = nullptr;  ///< "Audio/carHit"
-    bool WinCalled = false;                         ///< The finish has been reached
-    float contactWindow = 0.25f;                    ///< Events of one object this close in game time are one contact (s)
+    GameManager* manager = nullptr;                  ///< The level's controller (tag "GameManager")
+    vehicle::KzVehicleBase* m_vehicle = nullptr;     ///< The vehicle on the same object
+    engine::AudioSource* audioSourceCoin = nullptr;  ///< "Audio/coinPickSound"
+    engine::AudioSource* audioSourceHit = nullptr;   ///< "Audio/carHit"
+    bool WinCalled = false;                          ///< The finish has been reached
+    float contactWindow = 0.25f;  ///< Events of one object this close in game time are one contact (s)
 
     void Awake() override;
     void OnTriggerEnter(engine::Collider& other) override;

@@ -55,27 +55,23 @@ using CarField = ProgressKeys::CarField;
 
 namespace {
 
-GameObject* Child(GameObject* root, const char* path)
-{
+GameObject* Child(GameObject* root, const char* path) {
     if (!root) return nullptr;
     engine::Transform* t = root->transform().Find(path);
     return t ? &t->gameObject() : nullptr;
 }
 
 template <typename T>
-T* ChildComponent(GameObject* root, const char* path)
-{
+T* ChildComponent(GameObject* root, const char* path) {
     GameObject* go = Child(root, path);
     return go ? go->GetComponent<T>() : nullptr;
 }
 
-void Show(GameObject* go, bool show)
-{
+void Show(GameObject* go, bool show) {
     if (go) go->SetActive(show);
 }
 
-void Show(engine::Component* c, bool show)
-{
+void Show(engine::Component* c, bool show) {
     if (c) c->gameObject().SetActive(show);
 }
 
@@ -84,14 +80,12 @@ int ChosenCarKey() { return PlayerPrefs::GetInt(ProgressKeys::ChosenCar); }
 int ControlKey() { return PlayerPrefs::GetInt(ProgressKeys::Control); }
 bool TiltLayout(int control) { return control == 3 || control == 4; }
 
-std::shared_ptr<engine::Template> LoadTemplate(const std::string& path, bool quiet)
-{
+std::shared_ptr<engine::Template> LoadTemplate(const std::string& path, bool quiet) {
     return quiet ? engine::Resources::TryLoad<engine::Template>(path) : engine::Resources::Load<engine::Template>(path);
 }
 
 GameObject* Spawn(const std::string& path, const Vector3& position, const engine::Quaternion& rotation,
-                  bool quiet = false)
-{
+                  bool quiet = false) {
     auto templ = LoadTemplate(path, quiet);
     return templ ? engine::Instantiate(templ, position, rotation) : nullptr;
 }
@@ -102,14 +96,12 @@ constexpr std::array<const char*, 12> kSwapMarkers{"_7_",  "_24_", "_62_", "_45_
 
 }  // namespace
 
-GameManager* GameManager::Find()
-{
+GameManager* GameManager::Find() {
     GameObject* go = GameObject::FindWithTag("GameManager");
     return go ? go->GetComponent<GameManager>() : nullptr;
 }
 
-const engine::OperationTable& GameManager::Operations() const
-{
+const engine::OperationTable& GameManager::Operations() const {
     static const auto table = engine::OperationTable::Of<GameManager>({
         {"CheckGameState", &GameManager::CheckGameState},
         {"LostGame", &GameManager::LostGame},
@@ -169,8 +161,7 @@ const engine::OperationTable& GameManager::Operations() const
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-void GameManager::Awake()
-{
+void GameManager::Awake() {
     // The scene's localised texts (the menu's Language components, found by class name).
     langListGame.clear();
     if (const auto* language = engine::ComponentRegistry::Global().Find("Language"))
@@ -240,8 +231,7 @@ void GameManager::Awake()
     if (autopilotWanted || engine::CommandLine::Value("autopilot")) EnableAutopilot(true);
 }
 
-void GameManager::EnableAutopilot(bool on)
-{
+void GameManager::EnableAutopilot(bool on) {
     if (on) {
         if (!autopilot) autopilot = gameObject().AddComponent<Autopilot>();
         autopilot->enabled = true;
@@ -253,13 +243,9 @@ void GameManager::EnableAutopilot(bool on)
     BrakeUp();
 }
 
-bool GameManager::autopilotOn() const
-{
-    return autopilot && autopilot->enabled;
-}
+bool GameManager::autopilotOn() const { return autopilot && autopilot->enabled; }
 
-void GameManager::Start()
-{
+void GameManager::Start() {
     lostGameCheck = false;
 
     const int custom = PlayerPrefs::GetInt(ProgressKeys::CustomControls);
@@ -281,8 +267,7 @@ void GameManager::Start()
     if (!TiltLayout(ControlKey())) ChangeWheel();
 }
 
-void GameManager::InitLevel()
-{
+void GameManager::InitLevel() {
     const int n = LevelToOpen();
     const std::string path = "Levels/Level" + std::to_string(n);
     if (n > ProgressKeys::kMainSeriesLevels) {
@@ -306,8 +291,7 @@ void GameManager::InitLevel()
     Spawn("Ins2/Level" + std::to_string(n) + "Ek", at, none, /*quiet=*/true);
 }
 
-void GameManager::InstantiateCar()
-{
+void GameManager::InstantiateCar() {
     if (!Spawn("KzGravity", Vector3::zero(), engine::Quaternion::identity(), /*quiet=*/true) &&
         !engine::FindObjectOfType<vehicle::KzGravity>()) {
         GameObject::Create("KzGravity")->AddComponent<vehicle::KzGravity>();
@@ -342,8 +326,7 @@ namespace {
 
 // The setting of upgrade level 0 … 3 of a garage line, or false for a level out of range.
 template <typename T>
-bool UpgradeValue(int car, CarField field, const std::array<T, 4>& values, T& out)
-{
+bool UpgradeValue(int car, CarField field, const std::array<T, 4>& values, T& out) {
     if (!ProgressKeys::IsCar(car)) return false;
     const int level = SavedProgress::GetCarInt(car, field);
     if (level < 0 || level > 3) return false;
@@ -353,24 +336,22 @@ bool UpgradeValue(int car, CarField field, const std::array<T, 4>& values, T& ou
 
 }  // namespace
 
-void GameManager::ApplyBrakeUpgrade()
-{
+void GameManager::ApplyBrakeUpgrade() {
     float torque = 0.0f;
     if (carController && carController->brakes &&
-        UpgradeValue(ChosenCarKey(), CarField::Engine, std::array<float, 4>{2000.0f, 2200.0f, 2600.0f, 3000.0f}, torque))
+        UpgradeValue(ChosenCarKey(), CarField::Engine, std::array<float, 4>{2000.0f, 2200.0f, 2600.0f, 3000.0f},
+                     torque))
         carController->brakes->maxBrakeTorque = torque;
 }
 
-void GameManager::ApplySteerUpgrade()
-{
+void GameManager::ApplySteerUpgrade() {
     float angle = 0.0f;
     if (carController && carController->steering &&
         UpgradeValue(ChosenCarKey(), CarField::Manouvre, std::array<float, 4>{36.0f, 39.0f, 42.0f, 45.0f}, angle))
         carController->steering->maxSteerAngle = angle;
 }
 
-void GameManager::ApplySuspensionUpgrade()
-{
+void GameManager::ApplySuspensionUpgrade() {
     float travel = 0.0f;
     if (!UpgradeValue(ChosenCarKey(), CarField::Suspension, std::array<float, 4>{0.22f, 0.27f, 0.32f, 0.35f}, travel))
         return;
@@ -378,8 +359,7 @@ void GameManager::ApplySuspensionUpgrade()
         if (w) w->suspensionDistance = travel;
 }
 
-void GameManager::InitLights()
-{
+void GameManager::InitLights() {
     reverses.clear();
     brakes.clear();
     if (!car) return;
@@ -388,14 +368,15 @@ void GameManager::InitLights()
         if (auto* f = flare(name)) reverses.push_back(f);
     const int c = ChosenCarKey();
     std::vector<const char*> reds;
-    if (c == 1 || c == 2 || c == 4) reds = {"Lights/red1", "Lights/red4", "Lights/red3", "Lights/red2"};
-    else if (c == 3 || c == 5) reds = {"Lights/red1", "Lights/red2"};
+    if (c == 1 || c == 2 || c == 4)
+        reds = {"Lights/red1", "Lights/red4", "Lights/red3", "Lights/red2"};
+    else if (c == 3 || c == 5)
+        reds = {"Lights/red1", "Lights/red2"};
     for (const char* name : reds)
         if (auto* f = flare(name)) brakes.push_back(f);
 }
 
-void GameManager::UpdateCarTexture()
-{
+void GameManager::UpdateCarTexture() {
     const int c = ChosenCarKey();
     if (!car || !ProgressKeys::IsCar(c)) return;
     const int k = SavedProgress::GetCarInt(c, CarField::Texture);
@@ -427,19 +408,18 @@ void GameManager::UpdateCarTexture()
     auto material = engine::Resources::Load<engine::Material>(path);
     if (!material) return;
     switch (c) {
-    case 2: setSlot("Body/BodyMesh", 5, material); break;
-    case 3: setSlot("Body/BodyMesh", 0, material); break;
-    case 4:
-        setSlot("Body/BodyMesh", 4, material);
-        setSlot("Body/BodyMesh/tail gate", 1, material);
-        break;
-    case 5: setSlot("Body/BodyMesh", 3, material); break;
-    default: break;
+        case 2: setSlot("Body/BodyMesh", 5, material); break;
+        case 3: setSlot("Body/BodyMesh", 0, material); break;
+        case 4:
+            setSlot("Body/BodyMesh", 4, material);
+            setSlot("Body/BodyMesh/tail gate", 1, material);
+            break;
+        case 5: setSlot("Body/BodyMesh", 3, material); break;
+        default: break;
     }
 }
 
-void GameManager::UpdateTireTexture()
-{
+void GameManager::UpdateTireTexture() {
     const int c = ChosenCarKey();
     if (!car || !ProgressKeys::IsCar(c)) return;
     const int t = SavedProgress::GetCarInt(c, CarField::Tire);
@@ -457,8 +437,7 @@ void GameManager::UpdateTireTexture()
     }
 }
 
-void GameManager::UpdateEnvironmentAndMaterials()
-{
+void GameManager::UpdateEnvironmentAndMaterials() {
     const int n = LevelToOpen();
     for (MaterialPair* pair : {&desert, &stone, &dirt, &desert724, &stone724, &dirt724}) pair->assign(2, nullptr);
     auto load = [](const char* path) { return engine::Resources::Load<engine::Material>(path); };
@@ -476,47 +455,46 @@ void GameManager::UpdateEnvironmentAndMaterials()
     }
     enum class Set { Rock, Desert, ForestDirt };
     Set set = Set::ForestDirt;
-    if (n == 8) set = Set::Rock;
+    if (n == 8)
+        set = Set::Rock;
     else if (n <= 50) {
         // Levels 9 … 50 in threes from 9: desert, forest dirt, rock, desert, desert, rock, desert,
         // forest dirt, rock, forest dirt, desert, rock, desert, forest dirt.
-        static constexpr std::array<Set, 14> kByThree{Set::Desert, Set::ForestDirt, Set::Rock,       Set::Desert,
-                                                      Set::Desert, Set::Rock,       Set::Desert,     Set::ForestDirt,
-                                                      Set::Rock,   Set::ForestDirt, Set::Desert,     Set::Rock,
-                                                      Set::Desert, Set::ForestDirt};
+        static constexpr std::array<Set, 14> kByThree{
+            Set::Desert,     Set::ForestDirt, Set::Rock,       Set::Desert, Set::Desert, Set::Rock,   Set::Desert,
+            Set::ForestDirt, Set::Rock,       Set::ForestDirt, Set::Desert, Set::Rock,   Set::Desert, Set::ForestDirt};
         set = kByThree[static_cast<size_t>((n - 9) / 3)];
     }
     switch (set) {
-    case Set::Rock:
-        scenery("Env/Rock");
-        stone = {load("Textures/Road/edge2_stone"), load("Textures/Road/road2_stone")};
-        stone724 = {stone[1], stone[0]};
-        ApplyRoadMaterials(stone, stone724, true);
-        break;
-    case Set::Desert: {
-        int lit = 0;
-        for (engine::Light* light : engine::FindObjectsOfType<engine::Light>()) {
-            if (lit++ == 2) break;
-            light->intensity = 0.75f;
+        case Set::Rock:
+            scenery("Env/Rock");
+            stone = {load("Textures/Road/edge2_stone"), load("Textures/Road/road2_stone")};
+            stone724 = {stone[1], stone[0]};
+            ApplyRoadMaterials(stone, stone724, true);
+            break;
+        case Set::Desert: {
+            int lit = 0;
+            for (engine::Light* light : engine::FindObjectsOfType<engine::Light>()) {
+                if (lit++ == 2) break;
+                light->intensity = 0.75f;
+            }
+            scenery("Env/Desert");
+            scenery("Env/DesertParticle");
+            desert = {load("Textures/Road/edge4_desert"), load("Textures/Road/road4_desert")};
+            desert724 = {desert[1], desert[0]};
+            ApplyRoadMaterials(desert, desert724, true);
+            break;
         }
-        scenery("Env/Desert");
-        scenery("Env/DesertParticle");
-        desert = {load("Textures/Road/edge4_desert"), load("Textures/Road/road4_desert")};
-        desert724 = {desert[1], desert[0]};
-        ApplyRoadMaterials(desert, desert724, true);
-        break;
-    }
-    case Set::ForestDirt:
-        scenery("Env/Forest");
-        dirt = {load("Textures/Road/edge1_dirt"), load("Textures/Road/road1_dirt")};
-        dirt724 = {dirt[1], dirt[0]};
-        ApplyRoadMaterials(dirt, dirt724, true);
-        break;
+        case Set::ForestDirt:
+            scenery("Env/Forest");
+            dirt = {load("Textures/Road/edge1_dirt"), load("Textures/Road/road1_dirt")};
+            dirt724 = {dirt[1], dirt[0]};
+            ApplyRoadMaterials(dirt, dirt724, true);
+            break;
     }
 }
 
-void GameManager::ApplyRoadMaterials(const MaterialPair& normal, const MaterialPair& swapped, bool markerCheck)
-{
+void GameManager::ApplyRoadMaterials(const MaterialPair& normal, const MaterialPair& swapped, bool markerCheck) {
     if (!level) return;
     // A pair whose materials did not load leaves the renderers as they are.
     auto complete = [](const MaterialPair& p) { return p.size() == 2 && p[0] && p[1]; };
@@ -533,16 +511,14 @@ void GameManager::ApplyRoadMaterials(const MaterialPair& normal, const MaterialP
 // ---------------------------------------------------------------------------------------------
 // Cameras
 
-void GameManager::InitCamerasGO()
-{
+void GameManager::InitCamerasGO() {
     camera1 = GameObject::FindWithTag("MainCamera");
     camera2 = GameObject::FindWithTag("Camera2");
     camera3 = Child(car, "Camera3Pos");
     camera4 = Child(car, "Camera4Pos");
 }
 
-void GameManager::InitCameraTargets()
-{
+void GameManager::InitCameraTargets() {
     if (!car) return;
     engine::Transform* target = &car->transform();
     for (GameObject* cam : {camera1, camera2, camera5})
@@ -554,8 +530,7 @@ void GameManager::InitCameraTargets()
         if (auto* view = ChildComponent<Camera3>(rig, "Camera3")) view->target = target;
 }
 
-void GameManager::UpdateCurrentCam()
-{
+void GameManager::UpdateCurrentCam() {
     if (chosenCamera == 1 || chosenCamera == 3) {
         Show(camera1, true);
         Show(camera2, false);
@@ -569,8 +544,7 @@ void GameManager::UpdateCurrentCam()
     Show(camera4, false);
 }
 
-void GameManager::CameraButton()
-{
+void GameManager::CameraButton() {
     bool one = false, two = false, five = false;
     if (chosenCamera == 1) {
         chosenCamera = 2;
@@ -594,8 +568,7 @@ void GameManager::CameraButton()
 // ---------------------------------------------------------------------------------------------
 // Frame
 
-void GameManager::Update()
-{
+void GameManager::Update() {
     ControlSettingsReadout();
     DevelopmentKeys();
     DesktopControls();
@@ -607,21 +580,16 @@ void GameManager::Update()
     BurnFuel();
 }
 
-void GameManager::LateUpdate()
-{
-    SavedProgress::ClampConditionAndFuel();
-}
+void GameManager::LateUpdate() { SavedProgress::ClampConditionAndFuel(); }
 
-void GameManager::ControlSettingsReadout()
-{
+void GameManager::ControlSettingsReadout() {
     if (sensitivityText) sensitivityText->text = fmt::format("{}", maxAngle);
     if (wheelSpeedText) wheelSpeedText->text = fmt::format("{}", wheelFreeSpeed);
     if (sensitivitySlider) maxAngle = sensitivitySlider->value();
     if (wheelSpeedSlider) wheelFreeSpeed = wheelSpeedSlider->value();
 }
 
-void GameManager::DevelopmentKeys()
-{
+void GameManager::DevelopmentKeys() {
     if (!engine::CommandLine::dev()) return;
     using engine::Input;
     using engine::KeyCode;
@@ -638,8 +606,7 @@ void GameManager::DevelopmentKeys()
     if (Input::GetKeyUp(KeyCode::U)) PlayerPrefs::SetInt(ProgressKeys::DontAsk, 0);
 }
 
-void GameManager::DesktopControls()
-{
+void GameManager::DesktopControls() {
     using engine::Input;
     using engine::KeyCode;
     using engine::PadAxis;
@@ -652,8 +619,10 @@ void GameManager::DesktopControls()
 
     const bool pausePressed = Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::JoystickButton7);
     if (pausePressed) {
-        if (gameState == GameState::playing) PauseButton();
-        else if (gameState == GameState::paused) ResumeButton();
+        if (gameState == GameState::playing)
+            PauseButton();
+        else if (gameState == GameState::paused)
+            ResumeButton();
     }
     if (gameState == GameState::won || gameState == GameState::lost) {
         // The win sequence holds the brake; keys let go of nothing it pressed.
@@ -703,8 +672,7 @@ void GameManager::DesktopControls()
     }
 }
 
-void GameManager::StrandingCheck()
-{
+void GameManager::StrandingCheck() {
     if (!carController) return;
     const auto& ws = carController->wheelsState();
     if (ws.size() < 4) return;
@@ -725,16 +693,14 @@ void GameManager::StrandingCheck()
     }
 }
 
-void GameManager::UpdateLights()
-{
+void GameManager::UpdateLights() {
     for (engine::LensFlare* f : brakes)
         if (f && f->enabled != brakeLit) f->enabled = brakeLit;
     for (engine::LensFlare* f : reverses)
         if (f && f->enabled != reverseLit) f->enabled = reverseLit;
 }
 
-bool GameManager::SteeringWheelFrame()
-{
+bool GameManager::SteeringWheelFrame() {
     const int control = ControlKey();
     const bool wheelLayout = control == 1 || control == 2;
     if (deviceSteering) {
@@ -753,8 +719,7 @@ bool GameManager::SteeringWheelFrame()
     return false;
 }
 
-void GameManager::SteerCar()
-{
+void GameManager::SteerCar() {
     if (!inputScript) return;
     float v = 0.0f;
     if (TiltLayout(chosenControl) && !deviceSteering)
@@ -764,8 +729,7 @@ void GameManager::SteerCar()
     inputScript->Steer(v);
 }
 
-void GameManager::BurnFuel()
-{
+void GameManager::BurnFuel() {
     if (!dripOil) return;
     dripTime += Time::deltaTime();
     if (dripTime > dripRate) {
@@ -778,47 +742,45 @@ void GameManager::BurnFuel()
 // ---------------------------------------------------------------------------------------------
 // States and buttons
 
-void GameManager::CheckGameState()
-{
+void GameManager::CheckGameState() {
     switch (gameState) {
-    case GameState::playing:
-        Show(currentControl, true);
-        Show(hudMenu, true);
-        Show(pauseMenu, false);
-        Show(loseMenu, false);
-        Show(winMenu, false);
-        break;
-    case GameState::paused:
-        Show(currentControl, false);
-        Show(hudMenu, false);
-        Show(pauseMenu, true);
-        Show(loseMenu, false);
-        Show(winMenu, false);
-        break;
-    case GameState::won:
-        NotifyPublisher("GameWin");
-        Show(currentControl, false);
-        Show(hudMenu, false);
-        Show(pauseMenu, false);
-        Show(loseMenu, false);
-        WinPhase1();
-        Show(winMenu, true);
-        break;
-    case GameState::lost:
-        Show(currentControl, false);
-        Show(hudMenu, false);
-        Show(pauseMenu, false);
-        Show(loseMenu, false);
-        Show(winMenu, false);
-        Time::SetTimeScale(1.0f);
-        NotifyPublisher("Continue");
-        ContinueCheck(true);
-        break;
+        case GameState::playing:
+            Show(currentControl, true);
+            Show(hudMenu, true);
+            Show(pauseMenu, false);
+            Show(loseMenu, false);
+            Show(winMenu, false);
+            break;
+        case GameState::paused:
+            Show(currentControl, false);
+            Show(hudMenu, false);
+            Show(pauseMenu, true);
+            Show(loseMenu, false);
+            Show(winMenu, false);
+            break;
+        case GameState::won:
+            NotifyPublisher("GameWin");
+            Show(currentControl, false);
+            Show(hudMenu, false);
+            Show(pauseMenu, false);
+            Show(loseMenu, false);
+            WinPhase1();
+            Show(winMenu, true);
+            break;
+        case GameState::lost:
+            Show(currentControl, false);
+            Show(hudMenu, false);
+            Show(pauseMenu, false);
+            Show(loseMenu, false);
+            Show(winMenu, false);
+            Time::SetTimeScale(1.0f);
+            NotifyPublisher("Continue");
+            ContinueCheck(true);
+            break;
     }
 }
 
-void GameManager::ContinueCheck(bool withLoadingScreen)
-{
+void GameManager::ContinueCheck(bool withLoadingScreen) {
     if (PlayerPrefs::GetInt(ProgressKeys::Oil) < 10) {
         SceneHandoff::openModalFromGame = true;
         SceneHandoff::upgradeType = "oil";
@@ -837,28 +799,22 @@ void GameManager::ContinueCheck(bool withLoadingScreen)
     LoadScene("Menu");
 }
 
-void GameManager::LoadScene(const char* scene)
-{
-    engine::SceneManager::LoadScene(scene);
-}
+void GameManager::LoadScene(const char* scene) { engine::SceneManager::LoadScene(scene); }
 
-void GameManager::LostGame()
-{
+void GameManager::LostGame() {
     gameState = GameState::lost;
     CheckGameState();
     Show(levelInfo2Small, false);
     Time::SetTimeScale(0.01f);
 }
 
-void GameManager::WinGame()
-{
+void GameManager::WinGame() {
     UnlockLevel();
     gameState = GameState::won;
     CheckGameState();
 }
 
-void GameManager::PauseButton()
-{
+void GameManager::PauseButton() {
     NotifyPublisher("PausePanel");
     Show(levelInfo2Small, false);
     gameState = GameState::paused;
@@ -866,8 +822,7 @@ void GameManager::PauseButton()
     Time::SetTimeScale(0.01f);
 }
 
-void GameManager::ResumeButton()
-{
+void GameManager::ResumeButton() {
     NotifyPublisher("ResumeBtn");
     Show(levelInfo2Small, true);
     gameState = GameState::playing;
@@ -878,15 +833,13 @@ void GameManager::ResumeButton()
     Time::SetTimeScale(1.0f);
 }
 
-void GameManager::RetryButton()
-{
+void GameManager::RetryButton() {
     Time::SetTimeScale(1.0f);
     NotifyPublisher("RetryBtn");
     ContinueCheck(true);
 }
 
-void GameManager::NextLevelButton()
-{
+void GameManager::NextLevelButton() {
     NotifyPublisher("NextBtn");
     const int n = LevelToOpen();
     if (n == ProgressKeys::kMainSeriesLevels) {
@@ -901,16 +854,14 @@ void GameManager::NextLevelButton()
     ContinueCheck(false);
 }
 
-void GameManager::MainMenuButton()
-{
+void GameManager::MainMenuButton() {
     Show(LoadingScreen, true);
     Time::SetTimeScale(1.0f);
     NotifyPublisher("BackMainMenuBtn");
     LoadScene("Menu");
 }
 
-void GameManager::CheckInterstitial()
-{
+void GameManager::CheckInterstitial() {
     if (adTime >= 60.0f) {
         adTime = 0.0f;
         RetryButton();
@@ -921,17 +872,15 @@ void GameManager::CheckInterstitial()
     engine::Debug::Log("Reklam Kontrol Edildi{}saniye var.", adTime);
 }
 
-void GameManager::CallUpdateLanguages()
-{
+void GameManager::CallUpdateLanguages() {
     for (engine::Component* c : langListGame)
         if (c) c->Operations().Call(*c, "UpdateLanguage");
 }
 
-void GameManager::ShowLevelInfo()
-{
+void GameManager::ShowLevelInfo() {
     const int n = LevelToOpen();
-    const std::string title = n <= ProgressKeys::kMainSeriesLevels ? fmt::format("任务 {}", n)
-                                                                   : fmt::format("教程 {}", n - 50);
+    const std::string title =
+        n <= ProgressKeys::kMainSeriesLevels ? fmt::format("任务 {}", n) : fmt::format("教程 {}", n - 50);
     if (levelInfo1Big) {
         levelInfo1Big->color = engine::Color(0.0f, 0.0f, 0.0f, 1.0f);
         levelInfo1Big->text = title;
@@ -941,15 +890,13 @@ void GameManager::ShowLevelInfo()
     Invoke("CloseBigInfo", 1.0f);
 }
 
-void GameManager::CloseBigInfo()
-{
+void GameManager::CloseBigInfo() {
     if (levelInfo1Big) StartCoroutine(FadeBigTitle(0.8f));
     Show(levelInfo2Small, true);
     Invoke("CloseBig", 0.8f);
 }
 
-engine::Coroutine GameManager::FadeBigTitle(float seconds)
-{
+engine::Coroutine GameManager::FadeBigTitle(float seconds) {
     float t = 0.0f;
     while (t < seconds && levelInfo1Big) {
         co_await engine::NextFrame{};
@@ -958,31 +905,22 @@ engine::Coroutine GameManager::FadeBigTitle(float seconds)
     }
 }
 
-void GameManager::CloseBig()
-{
-    Show(levelInfo1Big, false);
-}
+void GameManager::CloseBig() { Show(levelInfo1Big, false); }
 
-void GameManager::DontAskAgain()
-{
+void GameManager::DontAskAgain() {
     DontAsk = 1;
     PlayerPrefs::SetInt(ProgressKeys::DontAsk, 1);
     Time::SetTimeScale(1.0f);
 }
 
-void GameManager::MaybeLater()
-{
+void GameManager::MaybeLater() {
     Show(RateUsMenu, false);
     Time::SetTimeScale(1.0f);
 }
 
-void GameManager::CloseThankYouWindow()
-{
-    Time::SetTimeScale(1.0f);
-}
+void GameManager::CloseThankYouWindow() { Time::SetTimeScale(1.0f); }
 
-void GameManager::SendToProfileButton()
-{
+void GameManager::SendToProfileButton() {
     if (!NetworkReachable()) return;
     engine::GameServices::OnSignInFinished("GameManager", [](bool ok) { LevelServices::HandleOnAuthFinished(ok); });
     engine::GameServices::Connect();
@@ -991,8 +929,7 @@ void GameManager::SendToProfileButton()
     StartCoroutine(ReportAfterRealDelay(hitCount == 0));
 }
 
-engine::Coroutine GameManager::ReportAfterRealDelay(bool achievement)
-{
+engine::Coroutine GameManager::ReportAfterRealDelay(bool achievement) {
     co_await engine::WaitForSecondsRealtime{0.5f};
     InvokedScore();
     if (achievement) InvokedAch();
@@ -1001,54 +938,47 @@ engine::Coroutine GameManager::ReportAfterRealDelay(bool achievement)
 // ---------------------------------------------------------------------------------------------
 // Fuel, damage and pickups: the HUD
 
-void GameManager::UpdateInGameOilBar()
-{
+void GameManager::UpdateInGameOilBar() {
     if (inGameOilBar)
-        inGameOilBar->SetLocalScale(Vector3(static_cast<float>(PlayerPrefs::GetInt(ProgressKeys::Oil)) / 100.0f, 1.0f, 1.0f));
+        inGameOilBar->SetLocalScale(
+            Vector3(static_cast<float>(PlayerPrefs::GetInt(ProgressKeys::Oil)) / 100.0f, 1.0f, 1.0f));
 }
 
-void GameManager::UpdateInGameDamageBar()
-{
+void GameManager::UpdateInGameDamageBar() {
     if (!inGameDamageBar) return;
     const int c = ChosenCarKey();
-    const float condition = ProgressKeys::IsCar(c) ? static_cast<float>(SavedProgress::GetCarInt(c, CarField::Duration)) : 0.0f;
+    const float condition =
+        ProgressKeys::IsCar(c) ? static_cast<float>(SavedProgress::GetCarInt(c, CarField::Duration)) : 0.0f;
     // Shown as stored this frame; the end-of-frame clamp keeps a condition below 0 from
     // lasting, and the bar never shows less than empty.
     inGameDamageBar->SetLocalScale(Vector3(Mathf::Max(0.0f, condition) / 100.0f, 1.0f, 1.0f));
 }
 
-void GameManager::UpdateCoinText()
-{
+void GameManager::UpdateCoinText() {
     if (coinText) coinText->text = std::to_string(inLevelCoin);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Win sequence
 
-void GameManager::UnlockLevel()
-{
-    PlayerPrefs::SetInt(ProgressKeys::Level(LevelToOpen() + 1), 1);
-}
+void GameManager::UnlockLevel() { PlayerPrefs::SetInt(ProgressKeys::Level(LevelToOpen() + 1), 1); }
 
-int GameManager::GetStar() const
-{
+int GameManager::GetStar() const {
     switch (hitCount) {
-    case 0: return 3;
-    case 1: return 2;
-    case 2: return 1;
-    default: return 0;
+        case 0: return 3;
+        case 1: return 2;
+        case 2: return 1;
+        default: return 0;
     }
 }
 
-int GameManager::CalculatePoint() const
-{
+int GameManager::CalculatePoint() const {
     static constexpr std::array<int, 6> kBase{4000, 3000, 2000, 1500, 1000, 500};
     if (hitCount >= 6 || hitCount < 0) return 0;
     return inLevelCoin * 100 + kBase[static_cast<size_t>(hitCount)];
 }
 
-void GameManager::WinPhase1()
-{
+void GameManager::WinPhase1() {
     for (GameObject* go : {success_w, star_w, coin_w, coinText_w, score_w, scoreText_w, sendToProfile_w, rightMenus_w})
         Show(go, false);
     BrakeDown();
@@ -1057,14 +987,12 @@ void GameManager::WinPhase1()
     Invoke("WinPhase2", 0.3f);
 }
 
-void GameManager::WinPhase2()
-{
+void GameManager::WinPhase2() {
     Show(success_w, true);
     Invoke("WinPhase3", 0.3f);
 }
 
-void GameManager::WinPhase3()
-{
+void GameManager::WinPhase3() {
     const bool online = NetworkReachable() && PlayerPrefs::GetInt(ProgressKeys::Connected) == 1;
     if (online) {
         engine::GameServices::Connect();
@@ -1075,7 +1003,8 @@ void GameManager::WinPhase3()
     const int s = GetStar();
     static constexpr std::array<const char*, 4> kStars{"Hud/nostar", "Hud/1star", "Hud/2star", "Hud/3star"};
     if (star_w)
-        if (auto* image = star_w->GetComponent<engine::Image>()) image->sprite = engine::Resources::Load<engine::Sprite>(kStars[static_cast<size_t>(s)]);
+        if (auto* image = star_w->GetComponent<engine::Image>())
+            image->sprite = engine::Resources::Load<engine::Sprite>(kStars[static_cast<size_t>(s)]);
     // A worse win keeps the better stars of an earlier one.
     const std::string key = ProgressKeys::Star(n);
     PlayerPrefs::SetInt(key, Mathf::Max(s, PlayerPrefs::GetInt(key)));
@@ -1090,8 +1019,7 @@ void GameManager::WinPhase3()
     Invoke("WinPhase4", 0.3f);
 }
 
-void GameManager::WinPhase4()
-{
+void GameManager::WinPhase4() {
     if (coinText_w)
         if (auto* text = coinText_w->GetComponent<engine::Text>()) text->text = std::to_string(starCoin + inLevelCoin);
     PlayerPrefs::SetInt(ProgressKeys::Coin, PlayerPrefs::GetInt(ProgressKeys::Coin) + inLevelCoin + starCoin);
@@ -1100,8 +1028,7 @@ void GameManager::WinPhase4()
     Invoke("WinPhase5", 0.3f);
 }
 
-void GameManager::WinPhase5()
-{
+void GameManager::WinPhase5() {
     if (scoreText_w)
         if (auto* text = scoreText_w->GetComponent<engine::Text>()) text->text = std::to_string(CalculatePoint());
     Show(score_w, true);
@@ -1109,20 +1036,15 @@ void GameManager::WinPhase5()
     Invoke("WinPhase6", 0.3f);
 }
 
-void GameManager::WinPhase6()
-{
-    Invoke("WinPhase7", 0.01f);
-}
+void GameManager::WinPhase6() { Invoke("WinPhase7", 0.01f); }
 
-void GameManager::WinPhase7()
-{
+void GameManager::WinPhase7() {
     if (totalCoinText) totalCoinText->text = "TOTAL COIN :" + std::to_string(PlayerPrefs::GetInt(ProgressKeys::Coin));
     Show(InGameAd, true);
     Invoke("WinPhase8", 0.1f);
 }
 
-void GameManager::WinPhase8()
-{
+void GameManager::WinPhase8() {
     if (!NetworkReachable()) {
         Show(sendToProfile_w, false);
     } else if (PlayerPrefs::GetInt(ProgressKeys::Connected) == 1) {
@@ -1134,42 +1056,29 @@ void GameManager::WinPhase8()
     Invoke("WinPhase9", 0.3f);
 }
 
-void GameManager::WinPhase9()
-{
+void GameManager::WinPhase9() {
     Show(rightMenus_w, true);
     Time::SetTimeScale(0.001f);
 }
 
-void GameManager::InvokedScore()
-{
+void GameManager::InvokedScore() {
     if (engine::GameServices::IsSignedIn()) SubmitScoreIOS();
 }
 
-void GameManager::InvokedAch()
-{
+void GameManager::InvokedAch() {
     if (engine::GameServices::IsSignedIn()) UnlockAchievementIOS();
 }
 
-void GameManager::SubmitScoreIOS()
-{
-    LevelServices::SubmitScoreIOS(LevelToOpen(), Time::timeSinceLevelLoad());
-}
+void GameManager::SubmitScoreIOS() { LevelServices::SubmitScoreIOS(LevelToOpen(), Time::timeSinceLevelLoad()); }
 
-void GameManager::UnlockAchievementIOS()
-{
-    LevelServices::UnlockAchievementIOS(LevelToOpen());
-}
+void GameManager::UnlockAchievementIOS() { LevelServices::UnlockAchievementIOS(LevelToOpen()); }
 
-void GameManager::LoadAchievementIOS()
-{
-    LevelServices::LoadAchievementIOS();
-}
+void GameManager::LoadAchievementIOS() { LevelServices::LoadAchievementIOS(); }
 
 // ---------------------------------------------------------------------------------------------
 // On-screen controls
 
-void GameManager::InitControls()
-{
+void GameManager::InitControls() {
     for (int i = 0; i < 4; ++i) {
         GameObject* layout = GameObject::FindWithTag("Control" + std::to_string(i + 1));
         control[static_cast<size_t>(i)] = layout;
@@ -1182,8 +1091,7 @@ void GameManager::InitControls()
     wheel2 = ChildComponent<engine::Image>(control[1], "Steer");
 }
 
-void GameManager::UpdateControl()
-{
+void GameManager::UpdateControl() {
     if (wheel1) wheel1->enabled = true;
     if (wheel2) wheel2->enabled = true;
     const int c = ControlKey();
@@ -1195,19 +1103,19 @@ void GameManager::UpdateControl()
     engine::Debug::Log("CONTROL: {}", c);
 }
 
-void GameManager::CheckControl()
-{
+void GameManager::CheckControl() {
     const int c = ControlKey();
-    if (c == 1) steeringWheel = wheel1;
-    else if (c == 2) steeringWheel = wheel2;
+    if (c == 1)
+        steeringWheel = wheel1;
+    else if (c == 2)
+        steeringWheel = wheel2;
     else if (TiltLayout(c)) {
         if (wheel1) wheel1->enabled = false;
         if (wheel2) wheel2->enabled = false;
     }
 }
 
-void GameManager::ChangeWheel()
-{
+void GameManager::ChangeWheel() {
     if (TiltLayout(ControlKey()) || !steeringWheel) return;
     GameObject& go = steeringWheel->gameObject();
     wheelRect = &go.transform();
@@ -1219,8 +1127,7 @@ void GameManager::ChangeWheel()
     SetupListeners();
 }
 
-void GameManager::SetupListeners()
-{
+void GameManager::SetupListeners() {
     if (!steeringWheel) return;
     GameObject& go = steeringWheel->gameObject();
     eventTrigger = go.GetComponent<engine::EventTrigger>();
@@ -1240,43 +1147,37 @@ void GameManager::SetupListeners()
     eventTrigger->Add(PointerEventType::EndDrag, [this](PointerEventData&) { isHold = false; });
 }
 
-void GameManager::SetPictures(std::array<engine::Image*, 4>& images, const char* sprite)
-{
+void GameManager::SetPictures(std::array<engine::Image*, 4>& images, const char* sprite) {
     auto picture = engine::Resources::Load<engine::Sprite>(sprite);
     for (engine::Image* image : images)
         if (image) image->sprite = picture;
 }
 
-void GameManager::GasDown()
-{
+void GameManager::GasDown() {
     dripOil = true;
     SetPictures(gasImage, "Hud/gasDown");
     if (inputScript) inputScript->GasDown();
 }
 
-void GameManager::GasUp()
-{
+void GameManager::GasUp() {
     dripOil = false;
     SetPictures(gasImage, "Hud/gas");
     if (inputScript) inputScript->GasUp();
 }
 
-void GameManager::BrakeDown()
-{
+void GameManager::BrakeDown() {
     SetPictures(brakeImage, "Hud/brakeDown");
     brakeLit = true;
     if (inputScript) inputScript->BrakeDown();
 }
 
-void GameManager::BrakeUp()
-{
+void GameManager::BrakeUp() {
     SetPictures(brakeImage, "Hud/brake");
     brakeLit = false;
     if (inputScript) inputScript->BrakeUp();
 }
 
-void GameManager::Gear()
-{
+void GameManager::Gear() {
     if (!inputScript) return;
     inputScript->Gear();
     if (inputScript->gear == -1) {
@@ -1288,34 +1189,29 @@ void GameManager::Gear()
     }
 }
 
-void GameManager::Handbrake()
-{
+void GameManager::Handbrake() {
     if (!inputScript) return;
     SetPictures(handbrakeImage, inputScript->handBrake == 1 ? "Hud/handbrakeOff" : "Hud/handbrakeOn");
     inputScript->Handbrake();
 }
 
-void GameManager::OpenControlSettingsWindow()
-{
+void GameManager::OpenControlSettingsWindow() {
     NotifyPublisher("ControlPanel");
     Show(controlSettingsMenu, true);
 }
 
-void GameManager::CloseControlSettingsWindow()
-{
+void GameManager::CloseControlSettingsWindow() {
     NotifyPublisher("CloseControlPanel");
     SaveSettings();
     Show(controlSettingsMenu, false);
 }
 
-void GameManager::SaveSettings()
-{
+void GameManager::SaveSettings() {
     if (sensitivitySlider) PlayerPrefs::SetFloat(ProgressKeys::Sensitivity, sensitivitySlider->value());
     if (wheelSpeedSlider) PlayerPrefs::SetFloat(ProgressKeys::SteerSpeed, wheelSpeedSlider->value());
 }
 
-void GameManager::DefaultSettings()
-{
+void GameManager::DefaultSettings() {
     if (sensitivitySlider) sensitivitySlider->SetValue(300.0f);
     if (wheelSpeedSlider) wheelSpeedSlider->SetValue(50.0f);
     SaveSettings();

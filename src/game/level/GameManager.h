@@ -57,44 +57,44 @@ public:
     static inline float& adTime = SceneHandoff::adTime;
 
     // --- scene objects and state, in declaration order ---
-    engine::GameObject* LoadingScreen = nullptr;             ///< (scene) Overlay shown when leaving for the menu
-    engine::Transform* levelPosition = nullptr;              ///< "LevelPos": where main-series levels go
-    engine::Transform* carPos = nullptr;                     ///< The level's "StartPosition"
-    std::vector<engine::Transform*> lTPosition;              ///< (scene) Placements of levels 51 … 60
-    engine::GameObject* level = nullptr;                     ///< The level built
-    engine::GameObject* car = nullptr;                       ///< The car built
-    int chosenCar = 0;                                       ///< Car 1 … 5 of this level
-    int chosenCamera = 1;                                    ///< View 1 … 3
-    int chosenControl = 0;                                   ///< Control layout 1 … 4 in force
-    engine::GameObject* camera1 = nullptr;                   ///< Chase camera ("MainCamera")
-    engine::GameObject* camera2 = nullptr;                   ///< High camera ("Camera2")
-    engine::GameObject* camera3 = nullptr;                   ///< On-car rig "Camera3Pos"
-    engine::GameObject* camera4 = nullptr;                   ///< On-car rig "Camera4Pos"
-    engine::GameObject* camera5 = nullptr;                   ///< (scene) Third view
-    std::array<engine::GameObject*, 4> control{};            ///< Layouts "Control1" … "Control4"
-    CarInput* inputScript = nullptr;                         ///< The car's driver input
-    bool dripOil = false;                                    ///< Gas held: fuel burns
-    float dripRate = 0.0f;                                   ///< Held-gas time at which the next unit burns (s)
-    float dripTime = 0.0f;                                   ///< Held-gas time in this level (s)
-    engine::Transform* inGameOilBar = nullptr;               ///< Fuel gauge bar (x scale = fuel)
-    engine::Transform* inGameDamageBar = nullptr;            ///< Condition gauge bar
-    engine::Text* coinText = nullptr;                        ///< HUD coin counter
-    engine::Text* levelInfo1Big = nullptr;                   ///< Large level title
-    engine::Text* levelInfo2Small = nullptr;                 ///< Small level title
+    engine::GameObject* LoadingScreen = nullptr;   ///< (scene) Overlay shown when leaving for the menu
+    engine::Transform* levelPosition = nullptr;    ///< "LevelPos": where main-series levels go
+    engine::Transform* carPos = nullptr;           ///< The level's "StartPosition"
+    std::vector<engine::Transform*> lTPosition;    ///< (scene) Placements of levels 51 … 60
+    engine::GameObject* level = nullptr;           ///< The level built
+    engine::GameObject* car = nullptr;             ///< The car built
+    int chosenCar = 0;                             ///< Car 1 … 5 of this level
+    int chosenCamera = 1;                          ///< View 1 … 3
+    int chosenControl = 0;                         ///< Control layout 1 … 4 in force
+    engine::GameObject* camera1 = nullptr;         ///< Chase camera ("MainCamera")
+    engine::GameObject* camera2 = nullptr;         ///< High camera ("Camera2")
+    engine::GameObject* camera3 = nullptr;         ///< On-car rig "Camera3Pos"
+    engine::GameObject* camera4 = nullptr;         ///< On-car rig "Camera4Pos"
+    engine::GameObject* camera5 = nullptr;         ///< (scene) Third view
+    std::array<engine::GameObject*, 4> control{};  ///< Layouts "Control1" … "Control4"
+    CarInput* inputScript = nullptr;               ///< The car's driver input
+    bool dripOil = false;                          ///< Gas held: fuel burns
+    float dripRate = 0.0f;                         ///< Held-gas time at which the next unit burns (s)
+    float dripTime = 0.0f;                         ///< Held-gas time in this level (s)
+    engine::Transform* inGameOilBar = nullptr;     ///< Fuel gauge bar (x scale = fuel)
+    engine::Transform* inGameDamageBar = nullptr;  ///< Condition gauge bar
+    engine::Text* coinText = nullptr;              ///< HUD coin counter
+    engine::Text* levelInfo1Big = nullptr;         ///< Large level title
+    engine::Text* levelInfo2Small = nullptr;       ///< Small level title
     GameState gameState = GameState::playing;
     engine::GameObject* canvas = nullptr;
     engine::GameObject* hudMenu = nullptr;
     engine::GameObject* loseMenu = nullptr;
     engine::GameObject* winMenu = nullptr;
     engine::GameObject* pauseMenu = nullptr;
-    engine::GameObject* currentControl = nullptr;            ///< The layout in force
-    std::array<engine::Image*, 4> gearImage{};               ///< Gear buttons of the four layouts
+    engine::GameObject* currentControl = nullptr;  ///< The layout in force
+    std::array<engine::Image*, 4> gearImage{};     ///< Gear buttons of the four layouts
     std::array<engine::Image*, 4> handbrakeImage{};
     std::array<engine::Image*, 4> gasImage{};
     std::array<engine::Image*, 4> brakeImage{};
-    bool brakeLit = false;                                   ///< Brake lights on
-    bool reverseLit = false;                                 ///< Reversing lights on
-    engine::GameObject* success_w = nullptr;                 ///< Win panel parts
+    bool brakeLit = false;                    ///< Brake lights on
+    bool reverseLit = false;                  ///< Reversing lights on
+    engine::GameObject* success_w = nullptr;  ///< Win panel parts
     engine::GameObject* star_w = nullptr;
     engine::GameObject* coin_w = nullptr;
     engine::GameObject* coinText_w = nullptr;
@@ -102,61 +102,61 @@ public:
     engine::GameObject* scoreText_w = nullptr;
     engine::GameObject* sendToProfile_w = nullptr;
     engine::GameObject* rightMenus_w = nullptr;
-    int posID = 0;                                           ///< Index into lTPosition (level − 51)
-    engine::Text* totalCoinText = nullptr;                   ///< (scene) "TOTAL COIN :" line
-    engine::GameObject* InGameAd = nullptr;                  ///< (scene) Promotion element of the win panel
-    engine::GameObject* controlSettingsMenu = nullptr;       ///< (scene) Control-settings window
-    engine::GameObject* RateUsMenu = nullptr;                ///< (scene) Rating prompt
+    int posID = 0;                                      ///< Index into lTPosition (level − 51)
+    engine::Text* totalCoinText = nullptr;              ///< (scene) "TOTAL COIN :" line
+    engine::GameObject* InGameAd = nullptr;             ///< (scene) Promotion element of the win panel
+    engine::GameObject* controlSettingsMenu = nullptr;  ///< (scene) Control-settings window
+    engine::GameObject* RateUsMenu = nullptr;           ///< (scene) Rating prompt
     int DontAsk = 0;
     int customControls = 0;
-    bool lostGameCheck = false;                              ///< Lost through stranding already
-    engine::GameObject* RandomImageObject = nullptr;         ///< (scene) Holder of RandomImage
-    std::vector<engine::Component*> langListGame;            ///< Localised-text components of the scene
-    std::vector<engine::LensFlare*> brakes;                  ///< Brake lights of the car
-    std::vector<engine::LensFlare*> reverses;                ///< Reversing lights of the car
-    engine::GameObject* lvl_Obj = nullptr;                   ///< The level's object set
+    bool lostGameCheck = false;                       ///< Lost through stranding already
+    engine::GameObject* RandomImageObject = nullptr;  ///< (scene) Holder of RandomImage
+    std::vector<engine::Component*> langListGame;     ///< Localised-text components of the scene
+    std::vector<engine::LensFlare*> brakes;           ///< Brake lights of the car
+    std::vector<engine::LensFlare*> reverses;         ///< Reversing lights of the car
+    engine::GameObject* lvl_Obj = nullptr;            ///< The level's object set
     using MaterialPair = std::vector<std::shared_ptr<engine::Material>>;
-    MaterialPair desert, stone, dirt, desert724, stone724, dirt724;  ///< Road material pairs (slot 0, slot 1)
-    int starCoin = 0;                                        ///< Star bonus of the win
-    engine::GameObject* adImage = nullptr;                   ///< Win panel "Ad", hidden at set-up
-    bool floatCheck = false;                                 ///< The car counts as stranded
+    MaterialPair desert, stone, dirt, desert724, stone724, dirt724;       ///< Road material pairs (slot 0, slot 1)
+    int starCoin = 0;                                                     ///< Star bonus of the win
+    engine::GameObject* adImage = nullptr;                                ///< Win panel "Ad", hidden at set-up
+    bool floatCheck = false;                                              ///< The car counts as stranded
     bool check1 = false, check2 = false, check3 = false, check4 = false;  ///< Wheel 0 … 3 off the ground
-    float stuckTime = 0.0f;                                  ///< Stranded without a break (s)
+    float stuckTime = 0.0f;                                               ///< Stranded without a break (s)
     vehicle::KzVehicleController* carController = nullptr;
     vehicle::KzWheelCollider* wheel_fr = nullptr;
     vehicle::KzWheelCollider* wheel_fl = nullptr;
     vehicle::KzWheelCollider* wheel_rr = nullptr;
     vehicle::KzWheelCollider* wheel_rl = nullptr;
     // On-screen steering wheel and its settings window.
-    engine::Text* wheelSpeedText = nullptr;                  ///< (scene) Read-out of the return speed
-    engine::Text* sensitivityText = nullptr;                 ///< (scene) Read-out of the largest angle
-    engine::Slider* sensitivitySlider = nullptr;             ///< (scene) 200 … 500
-    engine::Slider* wheelSpeedSlider = nullptr;              ///< (scene) 10 … 100
-    engine::Image* steeringWheel = nullptr;                  ///< The wheel of the layout in force
-    float maxAngle = 500.0f;                                 ///< Largest wheel angle (degrees)
-    float wheelFreeSpeed = 10.0f;                            ///< Return speed (degrees per frame)
-    float centerDeadZoneRadius = 5.0f;                       ///< (screen units)
+    engine::Text* wheelSpeedText = nullptr;       ///< (scene) Read-out of the return speed
+    engine::Text* sensitivityText = nullptr;      ///< (scene) Read-out of the largest angle
+    engine::Slider* sensitivitySlider = nullptr;  ///< (scene) 200 … 500
+    engine::Slider* wheelSpeedSlider = nullptr;   ///< (scene) 10 … 100
+    engine::Image* steeringWheel = nullptr;       ///< The wheel of the layout in force
+    float maxAngle = 500.0f;                      ///< Largest wheel angle (degrees)
+    float wheelFreeSpeed = 10.0f;                 ///< Return speed (degrees per frame)
+    float centerDeadZoneRadius = 5.0f;            ///< (screen units)
     float defaultAlpha = 0.5f;
     float activeAlpha = 1.0f;
     bool Interactable = true;
     engine::Transform* wheelRect = nullptr;
     engine::CanvasGroup* canvasGroup = nullptr;
-    float wheelAngle = 0.0f;                                 ///< Degrees, positive turns right
+    float wheelAngle = 0.0f;  ///< Degrees, positive turns right
     float wheelTempAngle = 0.0f;
     float wheelNewAngle = 0.0f;
     bool isHold = false;
     engine::Vector2 wheelCenter;
     engine::Vector2 touchPos;
     engine::EventTrigger* eventTrigger = nullptr;
-    engine::Image* wheel1 = nullptr;                         ///< "Control1" / "Steer"
-    engine::Image* wheel2 = nullptr;                         ///< "Control2" / "Steer"
+    engine::Image* wheel1 = nullptr;  ///< "Control1" / "Steer"
+    engine::Image* wheel2 = nullptr;  ///< "Control2" / "Steer"
 
     // --- desktop play and the autopilot ---
     /// A device (keyboard, pad, autopilot) holds the wheel this frame: the wheel does not return
     /// and the steering value is wheelAngle / maxAngle in every layout. Cleared each frame.
     bool deviceSteering = false;
-    float keyboardSteerSpeed = 1200.0f;                      ///< Keyboard wheel speed (degrees per second)
-    Autopilot* autopilot = nullptr;                          ///< Drives in place of the player while enabled
+    float keyboardSteerSpeed = 1200.0f;  ///< Keyboard wheel speed (degrees per second)
+    Autopilot* autopilot = nullptr;      ///< Drives in place of the player while enabled
     /// Hands the car to the autopilot (on) or back to the player (off, with the pedals let go).
     /// A level starts with it on when the command line asks for --autopilot or a script said
     /// "autopilot on" (it stays on through retries and next levels until "autopilot off").

@@ -23,8 +23,7 @@ using engine::Color;
 float Edge(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
 
 // Signed distance to a rounded rectangle of half size (hx, hy) and corner radius r.
-float RoundRect(float x, float y, float hx, float hy, float r)
-{
+float RoundRect(float x, float y, float hx, float hy, float r) {
     const float qx = std::fabs(x) - hx + r, qy = std::fabs(y) - hy + r;
     const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
@@ -32,8 +31,7 @@ float RoundRect(float x, float y, float hx, float hy, float r)
 
 using Shade = std::function<Color(float x, float y, float w, float h)>;
 
-void Draw(const std::string& path, int w, int h, const Shade& shade)
-{
+void Draw(const std::string& path, int w, int h, const Shade& shade) {
     std::error_code ec;
     if (std::filesystem::exists(engine::Resources::ContentPath(path + ".png"), ec)) return;
     auto tex = std::make_shared<engine::Texture>(w, h, Color::clear());
@@ -42,15 +40,15 @@ void Draw(const std::string& path, int w, int h, const Shade& shade)
     tex->wrapMode = engine::Texture::WrapMode::Clamp;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            tex->SetPixel(x, y, shade(static_cast<float>(x) + 0.5f - w * 0.5f, static_cast<float>(y) + 0.5f - h * 0.5f,
-                                      static_cast<float>(w), static_cast<float>(h)));
+            tex->SetPixel(x, y,
+                          shade(static_cast<float>(x) + 0.5f - w * 0.5f, static_cast<float>(y) + 0.5f - h * 0.5f,
+                                static_cast<float>(w), static_cast<float>(h)));
     tex->Apply();
     engine::Resources::Register<engine::Sprite>(path, std::make_shared<engine::Sprite>(tex));
 }
 
 // A steering wheel: rim, three spokes, hub, and an orange mark at the top.
-Color Wheel(float x, float y, float w, float)
-{
+Color Wheel(float x, float y, float w, float) {
     const float c = w * 0.5f;
     const float r = std::sqrt(x * x + y * y);
     const float outer = c - 2.0f, inner = c * 0.74f, hub = c * 0.2f;
@@ -69,8 +67,7 @@ Color Wheel(float x, float y, float w, float)
 }
 
 // A gold coin with a rim and a soft highlight.
-Color Coin(float x, float y, float w, float)
-{
+Color Coin(float x, float y, float w, float) {
     const float c = w * 0.5f - 1.0f;
     const float r = std::sqrt(x * x + y * y);
     const float a = Edge(r - c);
@@ -81,8 +78,7 @@ Color Coin(float x, float y, float w, float)
 }
 
 // Signed distance to a five-pointed star of outer radius R centred at (cx, cy), point up.
-float Star(float x, float y, float cx, float cy, float R)
-{
+float Star(float x, float y, float cx, float cy, float R) {
     float vx[10], vy[10];
     for (int k = 0; k < 10; ++k) {
         const float ang = static_cast<float>(k) * engine::Mathf::PI / 5.0f;
@@ -102,8 +98,7 @@ float Star(float x, float y, float cx, float cy, float R)
     return inside ? -best : best;
 }
 
-Shade Stars(int lit)
-{
+Shade Stars(int lit) {
     return [lit](float x, float y, float w, float h) {
         const float R = h * 0.46f;
         for (int i = 0; i < 3; ++i) {
@@ -123,8 +118,7 @@ Shade Stars(int lit)
 }
 
 // A rounded button face of colour `c`, with a lighter top and, for pedals, grooves.
-Shade Face(Color c, bool grooves)
-{
+Shade Face(Color c, bool grooves) {
     return [c, grooves](float x, float y, float w, float h) {
         const float d = RoundRect(x, y, w * 0.5f - 2.0f, h * 0.5f - 2.0f, std::min(w, h) * 0.22f);
         const float a = Edge(d);
@@ -142,8 +136,7 @@ Shade Face(Color c, bool grooves)
 
 }  // namespace
 
-void RegisterHudPictures()
-{
+void RegisterHudPictures() {
     static bool registered = false;
     if (registered) return;
     registered = true;

@@ -6,14 +6,12 @@
 
 namespace game {
 
-void LevelPanelButton::Awake()
-{
+void LevelPanelButton::Awake() {
     _button = GetComponent<engine::Button>();
     manager = GameManager::Find();
 }
 
-void LevelPanelButton::Start()
-{
+void LevelPanelButton::Start() {
     if (!_button) return;
     _button->onClick.AddListener([this] {
         if (manager) Click(*manager);

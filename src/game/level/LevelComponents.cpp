@@ -26,8 +26,7 @@
 
 namespace game {
 
-void RegisterLevelComponents(engine::ComponentRegistry& r)
-{
+void RegisterLevelComponents(engine::ComponentRegistry& r) {
     r.Register<GameManager>("GameManager");
     r.Register<GameLogic>("GameLogic");
     r.Register<RandomImage>("RandomImage");
@@ -52,8 +51,7 @@ void RegisterLevelComponents(engine::ComponentRegistry& r)
 
 // --- field tables -------------------------------------------------------------------------------
 
-const engine::FieldTable& GameManager::Fields() const
-{
+const engine::FieldTable& GameManager::Fields() const {
     static const auto table = engine::FieldTable::Of<GameManager>(
         {
             {"inLevelCoin", &GameManager::inLevelCoin},
@@ -154,8 +152,7 @@ const engine::FieldTable& GameManager::Fields() const
     return table;
 }
 
-const engine::FieldTable& GameLogic::Fields() const
-{
+const engine::FieldTable& GameLogic::Fields() const {
     static const auto table = engine::FieldTable::Of<GameLogic>(
         {
             {"WinCalled", &GameLogic::WinCalled},
@@ -165,8 +162,7 @@ const engine::FieldTable& GameLogic::Fields() const
     return table;
 }
 
-const engine::FieldTable& RandomImage::Fields() const
-{
+const engine::FieldTable& RandomImage::Fields() const {
     static const auto table = engine::FieldTable::Of<RandomImage>(
         {
             {"imageID", &RandomImage::imageID},

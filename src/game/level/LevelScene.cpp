@@ -16,8 +16,7 @@
 
 namespace game {
 
-void EquipCarForLevel(engine::GameObject& car, float engineAudioBaseRpm)
-{
+void EquipCarForLevel(engine::GameObject& car, float engineAudioBaseRpm) {
     if (!car.GetComponent<CarInput>()) car.AddComponent<CarInput>();
     if (!car.GetComponent<GameLogic>()) car.AddComponent<GameLogic>();
     if (!car.GetComponent<vehicle::KzAudio>()) {
@@ -29,8 +28,7 @@ void EquipCarForLevel(engine::GameObject& car, float engineAudioBaseRpm)
     }
 }
 
-void RegisterLevelScene()
-{
+void RegisterLevelScene() {
     static bool registered = false;
     if (registered) return;
     registered = true;
@@ -41,7 +39,8 @@ void RegisterLevelScene()
         if (GameManager* gm = GameManager::Find()) gm->EnableAutopilot(GameManager::autopilotWanted);
         return std::string();
     });
-    CarTemplates::AddBuildHook([](engine::GameObject& car, const CarSpec& spec) { EquipCarForLevel(car, spec.engineAudioBaseRpm); });
+    CarTemplates::AddBuildHook(
+        [](engine::GameObject& car, const CarSpec& spec) { EquipCarForLevel(car, spec.engineAudioBaseRpm); });
 }
 
 }  // namespace game

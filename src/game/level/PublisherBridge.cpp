@@ -7,14 +7,8 @@
 
 namespace game {
 
-void NotifyPublisher(std::string_view event)
-{
-    SendMsgAndroidUtil::Instance()->ClickSelectBtn(std::string(event));
-}
+void NotifyPublisher(std::string_view event) { SendMsgAndroidUtil::Instance()->ClickSelectBtn(std::string(event)); }
 
-bool NetworkReachable()
-{
-    return engine::Network::IsReachable();
-}
+bool NetworkReachable() { return engine::Network::IsReachable(); }
 
 }  // namespace game

@@ -6,16 +6,14 @@
 
 namespace game {
 
-const engine::OperationTable& RandomImage::Operations() const
-{
+const engine::OperationTable& RandomImage::Operations() const {
     static const auto table = engine::OperationTable::Of<RandomImage>({
         {"RandomSelectImage", &RandomImage::RandomSelectImage},
     });
     return table;
 }
 
-void RandomImage::RandomSelectImage()
-{
+void RandomImage::RandomSelectImage() {
     imageID = engine::Random::Range(1, 4);
     engine::Debug::Log("{}", imageID);
     selectedSprite = imageID == 1 ? Image1 : imageID == 2 ? Image2 : Image3;

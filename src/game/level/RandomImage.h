@@ -14,12 +14,12 @@ namespace game {
 
 class RandomImage : public engine::Component {
 public:
-    int imageID = 0;                                ///< The picture drawn, 1 … 3
-    std::shared_ptr<engine::Sprite> Image1;         ///< (scene)
-    std::shared_ptr<engine::Sprite> Image2;         ///< (scene)
-    std::shared_ptr<engine::Sprite> Image3;         ///< (scene)
-    std::shared_ptr<engine::Sprite> selectedSprite; ///< The chosen picture
-    engine::Image* AdUI = nullptr;                  ///< (scene) The widget that shows it
+    int imageID = 0;                                 ///< The picture drawn, 1 … 3
+    std::shared_ptr<engine::Sprite> Image1;          ///< (scene)
+    std::shared_ptr<engine::Sprite> Image2;          ///< (scene)
+    std::shared_ptr<engine::Sprite> Image3;          ///< (scene)
+    std::shared_ptr<engine::Sprite> selectedSprite;  ///< The chosen picture
+    engine::Image* AdUI = nullptr;                   ///< (scene) The widget that shows it
 
     /// Draws imageID uniformly from 1, 2 and 3, logs it and shows the picture on AdUI.
     void RandomSelectImage();

@@ -7,19 +7,19 @@
 namespace game {
 
 void Language::Awake() {
-  _text = GetComponent<engine::Text>();
-  UpdateLanguage();
+    _text = GetComponent<engine::Text>();
+    UpdateLanguage();
 }
 
 void Language::UpdateLanguage() {
-  if (SceneHandoff::language != "en") return;
-  if (!_text) _text = GetComponent<engine::Text>();
-  if (_text) _text->text = en;
+    if (SceneHandoff::language != "en") return;
+    if (!_text) _text = GetComponent<engine::Text>();
+    if (_text) _text->text = en;
 }
 
 const engine::OperationTable& Language::Operations() const {
-  static const auto table = engine::OperationTable::Of<Language>({{"UpdateLanguage", &Language::UpdateLanguage}});
-  return table;
+    static const auto table = engine::OperationTable::Of<Language>({{"UpdateLanguage", &Language::UpdateLanguage}});
+    return table;
 }
 
 }  // namespace game

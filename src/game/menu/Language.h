@@ -15,16 +15,16 @@ class Text;
 namespace game {
 
 class Language final : public engine::Component {
- public:
-  engine::Ref<engine::Text> _text;  ///< The label of this object (found at set-up)
-  std::string tr;                   ///< A second text carried with the label, not shown (scene)
-  std::string en;                   ///< The label's text (scene)
+public:
+    engine::Ref<engine::Text> _text;  ///< The label of this object (found at set-up)
+    std::string tr;                   ///< A second text carried with the label, not shown (scene)
+    std::string en;                   ///< The label's text (scene)
 
-  void Awake() override;
-  /// Writes `en` into the label when the code is "en"; any other code leaves it unchanged.
-  void UpdateLanguage();
-  const engine::OperationTable& Operations() const override;
-  const engine::FieldTable& Fields() const override;
+    void Awake() override;
+    /// Writes `en` into the label when the code is "en"; any other code leaves it unchanged.
+    void UpdateLanguage();
+    const engine::OperationTable& Operations() const override;
+    const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

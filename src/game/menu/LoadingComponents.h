@@ -20,42 +20,42 @@ class Sprite;
 namespace game {
 
 class LoadingScreen final : public engine::Component {
- public:
-  std::shared_ptr<engine::Sprite> texture;  ///< The picture (scene)
-  static inline engine::Ref<LoadingScreen> instance;
-  void Awake() override;
-  const engine::FieldTable& Fields() const override;
-  static void show();
-  static void hide();
+public:
+    std::shared_ptr<engine::Sprite> texture;  ///< The picture (scene)
+    static inline engine::Ref<LoadingScreen> instance;
+    void Awake() override;
+    const engine::FieldTable& Fields() const override;
+    static void show();
+    static void hide();
 
- private:
-  engine::Ref<engine::GameObject> m_overlay;
+private:
+    engine::Ref<engine::GameObject> m_overlay;
 };
 
 class LoadingScreen2 final : public engine::Component {
- public:
-  engine::Ref<engine::GameObject> loadingScreenImage;
-  static inline engine::Ref<LoadingScreen2> instance;
-  void Awake() override;
-  const engine::FieldTable& Fields() const override;
-  static void show();
-  static void hide();
+public:
+    engine::Ref<engine::GameObject> loadingScreenImage;
+    static inline engine::Ref<LoadingScreen2> instance;
+    void Awake() override;
+    const engine::FieldTable& Fields() const override;
+    static void show();
+    static void hide();
 };
 
 class LoadingIcon final : public engine::Component {
- public:
-  engine::Ref<engine::Image> loadingIcon;  ///< The spinner (scene)
-  static inline engine::Ref<LoadingIcon> instance;
-  void Awake() override;
-  const engine::FieldTable& Fields() const override;
-  void Update() override;
+public:
+    engine::Ref<engine::Image> loadingIcon;  ///< The spinner (scene)
+    static inline engine::Ref<LoadingIcon> instance;
+    void Awake() override;
+    const engine::FieldTable& Fields() const override;
+    void Update() override;
 };
 
 class LoadScene final : public engine::Component {
- public:
-  std::string sceneName;  ///< Reported as "Load" + sceneName (scene)
-  void Awake() override;
-  const engine::FieldTable& Fields() const override;
+public:
+    std::string sceneName;  ///< Reported as "Load" + sceneName (scene)
+    void Awake() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

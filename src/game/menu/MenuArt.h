@@ -23,16 +23,16 @@ const std::vector<std::string>& MenuIconNames();
 /// (a vertical gradient from `fill` at the top to `fillBottom`), a border of `border` units in
 /// `borderColor`, corners of `radius` units.
 class RoundedPanel final : public engine::Component {
- public:
-  engine::Vector2 size{400, 200};                     ///< Canvas units the picture is made for
-  float radius = 28.0f;                               ///< Corner radius (canvas units)
-  float border = 3.0f;                                ///< Border width (canvas units), 0 for none
-  engine::Color fill{0.08f, 0.09f, 0.12f, 0.92f};     ///< Top of the fill
-  engine::Color fillBottom{0.05f, 0.06f, 0.08f, 0.92f};  ///< Bottom of the fill
-  engine::Color borderColor{1.0f, 1.0f, 1.0f, 0.35f};
+public:
+    engine::Vector2 size{400, 200};                        ///< Canvas units the picture is made for
+    float radius = 28.0f;                                  ///< Corner radius (canvas units)
+    float border = 3.0f;                                   ///< Border width (canvas units), 0 for none
+    engine::Color fill{0.08f, 0.09f, 0.12f, 0.92f};        ///< Top of the fill
+    engine::Color fillBottom{0.05f, 0.06f, 0.08f, 0.92f};  ///< Bottom of the fill
+    engine::Color borderColor{1.0f, 1.0f, 1.0f, 0.35f};
 
-  void Start() override;
-  const engine::FieldTable& Fields() const override;
+    void Start() override;
+    const engine::FieldTable& Fields() const override;
 };
 
 }  // namespace game

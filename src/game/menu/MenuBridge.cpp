@@ -15,7 +15,7 @@ bool g_linksEnabled = true;
 void MenuBridge::ClickSelectBtn(const std::string& btnName) { SendMsgAndroidUtil::Instance()->ClickSelectBtn(btnName); }
 
 void MenuBridge::ClickWatchAdBtn(const std::string& adType, std::function<void()> act) {
-  SendMsgAndroidUtil::Instance()->ClickWatchAdBtn(adType, std::move(act));
+    SendMsgAndroidUtil::Instance()->ClickWatchAdBtn(adType, std::move(act));
 }
 
 void MenuBridge::LoadScene(const std::string& sceneName) { SendMsgAndroidUtil::Instance()->LoadScene(sceneName); }
@@ -25,8 +25,8 @@ void MenuBridge::Tip(const std::string& text, float seconds) { TipMessage::Intan
 bool MenuBridge::NetworkReachable() { return engine::Network::IsReachable(); }
 
 void MenuBridge::OpenURL(const std::string& url) {
-  g_lastURL = url;
-  if (g_linksEnabled) engine::OpenURL(url);
+    g_lastURL = url;
+    if (g_linksEnabled) engine::OpenURL(url);
 }
 
 const std::string& MenuBridge::lastURL() { return g_lastURL; }

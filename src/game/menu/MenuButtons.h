@@ -20,21 +20,21 @@ class Button;
 namespace game {
 
 class MenuButtonBase : public engine::Component {
- public:
-  engine::Ref<engine::Button> _button;
-  engine::Ref<MenuManager> manager;
-  void Awake() override;
-  void Start() override;
+public:
+    engine::Ref<engine::Button> _button;
+    engine::Ref<MenuManager> manager;
+    void Awake() override;
+    void Start() override;
 
- protected:
-  virtual void Click(MenuManager& m) = 0;
+protected:
+    virtual void Click(MenuManager& m) = 0;
 };
 
 /// A button calling one operation of MenuManager.
 template <void (MenuManager::*Op)()>
 class MenuButton final : public MenuButtonBase {
- protected:
-  void Click(MenuManager& m) override { (m.*Op)(); }
+protected:
+    void Click(MenuManager& m) override { (m.*Op)(); }
 };
 
 using Play = MenuButton<&MenuManager::PlayButton>;
@@ -69,38 +69,41 @@ using Level31F = MenuButton<&MenuManager::Level_31_40_Forward>;
 
 /// Level1 … Level60: a click selects level `levelID`.
 class LevelSelectButton : public MenuButtonBase {
- public:
-  int levelID = 0;  ///< 1 … 60 (scene)
-  const engine::FieldTable& Fields() const override;
- protected:
-  void Click(MenuManager& m) override { m.SelectLevel(levelID); }
+public:
+    int levelID = 0;  ///< 1 … 60 (scene)
+    const engine::FieldTable& Fields() const override;
+
+protected:
+    void Click(MenuManager& m) override { m.SelectLevel(levelID); }
 };
 
 /// The button of level N (the classes "Level1" … "Level60" of the scene files).
 template <int N>
 class LevelN final : public LevelSelectButton {
- public:
-  LevelN() { levelID = N; }
+public:
+    LevelN() { levelID = N; }
 };
 
 /// Any named operation of MenuManager (the page buttons' back operations, the upgrade
 /// confirmations, the modal window's close …), chosen in the scene.
 class MenuOperationButton final : public MenuButtonBase {
- public:
-  std::string operation;  ///< Operation name (scene)
-  const engine::FieldTable& Fields() const override;
- protected:
-  void Click(MenuManager& m) override;
+public:
+    std::string operation;  ///< Operation name (scene)
+    const engine::FieldTable& Fields() const override;
+
+protected:
+    void Click(MenuManager& m) override;
 };
 
 /// A binding button of the settings page: a click waits for the next key (or pad button).
 class BindButton final : public MenuButtonBase {
- public:
-  int action = 0;    ///< BindAction value (scene)
-  bool pad = false;  ///< The pad binding instead of the key (scene)
-  const engine::FieldTable& Fields() const override;
- protected:
-  void Click(MenuManager& m) override;
+public:
+    int action = 0;    ///< BindAction value (scene)
+    bool pad = false;  ///< The pad binding instead of the key (scene)
+    const engine::FieldTable& Fields() const override;
+
+protected:
+    void Click(MenuManager& m) override;
 };
 
 }  // namespace game

@@ -21,44 +21,44 @@ namespace game {
 class MenuManager;
 
 class MenuControl final : public engine::Component {
- public:
-  // Page content (scene).
-  engine::Ref<engine::GameObject> scrollShop, scrollVehicle, scrollLevel, BackGroundScroll;
-  engine::Ref<engine::GameObject> nextButtonObj, playButtonObj, carLockSign, textObject;
-  engine::Ref<engine::Text> textTitle;
-  std::string title = "金币";
-  engine::Ref<engine::Text> navBack, navNext;
-  engine::Ref<engine::Text> earnCoinText, playButtonText, buyOilButtonText, buyFixButtonText, brakingText,
-      steeringText, suspansionText, descBrakingText, descSteeringText, descSuspansionText;
-  // Mirrors of the garage displays (scene).
-  engine::Ref<engine::Text> coin, coinModal, fuel, service, serviceCostText, fuelCostText, carName;
-  engine::Ref<engine::Image> carSkin, carTire;
-  int LastLevel = 0;
-  int pageIndex = 2;
-  std::string systemLanguage;
-  engine::Ref<engine::GameObject> menuManagerObject;
-  engine::Ref<engine::GameObject> OurGames;
+public:
+    // Page content (scene).
+    engine::Ref<engine::GameObject> scrollShop, scrollVehicle, scrollLevel, BackGroundScroll;
+    engine::Ref<engine::GameObject> nextButtonObj, playButtonObj, carLockSign, textObject;
+    engine::Ref<engine::Text> textTitle;
+    std::string title = "金币";
+    engine::Ref<engine::Text> navBack, navNext;
+    engine::Ref<engine::Text> earnCoinText, playButtonText, buyOilButtonText, buyFixButtonText, brakingText,
+        steeringText, suspansionText, descBrakingText, descSteeringText, descSuspansionText;
+    // Mirrors of the garage displays (scene).
+    engine::Ref<engine::Text> coin, coinModal, fuel, service, serviceCostText, fuelCostText, carName;
+    engine::Ref<engine::Image> carSkin, carTire;
+    int LastLevel = 0;
+    int pageIndex = 2;
+    std::string systemLanguage;
+    engine::Ref<engine::GameObject> menuManagerObject;
+    engine::Ref<engine::GameObject> OurGames;
 
-  void Start() override;
-  void Update() override;
-  const engine::OperationTable& Operations() const override;
-  const engine::FieldTable& Fields() const override;
+    void Start() override;
+    void Update() override;
+    const engine::OperationTable& Operations() const override;
+    const engine::FieldTable& Fields() const override;
 
-  void OpenOurGames();
-  void CloseOurGames();
-  void OpenQuenbyStorePage();
-  void OpenTavernoStorePage();
-  void NavNext();
-  void NavBack();
-  void PlayLastLevel();
-  void CheckMoney();
+    void OpenOurGames();
+    void CloseOurGames();
+    void OpenQuenbyStorePage();
+    void OpenTavernoStorePage();
+    void NavNext();
+    void NavBack();
+    void PlayLastLevel();
+    void CheckMoney();
 
- private:
-  MenuManager* Manager() const;
-  void OpenPage();
-  void Step1();
-  void Step2();
-  void Step3();
+private:
+    MenuManager* Manager() const;
+    void OpenPage();
+    void Step1();
+    void Step2();
+    void Step3();
 };
 
 }  // namespace game

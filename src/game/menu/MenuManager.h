@@ -40,233 +40,234 @@ class Language;
 class MenuControl;
 
 class MenuManager final : public engine::Component {
- public:
-  enum class MenuStates {
-    MainMenu = 0,
-    Profile = 1,
-    Settings = 2,
-    Level_1_10 = 3,
-    Level_11_20 = 4,
-    Level_21_30 = 5,
-    Level_31_40 = 6,
-    Level_41_50 = 7,
-  };
+public:
+    enum class MenuStates {
+        MainMenu = 0,
+        Profile = 1,
+        Settings = 2,
+        Level_1_10 = 3,
+        Level_11_20 = 4,
+        Level_21_30 = 5,
+        Level_31_40 = 6,
+        Level_41_50 = 7,
+    };
 
-  // --- class-wide values, shared with the level scene (see SceneHandoff) ---
-  static inline std::string& language = SceneHandoff::language;
-  static inline std::string& upgradeType = SceneHandoff::upgradeType;
-  static inline bool& openModalFromGame = SceneHandoff::openModalFromGame;
-  /// Reward completion requests: the next frame clears one and runs AfterVideoOil/Repair.
-  static inline bool oilDone = false;
-  static inline bool repairDone = false;
-  /// How far the menu advances the advertising timer (GameManager::adTime).
-  static constexpr float kMenuAdTime = 120.0f;
+    // --- class-wide values, shared with the level scene (see SceneHandoff) ---
+    static inline std::string& language = SceneHandoff::language;
+    static inline std::string& upgradeType = SceneHandoff::upgradeType;
+    static inline bool& openModalFromGame = SceneHandoff::openModalFromGame;
+    /// Reward completion requests: the next frame clears one and runs AfterVideoOil/Repair.
+    static inline bool oilDone = false;
+    static inline bool repairDone = false;
+    /// How far the menu advances the advertising timer (GameManager::adTime).
+    static constexpr float kMenuAdTime = 120.0f;
 
-  // --- pages ---
-  engine::Ref<engine::GameObject> mainMenuPanel, profilePanel, settingsPanel;
-  engine::Ref<engine::GameObject> level_1_10, level_11_20, level_21_30, level_31_40, level_41_50;
+    // --- pages ---
+    engine::Ref<engine::GameObject> mainMenuPanel, profilePanel, settingsPanel;
+    engine::Ref<engine::GameObject> level_1_10, level_11_20, level_21_30, level_31_40, level_41_50;
 
-  // --- level list (scene: LevelPanel, LastLevelObject) ---
-  engine::Ref<engine::GameObject> levelScroll;
-  engine::Ref<engine::Transform> LevelPanel;
-  engine::Vector3 LevelPanelVector;
-  engine::Ref<engine::GameObject> LastLevelObject;
-  int lastLevel = 0;
+    // --- level list (scene: LevelPanel, LastLevelObject) ---
+    engine::Ref<engine::GameObject> levelScroll;
+    engine::Ref<engine::Transform> LevelPanel;
+    engine::Vector3 LevelPanelVector;
+    engine::Ref<engine::GameObject> LastLevelObject;
+    int lastLevel = 0;
 
-  // --- level buttons; index n-1 holds level n ---
-  std::array<engine::Ref<engine::Image>, 50> level{};        ///< level1 … level50
-  std::array<engine::Ref<engine::Text>, 50> levelText{};     ///< level1text … level50text
-  std::array<engine::Ref<engine::Image>, 60> levelStar{};    ///< level1star … level60star
-  /// Scene: Level1Lock … Level50Lock, t1 … t50, bG1 … bG50.
-  std::array<engine::Ref<engine::GameObject>, 50> LevelLock{}, t{}, bG{};
-  /// Scene: t1Lock … t10Lock, tT1 … tT10, bGT1 … bGT10 (levels 51 … 60).
-  std::array<engine::Ref<engine::GameObject>, 10> tLock{}, tT{}, bGT{};
+    // --- level buttons; index n-1 holds level n ---
+    std::array<engine::Ref<engine::Image>, 50> level{};      ///< level1 … level50
+    std::array<engine::Ref<engine::Text>, 50> levelText{};   ///< level1text … level50text
+    std::array<engine::Ref<engine::Image>, 60> levelStar{};  ///< level1star … level60star
+    /// Scene: Level1Lock … Level50Lock, t1 … t50, bG1 … bG50.
+    std::array<engine::Ref<engine::GameObject>, 50> LevelLock{}, t{}, bG{};
+    /// Scene: t1Lock … t10Lock, tT1 … tT10, bGT1 … bGT10 (levels 51 … 60).
+    std::array<engine::Ref<engine::GameObject>, 10> tLock{}, tT{}, bGT{};
 
-  // --- modal window ---
-  engine::Ref<engine::GameObject> modalWindow;
-  engine::Ref<engine::Text> modalTitle, modal_description, modal_upgradeCost, progressText;
-  engine::Ref<engine::Button> modal_Button, modal_close;
-  int neededCoin = 0;
-  bool oilFromGame = false;
-  bool repairFromGame = false;
+    // --- modal window ---
+    engine::Ref<engine::GameObject> modalWindow;
+    engine::Ref<engine::Text> modalTitle, modal_description, modal_upgradeCost, progressText;
+    engine::Ref<engine::Button> modal_Button, modal_close;
+    int neededCoin = 0;
+    bool oilFromGame = false;
+    bool repairFromGame = false;
 
-  // --- garage ---
-  engine::Ref<engine::GameObject> bglowright, modification, carLockSign, buy;
-  engine::Ref<engine::Transform> carPosTransform, sceneTransform;
-  std::array<engine::Ref<engine::GameObject>, 5> car{};       ///< car1 … car5
-  std::array<engine::Ref<engine::GameObject>, 20> wheels{};   ///< FR, FL, RR, RL of each car
-  engine::Ref<engine::Image> carTexture, carTire;
-  std::array<engine::Ref<engine::Image>, 3> engineUpg{}, suspensionUpg{}, manouvreUpg{};
-  engine::Ref<engine::Text> carNameText, coinText, fuelText, fuelInfo, fuelCost, serviceText, serviceCost, buyCoinText;
-  engine::Color upgradedColor, notUpgradedColor, grayColor;
-  /// Degrees per second the car on the stand turns (scene).
-  float standTurnSpeed = 12.0f;
+    // --- garage ---
+    engine::Ref<engine::GameObject> bglowright, modification, carLockSign, buy;
+    engine::Ref<engine::Transform> carPosTransform, sceneTransform;
+    std::array<engine::Ref<engine::GameObject>, 5> car{};      ///< car1 … car5
+    std::array<engine::Ref<engine::GameObject>, 20> wheels{};  ///< FR, FL, RR, RL of each car
+    engine::Ref<engine::Image> carTexture, carTire;
+    std::array<engine::Ref<engine::Image>, 3> engineUpg{}, suspensionUpg{}, manouvreUpg{};
+    engine::Ref<engine::Text> carNameText, coinText, fuelText, fuelInfo, fuelCost, serviceText, serviceCost,
+        buyCoinText;
+    engine::Color upgradedColor, notUpgradedColor, grayColor;
+    /// Degrees per second the car on the stand turns (scene).
+    float standTurnSpeed = 12.0f;
 
-  // --- settings ---
-  std::array<engine::Ref<engine::GameObject>, 4> control{};   ///< control1 … control4
-  std::array<engine::Ref<engine::Image>, 5> audioBar{};       ///< audioBar1 … audioBar5
-  std::vector<engine::Ref<Language>> langList;
+    // --- settings ---
+    std::array<engine::Ref<engine::GameObject>, 4> control{};  ///< control1 … control4
+    std::array<engine::Ref<engine::Image>, 5> audioBar{};      ///< audioBar1 … audioBar5
+    std::vector<engine::Ref<Language>> langList;
 
-  // --- loading (scene): two sets of three loading pictures ---
-  std::array<engine::Ref<engine::GameObject>, 3> LoadingScreen{}, LoadingScreenTR{};
+    // --- loading (scene): two sets of three loading pictures ---
+    std::array<engine::Ref<engine::GameObject>, 3> LoadingScreen{}, LoadingScreenTR{};
 
-  // --- sounds ---
-  std::shared_ptr<engine::AudioClip> click, negative, positive;
+    // --- sounds ---
+    std::shared_ptr<engine::AudioClip> click, negative, positive;
 
-  // --- other (scene) ---
-  engine::Ref<engine::GameObject> menuControlObject;
-  int pageIndex = 0;
-  engine::Ref<engine::GameObject> watchVideoButton;
+    // --- other (scene) ---
+    engine::Ref<engine::GameObject> menuControlObject;
+    int pageIndex = 0;
+    engine::Ref<engine::GameObject> watchVideoButton;
 
-  /// The current page.
-  MenuStates menuState() const { return m_menuState; }
+    /// The current page.
+    MenuStates menuState() const { return m_menuState; }
 
-  // --- engine hooks ---
-  void Awake() override;
-  void Start() override;
-  void Update() override;
-  const engine::OperationTable& Operations() const override;
-  const engine::FieldTable& Fields() const override;
+    // --- engine hooks ---
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    const engine::OperationTable& Operations() const override;
+    const engine::FieldTable& Fields() const override;
 
-  // --- pages ---
-  void PlayButton();
-  void ProfileButton();
-  void SettingsButton();
-  void BackToMainMenu();
-  void ExitGameButton();
-  void Level_1_10_Back();
-  void Level_1_10_Forward();
-  void Level_11_20_Back();
-  void Level_11_20_Forward();
-  void Level_21_30_Back();
-  void Level_21_30_Forward();
-  void Level_31_40_Back();
-  void Level_31_40_Forward();
-  void Level_41_50_Back();
-  void Achievements() {}
-  void Leaderboards() {}
+    // --- pages ---
+    void PlayButton();
+    void ProfileButton();
+    void SettingsButton();
+    void BackToMainMenu();
+    void ExitGameButton();
+    void Level_1_10_Back();
+    void Level_1_10_Forward();
+    void Level_11_20_Back();
+    void Level_11_20_Forward();
+    void Level_21_30_Back();
+    void Level_21_30_Forward();
+    void Level_31_40_Back();
+    void Level_31_40_Forward();
+    void Level_41_50_Back();
+    void Achievements() {}
+    void Leaderboards() {}
 
-  // --- levels and loading ---
-  void SelectLevel(int levelID);
-  bool CheckIfCanOpen();
-  void OpenGame();
-  void UpdateLevels();
-  void UpdateStars();
-  /// Starts the background load of "Game" (the fuel and repair windows' paid path).
-  void AsyncLevelLoading();
-  /// Local x of the level panel for the level at place k of the walk (51…60, 1…50).
-  static float PanelPosition(int place) { return 12490.0f - 420.0f * static_cast<float>(place); }
+    // --- levels and loading ---
+    void SelectLevel(int levelID);
+    bool CheckIfCanOpen();
+    void OpenGame();
+    void UpdateLevels();
+    void UpdateStars();
+    /// Starts the background load of "Game" (the fuel and repair windows' paid path).
+    void AsyncLevelLoading();
+    /// Local x of the level panel for the level at place k of the walk (51…60, 1…50).
+    static float PanelPosition(int place) { return 12490.0f - 420.0f * static_cast<float>(place); }
 
-  // --- showroom and purchase ---
-  void LeftCar();
-  void RightCar();
-  void ChangeColorLeft();
-  void ChangeColorRight();
-  void ChangeTireLeft();
-  void ChangeTireRight();
-  void BuyCar();
-  static const char* CarName(int car);
-  /// 1500, 3000, 4500, 6000 for cars 2 … 5; 0 otherwise.
-  static int CarPrice(int car);
+    // --- showroom and purchase ---
+    void LeftCar();
+    void RightCar();
+    void ChangeColorLeft();
+    void ChangeColorRight();
+    void ChangeTireLeft();
+    void ChangeTireRight();
+    void BuyCar();
+    static const char* CarName(int car);
+    /// 1500, 3000, 4500, 6000 for cars 2 … 5; 0 otherwise.
+    static int CarPrice(int car);
 
-  // --- upgrades ---
-  void EngineUpgrade();
-  void ManouvreUpgrade();
-  void SuspensionUpgrade();
-  void EngineUpgPhase1();
-  void ManouvreUpgPhase1();
-  void SuspensionUpgPhase1();
+    // --- upgrades ---
+    void EngineUpgrade();
+    void ManouvreUpgrade();
+    void SuspensionUpgrade();
+    void EngineUpgPhase1();
+    void ManouvreUpgPhase1();
+    void SuspensionUpgPhase1();
 
-  // --- fuel, repair, modal window ---
-  void OilRefill();
-  void DamageRepair();
-  void CloseModal();
-  void WatchVideoButton();
-  void AfterVideoOil();
-  void AfterVideoRepair();
+    // --- fuel, repair, modal window ---
+    void OilRefill();
+    void DamageRepair();
+    void CloseModal();
+    void WatchVideoButton();
+    void AfterVideoOil();
+    void AfterVideoRepair();
 
-  // --- settings ---
-  void AudioUp();
-  void AudioDown();
-  void ControlLeft();
-  void ControlRight();
-  void ChangeLanguage();
-  void CallUpdateLanguages();
-  /// Applies the saved volume step to the master volume (at start; see Start).
-  static void ApplySavedVolume();
+    // --- settings ---
+    void AudioUp();
+    void AudioDown();
+    void ControlLeft();
+    void ControlRight();
+    void ChangeLanguage();
+    void CallUpdateLanguages();
+    /// Applies the saved volume step to the master volume (at start; see Start).
+    static void ApplySavedVolume();
 
-  // --- control bindings on the settings page ---
-  /// Waits for the next key (or pad button) press to bind to `action`; Escape cancels.
-  void BeginRebindKey(BindAction action);
-  void BeginRebindPad(BindAction action);
-  void ResetBindings();
-  /// The action waiting for a key, if any.
-  std::optional<BindAction> rebinding() const { return m_rebind; }
-  bool rebindingPad() const { return m_rebindPad; }
-  /// Labels of the bindings table ("Key"/"Pad" texts per action), refreshed by UpdateBindings.
-  std::array<engine::Ref<engine::Text>, ControlBindings::kActionCount> bindKeyText{}, bindPadText{};
-  void UpdateBindings();
+    // --- control bindings on the settings page ---
+    /// Waits for the next key (or pad button) press to bind to `action`; Escape cancels.
+    void BeginRebindKey(BindAction action);
+    void BeginRebindPad(BindAction action);
+    void ResetBindings();
+    /// The action waiting for a key, if any.
+    std::optional<BindAction> rebinding() const { return m_rebind; }
+    bool rebindingPad() const { return m_rebindPad; }
+    /// Labels of the bindings table ("Key"/"Pad" texts per action), refreshed by UpdateBindings.
+    std::array<engine::Ref<engine::Text>, ControlBindings::kActionCount> bindKeyText{}, bindPadText{};
+    void UpdateBindings();
 
-  // Display refreshers (also used by MenuControl and tests).
-  void CheckMenuState();
-  void UpdateCoinText();
-  void InitAllCars();
-  void VisibleCarToShow();
-  void UpdateCarTexture();
-  void UpdateCarTire();
-  void CheckLockSign();
-  void UpdateCarName();
-  void UpdateColorSprites();
-  void UpdateTireSprites();
-  void UpdateAcquiredAndBuy();
-  void UpdateEngineSection();
-  void UpdateManouvreSection();
-  void UpdateSuspensionSection();
-  void UpdateOilSprites();
-  void CalculateOilMeter();
-  void UpdateDamageBar();
-  void UpdateDamageMeter();
-  void UpdateAudioSection();
-  void UpdateControlSection();
-  void OpenModalWindow();
-  void SetNoCoinButton();
-  void NotEnoughWatchVideo();
+    // Display refreshers (also used by MenuControl and tests).
+    void CheckMenuState();
+    void UpdateCoinText();
+    void InitAllCars();
+    void VisibleCarToShow();
+    void UpdateCarTexture();
+    void UpdateCarTire();
+    void CheckLockSign();
+    void UpdateCarName();
+    void UpdateColorSprites();
+    void UpdateTireSprites();
+    void UpdateAcquiredAndBuy();
+    void UpdateEngineSection();
+    void UpdateManouvreSection();
+    void UpdateSuspensionSection();
+    void UpdateOilSprites();
+    void CalculateOilMeter();
+    void UpdateDamageBar();
+    void UpdateDamageMeter();
+    void UpdateAudioSection();
+    void UpdateControlSection();
+    void OpenModalWindow();
+    void SetNoCoinButton();
+    void NotEnoughWatchVideo();
 
-  /// Developer keys, active only with --dev (U, L, X, T, Q, M).
-  void UnlockAllLevelsDebug();
-  void LockAllLevelsDebug();
-  void LockCars();
-  void LockUpdates();
+    /// Developer keys, active only with --dev (U, L, X, T, Q, M).
+    void UnlockAllLevelsDebug();
+    void LockAllLevelsDebug();
+    void LockCars();
+    void LockUpdates();
 
-  /// Sets the page directly (scripted play); a value outside 0 … 7 changes nothing.
-  void SetMenuState(int state);
-  /// Name of the last sound cue played ("click", "negative", "positive"), for tests.
-  const std::string& lastCue() const { return m_lastCue; }
-  int cueCount() const { return m_cueCount; }
+    /// Sets the page directly (scripted play); a value outside 0 … 7 changes nothing.
+    void SetMenuState(int state);
+    /// Name of the last sound cue played ("click", "negative", "positive"), for tests.
+    const std::string& lastCue() const { return m_lastCue; }
+    int cueCount() const { return m_cueCount; }
 
- private:
-  void LookUp();
-  void Page(MenuStates state);
-  void PlayClick();
-  void PlayNegative();
-  void PlayPositive();
-  void PlayCue(const std::shared_ptr<engine::AudioClip>& clip, const char* name);
-  void Upgrade(int which);        // 0 brakes, 1 steering, 2 suspension
-  void UpgPhase1(int which);
-  void UpdateSection(int which);
-  void BuildUpgradeWindow(int coins);
-  void ApplyPaint(int car, int value);
-  void PollRebind();
-  void TurnStand();
+private:
+    void LookUp();
+    void Page(MenuStates state);
+    void PlayClick();
+    void PlayNegative();
+    void PlayPositive();
+    void PlayCue(const std::shared_ptr<engine::AudioClip>& clip, const char* name);
+    void Upgrade(int which);  // 0 brakes, 1 steering, 2 suspension
+    void UpgPhase1(int which);
+    void UpdateSection(int which);
+    void BuildUpgradeWindow(int coins);
+    void ApplyPaint(int car, int value);
+    void PollRebind();
+    void TurnStand();
 
-  MenuStates m_menuState = MenuStates::MainMenu;
-  engine::AudioSource* m_audio = nullptr;
-  std::string m_lastCue;
-  int m_cueCount = 0;
-  std::optional<BindAction> m_rebind;
-  bool m_rebindPad = false;
-  bool m_looked = false;
-  bool m_readyReported = false;
+    MenuStates m_menuState = MenuStates::MainMenu;
+    engine::AudioSource* m_audio = nullptr;
+    std::string m_lastCue;
+    int m_cueCount = 0;
+    std::optional<BindAction> m_rebind;
+    bool m_rebindPad = false;
+    bool m_looked = false;
+    bool m_readyReported = false;
 };
 
 }  // namespace game

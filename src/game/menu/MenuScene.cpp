@@ -8,10 +8,10 @@
 namespace game {
 
 void RegisterMenuScene() {
-  RegisterMenuComponents(engine::ComponentRegistry::Global());
-  engine::ComponentRegistry::Global().Register<RoundedPanel>("RoundedPanel");
-  RegisterMenuArt();
-  RegisterMenuShowroom();
+    RegisterMenuComponents(engine::ComponentRegistry::Global());
+    engine::ComponentRegistry::Global().Register<RoundedPanel>("RoundedPanel");
+    RegisterMenuArt();
+    RegisterMenuShowroom();
 }
 
 }  // namespace game

@@ -6,10 +6,9 @@
 namespace game {
 
 void DeleteAllData::Awake() {
-  if (!isDeleteData)
-    return;
-  engine::PlayerPrefs::DeleteAll();
-  engine::Debug::Log("Saved progress wiped by DeleteAllData");
+    if (!isDeleteData) return;
+    engine::PlayerPrefs::DeleteAll();
+    engine::Debug::Log("Saved progress wiped by DeleteAllData");
 }
 
-} // namespace game
+}  // namespace game

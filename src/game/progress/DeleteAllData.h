@@ -9,11 +9,11 @@ namespace game {
 
 class DeleteAllData : public engine::Component {
 public:
-  explicit DeleteAllData(bool deleteData = false) : isDeleteData(deleteData) {}
+    explicit DeleteAllData(bool deleteData = false) : isDeleteData(deleteData) {}
 
-  bool isDeleteData = false; ///< (scene) Wipe the whole store at set-up.
+    bool isDeleteData = false;  ///< (scene) Wipe the whole store at set-up.
 
-  void Awake() override;
+    void Awake() override;
 };
 
-} // namespace game
+}  // namespace game

@@ -28,8 +28,7 @@ engine::Transform& OrvoPath::Moved() { return Target ? *Target : transform(); }
 
 void OrvoPath::OnEnable() { CalculateTangents(); }
 
-Vector3 OrvoPath::SegmentPoint(std::size_t i, float s) const
-{
+Vector3 OrvoPath::SegmentPoint(std::size_t i, float s) const {
     const WayPoint& p0 = WayPoints[i];
     const WayPoint& p1 = WayPoints[(i + 1) % WayPoints.size()];
     const float s2 = s * s, s3 = s2 * s;
@@ -37,8 +36,7 @@ Vector3 OrvoPath::SegmentPoint(std::size_t i, float s) const
            p1.inTangent * (s3 - s2);
 }
 
-void OrvoPath::CalculateTangents()
-{
+void OrvoPath::CalculateTangents() {
     const std::size_t n = WayPoints.size();
     if (n < 2) return;
     const bool loop = Loops();
@@ -100,19 +98,17 @@ void OrvoPath::CalculateTangents()
     }
 }
 
-float OrvoPath::ClampPosition(float d, float l, PathWrapMode w)
-{
+float OrvoPath::ClampPosition(float d, float l, PathWrapMode w) {
     if (l <= 0) return 0;
     switch (w) {
-    case PathWrapMode::Repeat: return Mathf::Repeat(d, l);
-    case PathWrapMode::PingPong: return Mathf::PingPong(d, l);
-    case PathWrapMode::Clamp: break;
+        case PathWrapMode::Repeat: return Mathf::Repeat(d, l);
+        case PathWrapMode::PingPong: return Mathf::PingPong(d, l);
+        case PathWrapMode::Clamp: break;
     }
     return Mathf::Clamp(d, 0.0f, l);
 }
 
-float OrvoPath::DistanceToPosition(float l) const
-{
+float OrvoPath::DistanceToPosition(float l) const {
     const std::size_t n = WayPoints.size();
     if (n < 2) return 0;
     std::size_t segments;
@@ -132,8 +128,7 @@ float OrvoPath::DistanceToPosition(float l) const
     return static_cast<float>(segments);
 }
 
-Vector3 OrvoPath::GetPosition(float d) const
-{
+Vector3 OrvoPath::GetPosition(float d) const {
     const std::size_t n = WayPoints.size();
     if (n == 0) return Vector3::zero();
     if (n == 1) return WayPoints[0].position;
@@ -150,8 +145,7 @@ Vector3 OrvoPath::GetPosition(float d) const
     return SegmentPoint(seg, d - static_cast<float>(seg));
 }
 
-Vector3 OrvoPath::GetTangent(float d) const
-{
+Vector3 OrvoPath::GetTangent(float d) const {
     const std::size_t n = WayPoints.size();
     if (n == 0) return Vector3::forward();
     if (n == 1) return transform().forward();
@@ -179,15 +173,13 @@ Vector3 OrvoPath::GetTangent(float d) const
 
 void OrvoPath::SetPosition(float d) { Moved().SetPosition(GetPosition(d)); }
 
-void OrvoPath::SetOrientation(float d, float offset)
-{
+void OrvoPath::SetOrientation(float d, float offset) {
     const Vector3 dir = offset == 0 ? GetTangent(d) : GetPosition(d + offset) - GetPosition(d);
     if (dir.sqrMagnitude() < 1e-12f) return;
     Moved().SetRotation(engine::Quaternion::LookRotation(dir, Vector3::up()));
 }
 
-void OrvoPath::Update()
-{
+void OrvoPath::Update() {
     const std::size_t n = WayPoints.size();
     if ((!Loops() || n == 2) && wrapMode == PathWrapMode::Clamp) {
         const float end = positionMode == PositionMode::Distance ? m_pathLength : static_cast<float>(n > 0 ? n - 1 : 0);
@@ -200,8 +192,7 @@ void OrvoPath::Update()
     }
 }
 
-void OrvoPath::InsertNode(int pos)
-{
+void OrvoPath::InsertNode(int pos) {
     const int n = static_cast<int>(WayPoints.size());
     pos = std::clamp(pos, 0, n);
     WayPoint w;
@@ -212,55 +203,51 @@ void OrvoPath::InsertNode(int pos)
     else if (pos == 0)
         w.position = WayPoints[0].position * 2.0f - WayPoints[1].position;
     else if (pos == n)
-        w.position = WayPoints[static_cast<std::size_t>(n - 1)].position * 2.0f - WayPoints[static_cast<std::size_t>(n - 2)].position;
+        w.position = WayPoints[static_cast<std::size_t>(n - 1)].position * 2.0f -
+                     WayPoints[static_cast<std::size_t>(n - 2)].position;
     else
-        w.position = (WayPoints[static_cast<std::size_t>(pos - 1)].position + WayPoints[static_cast<std::size_t>(pos)].position) * 0.5f;
+        w.position = (WayPoints[static_cast<std::size_t>(pos - 1)].position +
+                      WayPoints[static_cast<std::size_t>(pos)].position) *
+                     0.5f;
     WayPoints.insert(WayPoints.begin() + pos, w);
     CalculateTangents();
 }
 
-void OrvoPath::RemoveNode(int node)
-{
+void OrvoPath::RemoveNode(int node) {
     if (node < 0 || node >= static_cast<int>(WayPoints.size())) return;
     WayPoints.erase(WayPoints.begin() + node);
 }
 
-void OrvoPath::MoveNodeUp(int node)
-{
+void OrvoPath::MoveNodeUp(int node) {
     if (node <= 0 || node >= static_cast<int>(WayPoints.size())) return;
     std::swap(WayPoints[static_cast<std::size_t>(node)], WayPoints[static_cast<std::size_t>(node - 1)]);
     CalculateTangents();
 }
 
-void OrvoPath::MoveNodeDown(int node)
-{
+void OrvoPath::MoveNodeDown(int node) {
     if (node < 0 || node + 1 >= static_cast<int>(WayPoints.size())) return;
     std::swap(WayPoints[static_cast<std::size_t>(node)], WayPoints[static_cast<std::size_t>(node + 1)]);
     CalculateTangents();
 }
 
-void OrvoPath::MoveAllPoints(const Vector3& delta)
-{
+void OrvoPath::MoveAllPoints(const Vector3& delta) {
     for (WayPoint& w : WayPoints) w.position = w.position + delta;
 }
 
-Vector3 OrvoPath::GetMedianPoint() const
-{
+Vector3 OrvoPath::GetMedianPoint() const {
     if (WayPoints.empty()) return Vector3::zero();
     Vector3 s = Vector3::zero();
     for (const WayPoint& w : WayPoints) s = s + w.position;
     return s / static_cast<float>(WayPoints.size());
 }
 
-std::vector<Vector3> OrvoPath::Points() const
-{
+std::vector<Vector3> OrvoPath::Points() const {
     std::vector<Vector3> out;
     for (const WayPoint& w : WayPoints) out.push_back(w.position);
     return out;
 }
 
-void OrvoPath::SetPoints(const std::vector<Vector3>& points)
-{
+void OrvoPath::SetPoints(const std::vector<Vector3>& points) {
     WayPoints.clear();
     for (const Vector3& p : points) WayPoints.push_back(WayPoint{p, {}, {}, 0});
     CalculateTangents();
@@ -274,8 +261,7 @@ void MovableObject::OnEnable() { m_rb = GetComponent<engine::Rigidbody>(); }
 
 void MovableObject::FixedUpdate() { Step(engine::Time::fixedDeltaTime(), engine::Time::fixedTime()); }
 
-void MovableObject::Step(float dt, float time)
-{
+void MovableObject::Step(float dt, float time) {
     if (engine::Input::GetKey(keyIncrement)) position += rate * dt;
     if (engine::Input::GetKey(keyDecrement)) position -= rate * dt;
     if (autoMode == AutoMovement::Sine)
@@ -292,8 +278,7 @@ void MovableObject::Step(float dt, float time)
 
 // --- ApplicationQuit, SetActive, TextEqualizer ---
 
-void ApplicationQuit::Update()
-{
+void ApplicationQuit::Update() {
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
     const std::string p = engine::Application::platform();
     const bool isDesktop = p == "linux" || p == "windows" || p == "macos" || p == "osx";
@@ -301,14 +286,12 @@ void ApplicationQuit::Update()
     if ((desktop && isDesktop) || (mobile && isMobile)) engine::Application::Quit();
 }
 
-void SetActive::Awake()
-{
+void SetActive::Awake() {
     for (engine::GameObject* g : {_1, _2, _3, _4, _5, _6, _7})
         if (g) g->SetActive(true);
 }
 
-void TextEqualizer::Start()
-{
+void TextEqualizer::Start() {
     engine::Debug::Log("start");
     if (texts.empty()) return;
     for (engine::Text* label : texts) {
@@ -318,9 +301,11 @@ void TextEqualizer::Start()
         label->resizeTextMinSize = 1;
         engine::Rect rect;
         engine::UiAffine toScreen;
-        const engine::Vector2 screen(static_cast<float>(engine::Input::screenWidth()), static_cast<float>(engine::Input::screenHeight()));
-        const engine::Vector2 rectSize =
-            engine::UiLayout::Locate(label->transform(), screen, rect, toScreen) ? rect.size() : label->transform().rect().sizeDelta;
+        const engine::Vector2 screen(static_cast<float>(engine::Input::screenWidth()),
+                                     static_cast<float>(engine::Input::screenHeight()));
+        const engine::Vector2 rectSize = engine::UiLayout::Locate(label->transform(), screen, rect, toScreen)
+                                             ? rect.size()
+                                             : label->transform().rect().sizeDelta;
         size = std::min(size, label->SizeFor(rectSize));
     }
     for (engine::Text* label : texts) {
@@ -332,72 +317,91 @@ void TextEqualizer::Start()
 
 // --- tables ---
 
-const engine::FieldTable& OrvoPath::Fields() const
-{
+const engine::FieldTable& OrvoPath::Fields() const {
     using C = OrvoPath;
-    static const auto tbl = engine::FieldTable::Of<C>(
-        {{"mode", &C::mode, {"Cardinal", "TCB"}}, {"a", &C::a}, {"t", &C::t}, {"c", &C::c}, {"b", &C::b},
-         {"closed", &C::closed}, {"positionMode", &C::positionMode, {"Segment", "Distance"}},
-         {"wrapMode", &C::wrapMode, {"Clamp", "Repeat", "PingPong"}},
-         {"WayPoints", &C::Points, &C::SetPoints}, {"sceneResolution", &C::sceneResolution},
-         {"sceneShowCaptions", &C::sceneShowCaptions}, {"sceneShowProjection", &C::sceneShowProjection},
-         {"sceneShowDistances", &C::sceneShowDistances}, {"sceneShowAbsoluteDistances", &C::sceneShowAbsoluteDistances},
-         {"sceneShowHeights", &C::sceneShowHeights}, {"sceneShowTangents", &C::sceneShowTangents},
-         {"sceneTangentProjection", &C::sceneTangentProjection}, {"sceneTangentScale", &C::sceneTangentScale},
-         {"Target", &C::Target}, {"position", &C::position}, {"autoPlay", &C::autoPlay},
-         {"autoPlaySpeed", &C::autoPlaySpeed}, {"autoPlaySetOrientation", &C::autoPlaySetOrientation},
-         {"m_pathLength", &C::m_pathLength}},
-        &Component::Fields());
+    static const auto tbl = engine::FieldTable::Of<C>({{"mode", &C::mode, {"Cardinal", "TCB"}},
+                                                       {"a", &C::a},
+                                                       {"t", &C::t},
+                                                       {"c", &C::c},
+                                                       {"b", &C::b},
+                                                       {"closed", &C::closed},
+                                                       {"positionMode", &C::positionMode, {"Segment", "Distance"}},
+                                                       {"wrapMode", &C::wrapMode, {"Clamp", "Repeat", "PingPong"}},
+                                                       {"WayPoints", &C::Points, &C::SetPoints},
+                                                       {"sceneResolution", &C::sceneResolution},
+                                                       {"sceneShowCaptions", &C::sceneShowCaptions},
+                                                       {"sceneShowProjection", &C::sceneShowProjection},
+                                                       {"sceneShowDistances", &C::sceneShowDistances},
+                                                       {"sceneShowAbsoluteDistances", &C::sceneShowAbsoluteDistances},
+                                                       {"sceneShowHeights", &C::sceneShowHeights},
+                                                       {"sceneShowTangents", &C::sceneShowTangents},
+                                                       {"sceneTangentProjection", &C::sceneTangentProjection},
+                                                       {"sceneTangentScale", &C::sceneTangentScale},
+                                                       {"Target", &C::Target},
+                                                       {"position", &C::position},
+                                                       {"autoPlay", &C::autoPlay},
+                                                       {"autoPlaySpeed", &C::autoPlaySpeed},
+                                                       {"autoPlaySetOrientation", &C::autoPlaySetOrientation},
+                                                       {"m_pathLength", &C::m_pathLength}},
+                                                      &Component::Fields());
     return tbl;
 }
 
-const engine::OperationTable& OrvoPath::Operations() const
-{
+const engine::OperationTable& OrvoPath::Operations() const {
     using C = OrvoPath;
-    static const auto tbl = engine::OperationTable::Of<C>(
-        {{"CalculateTangents", &C::CalculateTangents}, {"SetPosition", &C::SetPosition}, {"InsertNode", &C::InsertNode},
-         {"RemoveNode", &C::RemoveNode}, {"MoveNodeUp", &C::MoveNodeUp}, {"MoveNodeDown", &C::MoveNodeDown}},
-        &Component::Operations());
+    static const auto tbl = engine::OperationTable::Of<C>({{"CalculateTangents", &C::CalculateTangents},
+                                                           {"SetPosition", &C::SetPosition},
+                                                           {"InsertNode", &C::InsertNode},
+                                                           {"RemoveNode", &C::RemoveNode},
+                                                           {"MoveNodeUp", &C::MoveNodeUp},
+                                                           {"MoveNodeDown", &C::MoveNodeDown}},
+                                                          &Component::Operations());
     return tbl;
 }
 
-const engine::FieldTable& MovableObject::Fields() const
-{
+const engine::FieldTable& MovableObject::Fields() const {
     using C = MovableObject;
-    static const auto tbl = engine::FieldTable::Of<C>(
-        {{"position", &C::position}, {"max", &C::max}, {"min", &C::min}, {"direction", &C::direction},
-         {"rate", &C::rate}, {"autoMode", &C::autoMode, {"None", "Sine", "Triangle"}},
-         {"autoAmplitude", &C::autoAmplitude}, {"autoFrequency", &C::autoFrequency},
-         {"keyIncrement", &C::keyIncrement}, {"keyDecrement", &C::keyDecrement}, {"m_basePos", &C::m_basePos}},
-        &Component::Fields());
+    static const auto tbl = engine::FieldTable::Of<C>({{"position", &C::position},
+                                                       {"max", &C::max},
+                                                       {"min", &C::min},
+                                                       {"direction", &C::direction},
+                                                       {"rate", &C::rate},
+                                                       {"autoMode", &C::autoMode, {"None", "Sine", "Triangle"}},
+                                                       {"autoAmplitude", &C::autoAmplitude},
+                                                       {"autoFrequency", &C::autoFrequency},
+                                                       {"keyIncrement", &C::keyIncrement},
+                                                       {"keyDecrement", &C::keyDecrement},
+                                                       {"m_basePos", &C::m_basePos}},
+                                                      &Component::Fields());
     return tbl;
 }
 
-const engine::FieldTable& ApplicationQuit::Fields() const
-{
+const engine::FieldTable& ApplicationQuit::Fields() const {
     static const auto tbl = engine::FieldTable::Of<ApplicationQuit>(
         {{"desktop", &ApplicationQuit::desktop}, {"mobile", &ApplicationQuit::mobile}}, &Component::Fields());
     return tbl;
 }
 
-const engine::FieldTable& SetActive::Fields() const
-{
+const engine::FieldTable& SetActive::Fields() const {
     using C = SetActive;
-    static const auto tbl = engine::FieldTable::Of<C>(
-        {{"_1", &C::_1}, {"_2", &C::_2}, {"_3", &C::_3}, {"_4", &C::_4}, {"_5", &C::_5}, {"_6", &C::_6}, {"_7", &C::_7}},
-        &Component::Fields());
+    static const auto tbl = engine::FieldTable::Of<C>({{"_1", &C::_1},
+                                                       {"_2", &C::_2},
+                                                       {"_3", &C::_3},
+                                                       {"_4", &C::_4},
+                                                       {"_5", &C::_5},
+                                                       {"_6", &C::_6},
+                                                       {"_7", &C::_7}},
+                                                      &Component::Fields());
     return tbl;
 }
 
-const engine::FieldTable& TextEqualizer::Fields() const
-{
+const engine::FieldTable& TextEqualizer::Fields() const {
     static const auto tbl = engine::FieldTable::Of<TextEqualizer>(
         {{"texts", &TextEqualizer::texts}, {"size", &TextEqualizer::size}}, &Component::Fields());
     return tbl;
 }
 
-void RegisterPropComponents(engine::ComponentRegistry& r)
-{
+void RegisterPropComponents(engine::ComponentRegistry& r) {
     r.Register<OrvoPath>("OrvoPath")
         .Register<MovableObject>("MovableObject")
         .Register<ApplicationQuit>("ApplicationQuit")

@@ -7,8 +7,7 @@ namespace game {
 
 using engine::Vector3;
 
-bool BrakeScenario::Step(ProvingCar& car, float t, float dt)
-{
+bool BrakeScenario::Step(ProvingCar& car, float t, float dt) {
     if (t < SettleTime) {
         car.Drive(0.0f, 0.0f, 0.0f, 0.0f);
         return true;
@@ -33,8 +32,7 @@ bool BrakeScenario::Step(ProvingCar& car, float t, float dt)
     return m_stillTime < 0.2f;
 }
 
-void BrakeScenario::Report(std::vector<Figure>& out) const
-{
+void BrakeScenario::Report(std::vector<Figure>& out) const {
     out.emplace_back("stopDistance", static_cast<double>(m_braking ? m_stopDistance : -1.0f));
     out.emplace_back("brakeSpeed", static_cast<double>(m_brakeSpeed));
     out.emplace_back("brakeTime", static_cast<double>(m_brakeTime));

@@ -13,10 +13,8 @@ namespace game {
 
 using engine::Vector3;
 
-void ChaseCamera::LateUpdate()
-{
-    if (!target)
-        return;
+void ChaseCamera::LateUpdate() {
+    if (!target) return;
     Vector3 back = target->forward();
     back.y = 0.0f;
     back = back.sqrMagnitude() > 1e-4f ? back.normalized() : Vector3::forward();
@@ -27,8 +25,7 @@ void ChaseCamera::LateUpdate()
     transform().LookAt(focus);
 }
 
-const engine::FieldTable& ChaseCamera::Fields() const
-{
+const engine::FieldTable& ChaseCamera::Fields() const {
     static const auto table = engine::FieldTable::Of<ChaseCamera>(
         {
             {"target", &ChaseCamera::target},

@@ -11,8 +11,7 @@ namespace game {
 using engine::Mathf;
 using engine::Vector3;
 
-bool CircleScenario::Step(ProvingCar& car, float t, float dt)
-{
+bool CircleScenario::Step(ProvingCar& car, float t, float dt) {
     if (t < SettleTime) {
         car.Drive(0.0f, 0.0f, 0.0f, 0.0f);
         return true;
@@ -34,8 +33,7 @@ bool CircleScenario::Step(ProvingCar& car, float t, float dt)
     return t < SettleTime + RunTime;
 }
 
-void CircleScenario::Report(std::vector<Figure>& out) const
-{
+void CircleScenario::Report(std::vector<Figure>& out) const {
     const double n = m_samples > 0 ? m_samples : 1;
     const double yaw = m_yawSum / n;
     const double speed = m_speedSum / n;

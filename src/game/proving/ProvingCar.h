@@ -36,8 +36,8 @@ public:
     engine::Vector3 up() const;        ///< Body up axis
     int gear() const;                  ///< Gear in use as the bus reports it
     int groundedWheels() const;
-    float loadSum() const;             ///< Sum of the tyre loads (N)
-    float weight() const;              ///< Mass × the vehicle's reference gravity (N)
+    float loadSum() const;  ///< Sum of the tyre loads (N)
+    float weight() const;   ///< Mass × the vehicle's reference gravity (N)
     /// Pose, velocities and drivetrain spins are all finite.
     bool finite() const;
 

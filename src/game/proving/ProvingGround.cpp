@@ -40,8 +40,7 @@ using engine::Vector3;
 
 namespace {
 
-std::shared_ptr<engine::Material> Paint(float r, float g, float b)
-{
+std::shared_ptr<engine::Material> Paint(float r, float g, float b) {
     auto m = std::make_shared<engine::Material>();
     m->color = engine::Color(r, g, b, 1.0f);
     return m;
@@ -57,14 +56,12 @@ struct Paints {
     std::shared_ptr<engine::Material> hill = Paint(0.55f, 0.47f, 0.33f);
 };
 
-const Paints& SitePaints()
-{
+const Paints& SitePaints() {
     static const Paints paints;
     return paints;
 }
 
-void Show(GameObject* go, std::shared_ptr<engine::Mesh> mesh, const std::shared_ptr<engine::Material>& paint)
-{
+void Show(GameObject* go, std::shared_ptr<engine::Mesh> mesh, const std::shared_ptr<engine::Material>& paint) {
     go->AddComponent<engine::MeshRenderer>(std::move(mesh), paint);
 }
 
@@ -82,16 +79,12 @@ constexpr SlopeSite kSlopes[] = {
     {0.3f, 90.0f, 20.0f, 35.0f, 15.0f, 10.0f},
 };
 
-const SlopeSite& SlopeFor(float grade)
-{
-    return grade < 0.2f ? kSlopes[0] : kSlopes[1];
-}
+const SlopeSite& SlopeFor(float grade) { return grade < 0.2f ? kSlopes[0] : kSlopes[1]; }
 
 // An inclined box whose top face starts at `foot` (the low edge for an up face, the high edge for
 // a down face) and runs `length` metres along `dir`.
 void PlaceInclinedBox(GameObject& box, const Vector3& foot, const Vector3& dir, const Vector3& normal, float length,
-                      float width, float thickness)
-{
+                      float width, float thickness) {
     GameObject* go = &box;
     go->transform().SetPositionAndRotation(foot + dir * (length * 0.5f) - normal * (thickness * 0.5f),
                                            Quaternion::LookRotation(dir, normal));
@@ -99,15 +92,13 @@ void PlaceInclinedBox(GameObject& box, const Vector3& foot, const Vector3& dir, 
 }
 
 GameObject* AddInclinedBox(const char* name, const Vector3& foot, const Vector3& dir, const Vector3& normal,
-                           float length, float width, float thickness, engine::Transform* parent)
-{
+                           float length, float width, float thickness, engine::Transform* parent) {
     GameObject* go = GameObject::Create(name, parent);
     PlaceInclinedBox(*go, foot, dir, normal, length, width, thickness);
     return go;
 }
 
-GameObject* AddBox(const char* name, const Vector3& center, const Vector3& size, engine::Transform* parent = nullptr)
-{
+GameObject* AddBox(const char* name, const Vector3& center, const Vector3& size, engine::Transform* parent = nullptr) {
     GameObject* go = GameObject::Create(name, parent);
     go->transform().SetPosition(center);
     auto* box = go->AddComponent<engine::BoxCollider>();
@@ -115,8 +106,7 @@ GameObject* AddBox(const char* name, const Vector3& center, const Vector3& size,
     return go;
 }
 
-void BuildSlope(const SlopeSite& s, engine::Transform& group)
-{
+void BuildSlope(const SlopeSite& s, engine::Transform& group) {
     const float theta = std::atan(s.grade);
     const float sn = std::sin(theta), cs = std::cos(theta);
     const float thickness = 1.0f;
@@ -133,14 +123,14 @@ void BuildSlope(const SlopeSite& s, engine::Transform& group)
          engine::MeshBuilder::Box(Vector3(s.width, thickness, s.length)), paint);
     Show(AddBox("Top", Vector3(s.x, h * 0.5f, top.z + s.plateau * 0.5f), Vector3(s.width, h, s.plateau), root),
          engine::MeshBuilder::Box(Vector3(s.width, h, s.plateau)), paint);
-    Show(AddInclinedBox("Down", Vector3(s.x, h, top.z + s.plateau), down, downNormal, s.length, s.width, thickness, root),
+    Show(AddInclinedBox("Down", Vector3(s.x, h, top.z + s.plateau), down, downNormal, s.length, s.width, thickness,
+                        root),
          engine::MeshBuilder::Box(Vector3(s.width, thickness, s.length)), paint);
 }
 
 // Low triangular ridges across the lane, laid out by a fixed sequence so every run meets the
 // same field.
-void BuildBumps(GameObject& bumps)
-{
+void BuildBumps(GameObject& bumps) {
     std::vector<Vector3> vertices;
     std::vector<std::uint32_t> triangles;
     std::uint32_t seed = 12345u;
@@ -160,8 +150,7 @@ void BuildBumps(GameObject& bumps)
             vertices.emplace_back(x, -0.02f, z + halfBase);
         }
         const std::uint32_t tris[] = {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4, 0, 2, 1, 3, 4, 5};
-        for (std::uint32_t t : tris)
-            triangles.push_back(base + t);
+        for (std::uint32_t t : tris) triangles.push_back(base + t);
     }
     GameObject* go = &bumps;
     auto visual = std::make_shared<engine::Mesh>();
@@ -174,8 +163,7 @@ void BuildBumps(GameObject& bumps)
     mesh->SetMesh(std::move(vertices), std::move(triangles));
 }
 
-void BuildHill(GameObject& hill)
-{
+void BuildHill(GameObject& hill) {
     constexpr int count = 81;
     constexpr float spacing = 2.5f;
     constexpr float half = (count - 1) * spacing * 0.5f;
@@ -208,21 +196,20 @@ void BuildHill(GameObject& hill)
 // --- the computed parts of the site, named for the scene file ---
 namespace {
 
-void GroundHook(GameObject& ground, const engine::Json&)
-{
+void GroundHook(GameObject& ground, const engine::Json&) {
     // The flat ground in tiles of 200 m: ray casts against one box kilometres long lose precision.
     using PG = ProvingGround;
     constexpr float tile = 200.0f;
     for (float x = PG::MinX; x < PG::MaxX; x += tile)
         for (float z = PG::MinZ; z < PG::MaxZ; z += tile)
-            AddBox("Tile", Vector3(x + tile * 0.5f, -1.0f, z + tile * 0.5f), Vector3(tile, 2.0f, tile), &ground.transform());
+            AddBox("Tile", Vector3(x + tile * 0.5f, -1.0f, z + tile * 0.5f), Vector3(tile, 2.0f, tile),
+                   &ground.transform());
     GameObject* groundView = GameObject::Create("GroundView", &ground.transform());
     groundView->transform().SetPosition(Vector3((PG::MinX + PG::MaxX) * 0.5f, 0.0f, (PG::MinZ + PG::MaxZ) * 0.5f));
     Show(groundView, engine::MeshBuilder::Plane(PG::MaxX - PG::MinX, PG::MaxZ - PG::MinZ, 10, 50), SitePaints().ground);
 }
 
-void SlopeHook(GameObject& slope, const engine::Json& args)
-{
+void SlopeHook(GameObject& slope, const engine::Json& args) {
     if (!args.is_object() || !args.contains("grade") || !args["grade"].is_number())
         throw std::runtime_error("expected {\"grade\": 0.1 or 0.3}");
     BuildSlope(SlopeFor(args["grade"].get<float>()), slope.transform());
@@ -230,8 +217,7 @@ void SlopeHook(GameObject& slope, const engine::Json& args)
 
 void BumpsHook(GameObject& bumps, const engine::Json&) { BuildBumps(bumps); }
 
-void RampHook(GameObject& ramp, const engine::Json&)
-{
+void RampHook(GameObject& ramp, const engine::Json&) {
     using PG = ProvingGround;
     const float theta = PG::RampAngle * Mathf::Deg2Rad;
     const Vector3 dir(0.0f, std::sin(theta), std::cos(theta));
@@ -244,8 +230,7 @@ void HillHook(GameObject& hill, const engine::Json&) { BuildHill(hill); }
 
 /// The test car: the scenario's (with its runner) given on the command line, else a keyboard car
 /// at the start of the lane. Made at the top of the scene, beside the spawn point.
-void CarHook(GameObject&, const engine::Json&)
-{
+void CarHook(GameObject&, const engine::Json&) {
     const std::string& scenario = engine::CommandLine::scenario();
     if (!scenario.empty()) {
         ScenarioRunner::Attach(scenario);
@@ -256,8 +241,7 @@ void CarHook(GameObject&, const engine::Json&)
     }
 }
 
-void RegisterSiteResources()
-{
+void RegisterSiteResources() {
     if (engine::Resources::TryLoad<engine::Mesh>("Proving/wall")) return;  // once per process
     engine::Resources::Register("Proving/wall", engine::MeshBuilder::Box(Vector3(30.0f, 2.5f, 1.0f)));
     engine::Resources::Register("Proving/wall", SitePaints().wall);
@@ -265,8 +249,7 @@ void RegisterSiteResources()
 
 }  // namespace
 
-void RegisterProvingComponents(engine::ComponentRegistry& r)
-{
+void RegisterProvingComponents(engine::ComponentRegistry& r) {
     if (r.Has("ChaseCamera")) return;
     engine::RegisterRenderComponents(r);
     engine::RegisterPhysicsComponents(r);
@@ -280,47 +263,39 @@ void RegisterProvingComponents(engine::ComponentRegistry& r)
     engine::SceneLoader::RegisterHook("proving.car", &CarHook);
 }
 
-void RegisterProvingScenes()
-{
+void RegisterProvingScenes() {
     TestCar::Register();
     engine::SceneManager::RegisterScene(ProvingGround::SceneName, [] { ProvingGround::Build(); });
 }
 
-void ProvingGround::BuildSite()
-{
+void ProvingGround::BuildSite() {
     RegisterProvingComponents(engine::ComponentRegistry::Global());
     RegisterSiteResources();
     engine::SceneLoader::LoadScene("Proving/Site.scene.json");
 }
 
-void ProvingGround::Build()
-{
+void ProvingGround::Build() {
     BuildSite();
     engine::SceneLoader::LoadScene("Scenes/ProvingGround.scene.json");
 }
 
-ProvingGround::Pose ProvingGround::LaneStart()
-{
+ProvingGround::Pose ProvingGround::LaneStart() {
     return {Vector3(0.0f, TestCar::RestHeight, 0.0f), Quaternion::identity()};
 }
 
-ProvingGround::Pose ProvingGround::CircleStart()
-{
+ProvingGround::Pose ProvingGround::CircleStart() {
     return {Vector3(-150.0f, TestCar::RestHeight, -250.0f), Quaternion::identity()};
 }
 
-ProvingGround::Pose ProvingGround::RampApproach()
-{
+ProvingGround::Pose ProvingGround::RampApproach() {
     return {Vector3(RampX, TestCar::RestHeight, RampFootZ - 150.0f), Quaternion::identity()};
 }
 
-ProvingGround::Pose ProvingGround::BumpsStart()
-{
+ProvingGround::Pose ProvingGround::BumpsStart() {
     return {Vector3(225.0f, TestCar::RestHeight, 0.0f), Quaternion::identity()};
 }
 
-ProvingGround::Pose ProvingGround::OnSlope(float grade, float along)
-{
+ProvingGround::Pose ProvingGround::OnSlope(float grade, float along) {
     const SlopeSite& s = SlopeFor(grade);
     const float theta = std::atan(s.grade);
     const Vector3 up(0.0f, std::sin(theta), std::cos(theta));

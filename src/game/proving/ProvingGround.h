@@ -44,10 +44,10 @@ public:
     static void Build();
 
     // Where cars start; each pose puts a TestCar at rest on its wheels.
-    static Pose LaneStart();          ///< Start of the long straight, heading +z
-    static Pose CircleStart();        ///< Circle pad, heading +z
-    static Pose RampApproach();       ///< 150 m before the jump ramp's foot, heading +z
-    static Pose BumpsStart();         ///< Before the bump field, heading +z
+    static Pose LaneStart();     ///< Start of the long straight, heading +z
+    static Pose CircleStart();   ///< Circle pad, heading +z
+    static Pose RampApproach();  ///< 150 m before the jump ramp's foot, heading +z
+    static Pose BumpsStart();    ///< Before the bump field, heading +z
     /// Parked on the up side of a slope (grade 0.1 or 0.3), heading uphill, `along` metres up it.
     static Pose OnSlope(float grade, float along);
 

@@ -9,8 +9,7 @@
 
 namespace game {
 
-std::unique_ptr<ProvingScenario> ProvingScenario::Create(std::string_view name)
-{
+std::unique_ptr<ProvingScenario> ProvingScenario::Create(std::string_view name) {
     if (name == "rest") return std::make_unique<RestScenario>();
     if (name == "accel") return std::make_unique<AccelScenario>();
     if (name == "brake") return std::make_unique<BrakeScenario>();
@@ -20,8 +19,7 @@ std::unique_ptr<ProvingScenario> ProvingScenario::Create(std::string_view name)
     return nullptr;
 }
 
-const std::vector<std::string>& ProvingScenario::Names()
-{
+const std::vector<std::string>& ProvingScenario::Names() {
     static const std::vector<std::string> names{"rest", "accel", "brake", "slope", "circle", "ramp"};
     return names;
 }

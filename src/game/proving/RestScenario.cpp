@@ -4,11 +4,9 @@
 
 namespace game {
 
-bool RestScenario::Step(ProvingCar& car, float t, float /*dt*/)
-{
+bool RestScenario::Step(ProvingCar& car, float t, float /*dt*/) {
     car.Drive(0.0f, 0.0f, 0.0f, 0.0f);
-    if (t < SettleTime)
-        return true;
+    if (t < SettleTime) return true;
     if (!m_started) {
         m_started = true;
         m_start = car.position();
@@ -19,8 +17,7 @@ bool RestScenario::Step(ProvingCar& car, float t, float /*dt*/)
     return t < SettleTime + StandTime;
 }
 
-void RestScenario::Report(std::vector<Figure>& out) const
-{
+void RestScenario::Report(std::vector<Figure>& out) const {
     out.emplace_back("drift", static_cast<double>(m_drift));
     out.emplace_back("loadSum", static_cast<double>(m_loadSum));
     out.emplace_back("weight", static_cast<double>(m_weight));

@@ -18,15 +18,13 @@
 
 namespace game {
 
-ScenarioRunner* ScenarioRunner::Attach(const std::string& scenarioName, const Options& options)
-{
+ScenarioRunner* ScenarioRunner::Attach(const std::string& scenarioName, const Options& options) {
     std::unique_ptr<ProvingScenario> scenario = ProvingScenario::Create(scenarioName);
     if (!scenario) {
         std::string known;
-        for (const std::string& n : ProvingScenario::Names())
-            known += (known.empty() ? "" : ", ") + n;
-        engine::Debug::LogError("Unknown scenario \"" + scenarioName + "\" for the scene ProvingGround (known: " +
-                                known + ")");
+        for (const std::string& n : ProvingScenario::Names()) known += (known.empty() ? "" : ", ") + n;
+        engine::Debug::LogError("Unknown scenario \"" + scenarioName +
+                                "\" for the scene ProvingGround (known: " + known + ")");
         engine::Application::Quit(2);
         return nullptr;
     }
@@ -43,25 +41,19 @@ ScenarioRunner* ScenarioRunner::Attach(const std::string& scenarioName, const Op
 
 ScenarioRunner::ScenarioRunner(std::unique_ptr<ProvingScenario> scenario, engine::GameObject* car,
                                const Options& options)
-    : m_scenario(std::move(scenario)), m_car(car), m_driver(std::make_unique<ProvingCar>(car)), m_options(options)
-{
-}
+    : m_scenario(std::move(scenario)), m_car(car), m_driver(std::make_unique<ProvingCar>(car)), m_options(options) {}
 
 ScenarioRunner::~ScenarioRunner() = default;
 
-void ScenarioRunner::FixedUpdate()
-{
-    if (m_finished)
-        return;
+void ScenarioRunner::FixedUpdate() {
+    if (m_finished) return;
     if (!m_driver->valid()) {
         engine::Debug::LogError("Scenario " + std::string(m_scenario->name()) + ": the test car is missing");
         m_finished = true;
-        if (m_options.quitWhenDone)
-            engine::Application::Quit(1);
+        if (m_options.quitWhenDone) engine::Application::Quit(1);
         return;
     }
-    if (m_steps == 0)
-        m_wallStart = std::chrono::steady_clock::now();
+    if (m_steps == 0) m_wallStart = std::chrono::steady_clock::now();
     const float dt = engine::Time::fixedDeltaTime();
     const float t = static_cast<float>(static_cast<double>(m_steps) * dt);
     if (t >= m_scenario->timeLimit()) {
@@ -70,19 +62,16 @@ void ScenarioRunner::FixedUpdate()
     }
     const bool running = m_scenario->Step(*m_driver, t, dt);
     ++m_steps;
-    if (!running)
-        Finish(false);
+    if (!running) Finish(false);
 }
 
-void ScenarioRunner::Finish(bool timedOut)
-{
+void ScenarioRunner::Finish(bool timedOut) {
     m_finished = true;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wallStart).count();
     m_figures.clear();
     m_figures.emplace_back("scenario", std::string(m_scenario->name()));
     m_scenario->Report(m_figures);
-    if (timedOut)
-        m_figures.emplace_back("timedOut", true);
+    if (timedOut) m_figures.emplace_back("timedOut", true);
     m_figures.emplace_back("simSeconds", static_cast<double>(m_steps) * engine::Time::fixedDeltaTime());
     m_figures.emplace_back("wallSeconds", wall);
     m_figures.emplace_back("stateHash", StateHashOfScene());
@@ -98,15 +87,12 @@ void ScenarioRunner::Finish(bool timedOut)
             },
             figure.second);
     }
-    if (m_options.quitWhenDone)
-        engine::Application::Quit(0);
+    if (m_options.quitWhenDone) engine::Application::Quit(0);
 }
 
-double ScenarioRunner::Number(const std::string& key) const
-{
+double ScenarioRunner::Number(const std::string& key) const {
     for (const auto& [k, value] : m_figures) {
-        if (k != key)
-            continue;
+        if (k != key) continue;
         if (const auto* d = std::get_if<double>(&value)) return *d;
         if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
         if (const auto* b = std::get_if<bool>(&value)) return *b ? 1.0 : 0.0;
@@ -114,8 +100,7 @@ double ScenarioRunner::Number(const std::string& key) const
     return std::nan("");
 }
 
-std::string ScenarioRunner::StateHashOfScene()
-{
+std::string ScenarioRunner::StateHashOfScene() {
     StateHash h;
     auto addVector = [&h](const engine::Vector3& v) {
         h.Add(v.x);
@@ -140,11 +125,9 @@ std::string ScenarioRunner::StateHashOfScene()
             block->GetState(s, clock);
             h.Add(s.L);
         }
-        for (const auto& ws : v->wheelsState())
-            h.Add(ws.angularVelocity);
+        for (const auto& ws : v->wheelsState()) h.Add(ws.angularVelocity);
         for (const auto& channel : v->data.bus())
-            for (int32_t slot : channel)
-                h.Add(slot);
+            for (int32_t slot : channel) h.Add(slot);
     }
     return h.hex();
 }

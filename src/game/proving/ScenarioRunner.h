@@ -25,8 +25,8 @@ class ProvingCar;
 class ScenarioRunner : public engine::Component {
 public:
     struct Options {
-        int integrationSteps = 1;   ///< Drivetrain sub-steps of the test car, ≥ 1
-        bool quitWhenDone = true;   ///< Application::Quit when the scenario ends
+        int integrationSteps = 1;  ///< Drivetrain sub-steps of the test car, ≥ 1
+        bool quitWhenDone = true;  ///< Application::Quit when the scenario ends
     };
 
     /// Spawns the scenario's car and a runner for it in the current scene. An unknown name logs

@@ -4,11 +4,9 @@
 
 namespace game {
 
-bool SlopeScenario::Step(ProvingCar& car, float t, float /*dt*/)
-{
+bool SlopeScenario::Step(ProvingCar& car, float t, float /*dt*/) {
     car.Drive(0.0f, 0.0f, 1.0f, 0.0f);
-    if (t < SettleTime)
-        return true;
+    if (t < SettleTime) return true;
     if (!m_started) {
         m_started = true;
         m_start = car.position();
@@ -17,9 +15,6 @@ bool SlopeScenario::Step(ProvingCar& car, float t, float /*dt*/)
     return t < SettleTime + ParkTime;
 }
 
-void SlopeScenario::Report(std::vector<Figure>& out) const
-{
-    out.emplace_back("slide", static_cast<double>(m_slide));
-}
+void SlopeScenario::Report(std::vector<Figure>& out) const { out.emplace_back("slide", static_cast<double>(m_slide)); }
 
 }  // namespace game

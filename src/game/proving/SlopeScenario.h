@@ -9,8 +9,8 @@ namespace game {
 
 class SlopeScenario : public ProvingScenario {
 public:
-    static constexpr float Grade = 0.3f;       ///< rise / run
-    static constexpr float ParkTime = 10.0f;   ///< Measured parking time (s)
+    static constexpr float Grade = 0.3f;      ///< rise / run
+    static constexpr float ParkTime = 10.0f;  ///< Measured parking time (s)
 
     std::string_view name() const override { return "slope"; }
     ProvingGround::Pose StartPose() const override { return ProvingGround::OnSlope(Grade, 15.0f); }

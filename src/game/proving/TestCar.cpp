@@ -40,16 +40,14 @@ constexpr std::array<WheelSpot, 4> kWheels{{
     {"WheelRR", {0.78f, 0.2f, -1.3f}},
 }};
 
-std::shared_ptr<engine::Material> Paint(float r, float g, float b)
-{
+std::shared_ptr<engine::Material> Paint(float r, float g, float b) {
     auto m = std::make_shared<engine::Material>();
     m->color = engine::Color(r, g, b, 1.0f);
     return m;
 }
 
 void AddView(const char* name, engine::Transform& parent, const Vector3& position, std::shared_ptr<engine::Mesh> mesh,
-             std::vector<std::shared_ptr<engine::Material>> paints)
-{
+             std::vector<std::shared_ptr<engine::Material>> paints) {
     GameObject* view = GameObject::Create(name, &parent);
     view->transform().SetLocalPosition(position);
     auto* renderer = view->AddComponent<engine::MeshRenderer>(std::move(mesh));
@@ -58,17 +56,14 @@ void AddView(const char* name, engine::Transform& parent, const Vector3& positio
 
 }  // namespace
 
-void TestCar::Register()
-{
+void TestCar::Register() {
     static bool registered = false;
-    if (registered)
-        return;
+    if (registered) return;
     registered = true;
     engine::Resources::RegisterTemplate(TemplatePath, [] { return Build(Options{}); });
 }
 
-GameObject* TestCar::Build(const Options& options)
-{
+GameObject* TestCar::Build(const Options& options) {
     GameObject* car = GameObject::Create(options.name);
     auto* rb = car->AddComponent<engine::Rigidbody>();
     rb->mass = Mass;
@@ -128,10 +123,8 @@ GameObject* TestCar::Build(const Options& options)
     // The keyboard input comes before the vehicle, so that each physics step the vehicle reads
     // the inputs of that step, and a reset (which moves the body) happens before any tyre force
     // of the step is applied.
-    if (options.keyboardInput)
-        car->AddComponent<vehicle::KzStandardInput>();
-    if (!options.vehicle)
-        return car;
+    if (options.keyboardInput) car->AddComponent<vehicle::KzStandardInput>();
+    if (!options.vehicle) return car;
     auto* vehicle = car->AddComponent<vehicle::KzVehicleController>();
     vehicle->axles[0].leftWheel = wheels[0];
     vehicle->axles[0].rightWheel = wheels[1];
@@ -143,8 +136,7 @@ GameObject* TestCar::Build(const Options& options)
     return car;
 }
 
-GameObject* TestCar::Spawn(const Options& options, const Vector3& position, const engine::Quaternion& rotation)
-{
+GameObject* TestCar::Spawn(const Options& options, const Vector3& position, const engine::Quaternion& rotation) {
     const engine::Template templ([options] { return Build(options); }, options.name);
     return engine::Instantiate(templ, position, rotation);
 }

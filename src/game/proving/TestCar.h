@@ -24,16 +24,16 @@ namespace game {
 class TestCar {
 public:
     static constexpr const char* TemplatePath = "Proving/TestCar";
-    static constexpr float Mass = 1200.0f;        ///< Body mass (kg)
+    static constexpr float Mass = 1200.0f;  ///< Body mass (kg)
     /// Height of the root above flat ground when the car stands at rest (m).
     static constexpr float RestHeight = 0.13f;
 
     struct Options {
-        bool vehicle = true;           ///< Add the KzVehicleController (off: the caller adds its own vehicle)
-        bool keyboardInput = true;     ///< Add KzStandardInput
-        bool aero = true;              ///< Add KzAeroSurface (drag 0.45 kg/m, downforce 0.05 kg/m)
-        int missingWheelCollider = -1; ///< Leave this wheel (0 FL, 1 FR, 2 RL, 3 RR) out of the axles
-        int integrationSteps = 1;      ///< Drivetrain sub-steps
+        bool vehicle = true;            ///< Add the KzVehicleController (off: the caller adds its own vehicle)
+        bool keyboardInput = true;      ///< Add KzStandardInput
+        bool aero = true;               ///< Add KzAeroSurface (drag 0.45 kg/m, downforce 0.05 kg/m)
+        int missingWheelCollider = -1;  ///< Leave this wheel (0 FL, 1 FR, 2 RL, 3 RR) out of the axles
+        int integrationSteps = 1;       ///< Drivetrain sub-steps
         std::string name = "TestCar";
     };
 

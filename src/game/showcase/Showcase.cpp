@@ -50,7 +50,8 @@ std::shared_ptr<Texture> GrainTexture() {
     tex->name = "Showcase/grain";
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
-            const float v = 0.86f + 0.14f * (0.6f * Hash(x, y) + 0.4f * engine::Mathf::PerlinNoise(x * 0.15f, y * 0.15f));
+            const float v =
+                0.86f + 0.14f * (0.6f * Hash(x, y) + 0.4f * engine::Mathf::PerlinNoise(x * 0.15f, y * 0.15f));
             tex->SetPixel(x, y, {v, v, v, 1.0f});
         }
     tex->Apply();

@@ -13,7 +13,7 @@ class GameObject;
 namespace game {
 
 class Showcase {
- public:
+public:
     /// Builds the scene into the current one (the scene builder of "Showcase").
     static void Build();
     /// Registers the generated textures, materials and meshes the scene files name ("Showcase/…").

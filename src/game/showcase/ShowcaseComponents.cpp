@@ -11,7 +11,8 @@ namespace game {
 
 const engine::FieldTable& ShowcaseSpinner::Fields() const {
     static const auto table = engine::FieldTable::Of<ShowcaseSpinner>(
-        {{"axis", &ShowcaseSpinner::axis}, {"degreesPerSecond", &ShowcaseSpinner::degreesPerSecond}}, &Component::Fields());
+        {{"axis", &ShowcaseSpinner::axis}, {"degreesPerSecond", &ShowcaseSpinner::degreesPerSecond}},
+        &Component::Fields());
     return table;
 }
 

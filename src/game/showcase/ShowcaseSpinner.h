@@ -7,7 +7,7 @@
 namespace game {
 
 class ShowcaseSpinner final : public engine::Component {
- public:
+public:
     engine::Vector3 axis{1.0f, 0.0f, 0.0f};  ///< Local axis of the turn
     float degreesPerSecond = 90.0f;          ///< Turn rate (°/s), positive by the right-hand rule of the math
 

@@ -12,8 +12,7 @@ namespace vehicle {
 
 using engine::Mathf;
 
-void KzAudio::OnEnable()
-{
+void KzAudio::OnEnable() {
     m_vehicle = gameObject().GetComponent<KzVehicleBase>();
     if (!m_vehicle) {
         engine::Debug::LogError("KzAudio requires a KzVehicleBase-derived component such as KzVehicleController");
@@ -21,8 +20,7 @@ void KzAudio::OnEnable()
     }
 }
 
-void KzAudio::FixedUpdate()
-{
+void KzAudio::FixedUpdate() {
     if (!m_vehicle) return;
     const KzDataBus& bus = m_vehicle->data;
     const float rpm = Mathf::Abs(KzDataBus::DecodeState(bus.Get(KzDChannel::Vehicle, KzDVehicle::EngineRpm)));
@@ -50,24 +48,21 @@ void KzAudio::FixedUpdate()
 }
 
 void KzAudio::ProcessVolume(engine::AudioSource* source, float minVolume, float maxVolume, float ratio,
-                            float changeRateUp, float changeRateDown)
-{
+                            float changeRateUp, float changeRateDown) {
     if (!source) return;
     const float target = minVolume + (maxVolume - minVolume) * Mathf::Clamp01(ratio);
     const float rate = target > source->volume ? changeRateUp : changeRateDown;
     source->volume += (target - source->volume) * Mathf::Clamp01(rate * engine::Time::deltaTime());
 }
 
-void KzAudio::ProcessContinuousAudio(engine::AudioSource* source, float baseValue, float value)
-{
+void KzAudio::ProcessContinuousAudio(engine::AudioSource* source, float baseValue, float value) {
     if (!source) return;
     source->pitch = value / baseValue;
     if (!source->isPlaying()) source->Play();
     source->loop = true;
 }
 
-const engine::FieldTable& KzAudio::Fields() const
-{
+const engine::FieldTable& KzAudio::Fields() const {
     static const auto table = engine::FieldTable::Of<KzAudio>(
         {
             {"engineAudio", &KzAudio::engineAudio},

@@ -37,10 +37,10 @@ public:
     bool limiterActive() const { return m_engineLimiterActive; }
 
 private:
-    KzVehicleBase* m_vehicle = nullptr;   ///< The vehicle whose bus is read
-    bool m_prevEngineLimiter = false;     ///< Limiter flag of the previous step
-    bool m_engineLimiterActive = false;   ///< A limiter cut is being voiced
-    float m_engineLimiterTime = 0.0f;     ///< Game time at which the cut began (s)
+    KzVehicleBase* m_vehicle = nullptr;  ///< The vehicle whose bus is read
+    bool m_prevEngineLimiter = false;    ///< Limiter flag of the previous step
+    bool m_engineLimiterActive = false;  ///< A limiter cut is being voiced
+    float m_engineLimiterTime = 0.0f;    ///< Game time at which the cut began (s)
 };
 
 }  // namespace vehicle

@@ -10,9 +10,9 @@ namespace vehicle {
 class KzWheelCollider;
 
 struct KzAxle {
-    KzWheelCollider* leftWheel = nullptr;   ///< Left wheel collider
-    KzWheelCollider* rightWheel = nullptr;  ///< Right wheel collider
-    KzBrakes::BrakeCircuit brakeCircuit = KzBrakes::BrakeCircuit::Neutral;      ///< Brake circuit of both wheels
+    KzWheelCollider* leftWheel = nullptr;                                        ///< Left wheel collider
+    KzWheelCollider* rightWheel = nullptr;                                       ///< Right wheel collider
+    KzBrakes::BrakeCircuit brakeCircuit = KzBrakes::BrakeCircuit::Neutral;       ///< Brake circuit of both wheels
     KzSteering::SteeringMode steeringMode = KzSteering::SteeringMode::Disabled;  ///< How the axle steers
     float steeringRatio = 1.0f;  ///< Steering ratio for mode Ratio; negative steers the other way
 };

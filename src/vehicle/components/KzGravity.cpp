@@ -19,38 +19,30 @@ namespace {
 const engine::PhysicsWorld* s_switchedWorld = nullptr;
 }  // namespace
 
-void KzGravity::Awake()
-{
+void KzGravity::Awake() {
     const engine::PhysicsWorld* world = engine::Physics::world();
-    if (s_awakeInvoked && world == s_switchedWorld && engine::Physics::gravity() == engine::Vector3::zero())
-        return;
-    if (!enabled)
-        return;
+    if (s_awakeInvoked && world == s_switchedWorld && engine::Physics::gravity() == engine::Vector3::zero()) return;
+    if (!enabled) return;
     engine::Physics::SetGravity(engine::Vector3::zero());
     s_switchedWorld = world;
     s_awakeInvoked = true;
     ConfigureRigidbodies();
 }
 
-void KzGravity::ConfigureRigidbodies()
-{
+void KzGravity::ConfigureRigidbodies() {
     for (engine::Rigidbody* rb : engine::FindObjectsOfType<engine::Rigidbody>()) {
         if (rb->useGravity && !rb->isKinematic && !rb->gameObject().GetComponent<KzGravity>())
             rb->gameObject().AddComponent<KzGravity>();
     }
 }
 
-void KzGravity::OnEnable()
-{
+void KzGravity::OnEnable() {
     m_rb = gameObject().GetComponent<engine::Rigidbody>();
-    if (m_rb)
-        m_rb->useGravity = false;
+    if (m_rb) m_rb->useGravity = false;
 }
 
-void KzGravity::FixedUpdate()
-{
-    if (!m_rb)
-        return;
+void KzGravity::FixedUpdate() {
+    if (!m_rb) return;
     const float pull = engine::Mathf::Max(0.0f, value * g);
     m_rb->AddForce(engine::Vector3::down() * pull, engine::ForceMode::Acceleration);
 }

@@ -21,23 +21,20 @@ namespace {
 constexpr int32_t Selector(KzCGearbox::AutomaticGear position) { return static_cast<int32_t>(position); }
 }  // namespace
 
-void KzStandardInput::OnEnable()
-{
+void KzStandardInput::OnEnable() {
     m_vehicle = gameObject().GetComponent<KzVehicleBase>();
     if (!m_vehicle) {
-        engine::Debug::LogError("KzStandardInput requires a KzVehicleBase-derived component such as KzVehicleController");
+        engine::Debug::LogError(
+            "KzStandardInput requires a KzVehicleBase-derived component such as KzVehicleController");
         enabled = false;
     }
 }
 
-void KzStandardInput::Update()
-{
-    if (!m_vehicle)
-        return;
+void KzStandardInput::Update() {
+    if (!m_vehicle) return;
     const auto input = m_vehicle->data.Get(KzDChannel::StdInput);
 
-    if (Input::GetButtonDown(handbrakeAxis))
-        m_handbrakeButtonDown = true;
+    if (Input::GetButtonDown(handbrakeAxis)) m_handbrakeButtonDown = true;
 
     // Button axes are read raw: the integer part of a smoothed value would still be 0 on the
     // frame the button goes down.
@@ -49,8 +46,7 @@ void KzStandardInput::Update()
     if (keyboardNumbersSelectGears) {
         for (int gear = 1; gear <= 8; ++gear) {
             const auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + gear);
-            if (Input::GetKeyDown(key))
-                input[KzDStdInput::ManualGear] = gear;
+            if (Input::GetKeyDown(key)) input[KzDStdInput::ManualGear] = gear;
         }
     }
     if (Input::GetKeyDown(neutralGear)) {
@@ -61,14 +57,11 @@ void KzStandardInput::Update()
         input[KzDStdInput::ManualGear] = -1;
         input[KzDStdInput::AutomaticGear] = Selector(KzCGearbox::AutomaticGear::R);
     }
-    if (Input::GetKeyDown(resetVehicleKey))
-        m_doResetVehicle = enableResetVehicle;
+    if (Input::GetKeyDown(resetVehicleKey)) m_doResetVehicle = enableResetVehicle;
 }
 
-void KzStandardInput::FixedUpdate()
-{
-    if (!m_vehicle)
-        return;
+void KzStandardInput::FixedUpdate() {
+    if (!m_vehicle) return;
     const auto input = m_vehicle->data.Get(KzDChannel::StdInput);
     const auto state = m_vehicle->data.Get(KzDChannel::Vehicle);
     const auto settings = m_vehicle->data.Get(KzDChannel::Settings);
@@ -114,8 +107,7 @@ void KzStandardInput::FixedUpdate()
     float clutch = Mathf::Clamp01(Mathf::Max(Input::GetAxis(clutchAxis), externalClutch));
 
     // 6-7. Handbrake, with its lock.
-    if (ctrl && m_handbrakeButtonDown)
-        m_handbrakeLock = !m_handbrakeLock;
+    if (ctrl && m_handbrakeButtonDown) m_handbrakeLock = !m_handbrakeLock;
     m_handbrakeButtonDown = false;
     float handbrake = 0.0f;
     if (m_handbrakeLock) {
@@ -124,8 +116,7 @@ void KzStandardInput::FixedUpdate()
         brake = 1.0f;
     } else {
         handbrake = Mathf::Clamp01(Input::GetAxis(handbrakeAxis));
-        if (handbrake > 0.1f && applyClutchOnHandbrake)
-            clutch = handbrake;
+        if (handbrake > 0.1f && applyClutchOnHandbrake) clutch = handbrake;
         settings[KzDSettings::TransmissionLock] = unlockTranmissionOnHandbrake && handbrake > 0.1f ? 2 : 0;
     }
 
@@ -133,8 +124,7 @@ void KzStandardInput::FixedUpdate()
     const int32_t k = input[KzDStdInput::Key];
     const bool keyHeld = Input::GetKey(ignitionKey);
     if (!keyHeld) {
-        if (k == 1)
-            externalIgnition = IgnitionKey::Drive;
+        if (k == 1) externalIgnition = IgnitionKey::Drive;
         m_ignitionKeyReleased = true;
     } else if (!ctrl) {
         if (k == -1) {
@@ -156,16 +146,13 @@ void KzStandardInput::FixedUpdate()
     input[KzDStdInput::Key] = static_cast<int32_t>(externalIgnition) - 1;
 
     // 10. Reset.
-    if (m_doResetVehicle)
-        ResetVehicle();
+    if (m_doResetVehicle) ResetVehicle();
 }
 
-void KzStandardInput::ResetVehicle()
-{
+void KzStandardInput::ResetVehicle() {
     m_doResetVehicle = false;
     engine::Rigidbody* rb = m_vehicle->rigidbody;
-    if (!rb)
-        return;
+    if (!rb) return;
     const engine::Quaternion rotation = rb->rotation();
     const float heading = engine::Vector3::Heading(rotation * engine::Vector3::forward());
     rb->SetRotation(engine::Quaternion::Euler(0.0f, heading, 0.0f));

@@ -43,18 +43,15 @@ float KzVehicleBase::FixedDeltaTime() { return engine::Time::fixedDeltaTime(); }
 
 void KzVehicleBase::OnInitialize() { SetNumberOfWheels(4); }
 
-void KzVehicleBase::SetNumberOfWheels(int32_t numberOfWheels)
-{
+void KzVehicleBase::SetNumberOfWheels(int32_t numberOfWheels) {
     const int32_t count = numberOfWheels > 0 ? numberOfWheels : 0;
     m_wheels.clear();
     m_wheels.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        m_wheels.push_back(std::make_unique<KzWheel>());
+    for (int32_t i = 0; i < count; ++i) m_wheels.push_back(std::make_unique<KzWheel>());
     m_wheelsState.assign(static_cast<size_t>(count), WheelState{});
 }
 
-void KzVehicleBase::OnEnable()
-{
+void KzVehicleBase::OnEnable() {
     m_initialized = false;
     SimLogRoute::Install();
     rigidbody = gameObject().GetComponent<engine::Rigidbody>();
@@ -88,8 +85,7 @@ void KzVehicleBase::OnEnable()
     m_initialized = true;
 }
 
-bool KzVehicleBase::CheckWheels()
-{
+bool KzVehicleBase::CheckWheels() {
     for (size_t i = 0; i < m_wheels.size(); ++i) {
         WheelState& ws = m_wheelsState[i];
         KzWheel& wheel = *m_wheels[i];
@@ -113,41 +109,32 @@ bool KzVehicleBase::CheckWheels()
     return true;
 }
 
-Vector3 KzVehicleBase::GetWheelLocalPosition(const KzWheelCollider& wheelCol) const
-{
+Vector3 KzVehicleBase::GetWheelLocalPosition(const KzWheelCollider& wheelCol) const {
     const Vector3 world = wheelCol.transform().TransformPoint(wheelCol.center);
     return transform().InverseTransformPoint(world);
 }
 
 // --- Colliders and ray-cast layers ---
 
-void KzVehicleBase::FindColliders()
-{
+void KzVehicleBase::FindColliders() {
     m_colliders = gameObject().GetComponentsInChildren<engine::Collider>(true);
     m_colLayers.clear();
     m_colLayers.reserve(m_colliders.size());
-    for (engine::Collider* c : m_colliders)
-        m_colLayers.push_back(c->gameObject().layer());
+    for (engine::Collider* c : m_colliders) m_colLayers.push_back(c->gameObject().layer());
 }
 
-void KzVehicleBase::DisableCollidersRaycast()
-{
-    for (engine::Collider* c : m_colliders)
-        c->gameObject().SetLayer(2);
+void KzVehicleBase::DisableCollidersRaycast() {
+    for (engine::Collider* c : m_colliders) c->gameObject().SetLayer(2);
 }
 
-void KzVehicleBase::EnableCollidersRaycast()
-{
-    for (size_t i = 0; i < m_colliders.size(); ++i)
-        m_colliders[i]->gameObject().SetLayer(m_colLayers[i]);
+void KzVehicleBase::EnableCollidersRaycast() {
+    for (size_t i = 0; i < m_colliders.size(); ++i) m_colliders[i]->gameObject().SetLayer(m_colLayers[i]);
 }
 
 // --- The physics step ---
 
-void KzVehicleBase::FixedUpdate()
-{
-    if (!m_initialized)
-        return;
+void KzVehicleBase::FixedUpdate() {
+    if (!m_initialized) return;
     const float dt = FixedDeltaTime();
 
     // 1. Suspension: push settings into the colliders, steer, read the contacts.
@@ -195,14 +182,12 @@ void KzVehicleBase::FixedUpdate()
 
 void KzVehicleBase::ApplySteering(WheelState& ws) { ws.wheelCol->SetSteerAngle(ws.steerAngle); }
 
-void KzVehicleBase::CalculateSuspensionTravel(WheelState& ws)
-{
+void KzVehicleBase::CalculateSuspensionTravel(WheelState& ws) {
     KzWheelCollider& col = *ws.wheelCol;
     // A body put somewhere else since the last step (a reset, a teleport) reads no contact here
     // until the next step's ray: the collider drops the contact it left behind.
     ws.grounded = col.GetGroundHit(ws.hit);
-    if (accurateContactPoints && ws.grounded && ws.wheelVelocity.sqrMagnitude() > 0.01f)
-        col.GetContactPoint(ws.hit);
+    if (accurateContactPoints && ws.grounded && ws.wheelVelocity.sqrMagnitude() > 0.01f) col.GetContactPoint(ws.hit);
     if (ws.grounded) {
         ws.contactDepth = col.GetContactDepth(ws.hit.point);
         ws.suspensionCompression = ws.contactDepth / col.suspensionDistance;
@@ -210,12 +195,10 @@ void KzVehicleBase::CalculateSuspensionTravel(WheelState& ws)
         ws.contactDepth = 0.0f;
         ws.suspensionCompression = 0.0f;
     }
-    if (accurateSuspensionForces)
-        col.SetSuspensionForceOffset(ws.contactDepth);
+    if (accurateSuspensionForces) col.SetSuspensionForceOffset(ws.contactDepth);
 }
 
-void KzVehicleBase::CalculateDownForce(WheelState& ws)
-{
+void KzVehicleBase::CalculateDownForce(WheelState& ws) {
     if (!ws.grounded) {
         ws.downForce = 0.0f;
         return;
@@ -226,8 +209,7 @@ void KzVehicleBase::CalculateDownForce(WheelState& ws)
     ws.downForce = Mathf::Clamp(N + ws.externalDownForce, 10.0f, rigidbody->mass * m_gravityRef);
 }
 
-void KzVehicleBase::CalculateLocalFrame(WheelState& ws, float dt)
-{
+void KzVehicleBase::CalculateLocalFrame(WheelState& ws, float dt) {
     if (!ws.grounded) {
         ws.wheelVelocity = Vector3::zero();
         ws.localWheelVelocity = Vector2::zero();
@@ -243,8 +225,7 @@ void KzVehicleBase::CalculateLocalFrame(WheelState& ws, float dt)
     const float N = ws.hit.force;
 
     Vector3 v = rigidbody->GetPointVelocity(ws.hit.point);
-    if (engine::Rigidbody* other = OtherBody(ws.hit.collider))
-        v -= other->GetPointVelocity(ws.hit.point);
+    if (engine::Rigidbody* other = OtherBody(ws.hit.collider)) v -= other->GetPointVelocity(ws.hit.point);
 
     ws.wheelVelocity = v - n * Vector3::Dot(v, n);
     ws.localWheelVelocity = Vector2(Vector3::Dot(ws.wheelVelocity, s), Vector3::Dot(ws.wheelVelocity, f));
@@ -267,8 +248,7 @@ void KzVehicleBase::CalculateLocalFrame(WheelState& ws, float dt)
         } else {
             ws.surfaceForce = up * 100000.0f;
         }
-        ws.localSurfaceForce =
-            Vector2(Vector3::Dot(ws.surfaceForce, s) - b, Vector3::Dot(ws.surfaceForce, f) - a) * k;
+        ws.localSurfaceForce = Vector2(Vector3::Dot(ws.surfaceForce, s) - b, Vector3::Dot(ws.surfaceForce, f) - a) * k;
     } else {
         ws.surfaceForce = Vector3::zero();
         ws.localSurfaceForce = Vector2::zero();
@@ -276,8 +256,8 @@ void KzVehicleBase::CalculateLocalFrame(WheelState& ws, float dt)
 
     // The mass this wheel carries, and the force that would stop its contact point within half
     // a step's worth of that mass.
-    const float wheelMass =
-        Mathf::Clamp((N + ws.externalDownForce) / m_gravityRef, 0.0f, rigidbody->mass / static_cast<float>(wheelCount()));
+    const float wheelMass = Mathf::Clamp((N + ws.externalDownForce) / m_gravityRef, 0.0f,
+                                         rigidbody->mass / static_cast<float>(wheelCount()));
     ws.externalTireForce = ws.localWheelVelocity * (-(wheelMass * 0.5f) / dt) + ws.localSurfaceForce;
 
     // Static hold: at the speeds where the slope-holding force acts, the contact point's travel
@@ -287,16 +267,14 @@ void KzVehicleBase::CalculateLocalFrame(WheelState& ws, float dt)
     if (staticHold && k > 0.0f && staticHoldTime > 0.0f) {
         ws.holdOffset = (ws.holdOffset + ws.localWheelVelocity * dt) * k;
         const float limit = 0.25f;
-        if (ws.holdOffset.sqrMagnitude() > limit * limit)
-            ws.holdOffset = ws.holdOffset.normalized() * limit;
+        if (ws.holdOffset.sqrMagnitude() > limit * limit) ws.holdOffset = ws.holdOffset.normalized() * limit;
         ws.externalTireForce = ws.externalTireForce + ws.holdOffset * (-(wheelMass * 0.5f) / (dt * staticHoldTime));
     } else {
         ws.holdOffset = Vector2::zero();
     }
 }
 
-void KzVehicleBase::ApplyTireForce(WheelState& ws, float dt)
-{
+void KzVehicleBase::ApplyTireForce(WheelState& ws, float dt) {
     if (!ws.grounded) {
         ws.lastTireForce = Vector2::zero();
         return;
@@ -317,31 +295,25 @@ void KzVehicleBase::ApplyTireForce(WheelState& ws, float dt)
     }
 }
 
-engine::Rigidbody* KzVehicleBase::OtherBody(const engine::Collider* collider) const
-{
-    if (!collider)
-        return nullptr;
+engine::Rigidbody* KzVehicleBase::OtherBody(const engine::Collider* collider) const {
+    if (!collider) return nullptr;
     engine::Rigidbody* body = collider->attachedRigidbody();
     return body != rigidbody ? body : nullptr;
 }
 
 // --- After each frame's updates ---
 
-void KzVehicleBase::LateUpdate()
-{
-    if (!m_initialized)
-        return;
+void KzVehicleBase::LateUpdate() {
+    if (!m_initialized) return;
     DoSteer();
     OnUpdate();
     const bool interpolates = rigidbody->interpolation != engine::RigidbodyInterpolation::None;
-    if (interpolates)
-        DisableCollidersRaycast();
+    if (interpolates) DisableCollidersRaycast();
     for (WheelState& ws : m_wheelsState) {
         ws.wheelCol->angularVelocity = ws.angularVelocity;
         ws.wheelCol->OnUpdate();
     }
-    if (interpolates)
-        EnableCollidersRaycast();
+    if (interpolates) EnableCollidersRaycast();
 }
 
 }  // namespace vehicle

@@ -65,29 +65,29 @@ public:
         engine::Vector2 lastTireForce;            ///< Tyre force applied in the previous step (N)
         float driveTorque = 0.0f;                 ///< Drive torque that reached the wheel (N·m)
         float brakeTorque = 0.0f;                 ///< Brake torque at the wheel (N·m)
-        engine::Vector2 holdOffset;               ///< How far the contact point moved since it came to rest (m), see staticHold
+        engine::Vector2 holdOffset;  ///< How far the contact point moved since it came to rest (m), see staticHold
     };
 
     KzVehicleBase();
     ~KzVehicleBase() override;
 
     // --- Settings ---
-    bool tireSideDeflection = false;          ///< Smooth the sideways tyre force over time
-    float tireSideDeflectionRate = 10.0f;     ///< Rate of that smoothing (1/s), ≥ 0
-    int32_t integrationSteps = 1;             ///< Euler sub-steps per physics step, ≥ 1
-    bool integrationUseRK4 = false;           ///< One Runge–Kutta step instead of Euler sub-steps
+    bool tireSideDeflection = false;            ///< Smooth the sideways tyre force over time
+    float tireSideDeflectionRate = 10.0f;       ///< Rate of that smoothing (1/s), ≥ 0
+    int32_t integrationSteps = 1;               ///< Euler sub-steps per physics step, ≥ 1
+    bool integrationUseRK4 = false;             ///< One Runge–Kutta step instead of Euler sub-steps
     engine::Transform* centerOfMass = nullptr;  ///< If set, the rigid body's centre of mass is put here
-    bool accurateContactPoints = true;        ///< Refine each moving wheel's contact by a ray cast
-    bool accurateSuspensionForces = true;     ///< Apply the suspension force at the contact depth
+    bool accurateContactPoints = true;          ///< Refine each moving wheel's contact by a ray cast
+    bool accurateSuspensionForces = true;       ///< Apply the suspension force at the contact depth
     /// Anchor contact points that have come to rest, so that braked wheels hold the car on a
     /// slope instead of letting it creep (off: the force that stops the contact point only
     /// damps its velocity, and a car whose unbraked wheels cannot take their share of the slope
     /// creeps downhill at a steady speed).
     bool staticHold = true;
-    float staticHoldTime = 0.5f;              ///< Time in which a held contact point is pulled back to its anchor (s), > 0
+    float staticHoldTime = 0.5f;  ///< Time in which a held contact point is pulled back to its anchor (s), > 0
 
-    KzDataBus data;                           ///< The vehicle's data bus
-    engine::Rigidbody* rigidbody = nullptr;   ///< The rigid body on the same object; found when enabled
+    KzDataBus data;                          ///< The vehicle's data bus
+    engine::Rigidbody* rigidbody = nullptr;  ///< The rigid body on the same object; found when enabled
 
     int32_t wheelCount() const { return static_cast<int32_t>(m_wheels.size()); }
     const std::vector<std::unique_ptr<KzWheel>>& wheels() const { return m_wheels; }

@@ -9,18 +9,13 @@
 namespace vehicle {
 
 KzVehicleController::KzVehicleController()
-    : transmission(std::make_shared<KzTransmission::Settings>()),
-      steering(std::make_shared<KzSteering::Settings>()),
-      brakes(std::make_shared<KzBrakes::Settings>()),
-      tireFriction(std::make_shared<KzTireFriction>()),
-      engine(std::make_shared<KzCEngine::Settings>()),
-      clutch(std::make_shared<KzCEngine::ClutchSettings>()),
-      gearbox(std::make_shared<KzCGearbox::Settings>()),
-      differential(std::make_shared<KzCDifferential::Settings>()),
+    : transmission(std::make_shared<KzTransmission::Settings>()), steering(std::make_shared<KzSteering::Settings>()),
+      brakes(std::make_shared<KzBrakes::Settings>()), tireFriction(std::make_shared<KzTireFriction>()),
+      engine(std::make_shared<KzCEngine::Settings>()), clutch(std::make_shared<KzCEngine::ClutchSettings>()),
+      gearbox(std::make_shared<KzCGearbox::Settings>()), differential(std::make_shared<KzCDifferential::Settings>()),
       centerDifferential(std::make_shared<KzCDifferential::Settings>()),
       interAxleDifferential(std::make_shared<KzCDifferential::Settings>()),
-      torqueSplitter(std::make_shared<KzCTorqueSplitter::Settings>())
-{
+      torqueSplitter(std::make_shared<KzCTorqueSplitter::Settings>()) {
     KzAxle front;
     front.steeringMode = KzSteering::SteeringMode::Steerable;
     front.brakeCircuit = KzBrakes::BrakeCircuit::Front;
@@ -34,18 +29,15 @@ KzVehicleController::KzVehicleController()
 
 KzVehicleController::~KzVehicleController() = default;
 
-void KzVehicleController::UpdateSteeringReferences()
-{
+void KzVehicleController::UpdateSteeringReferences() {
     steering->ackermanReference.reset();
     steering->ratioReference.reset();
     if (ackermanReference)
         steering->ackermanReference = transform().InverseTransformPoint(ackermanReference->position());
-    if (ratioReference)
-        steering->ratioReference = transform().InverseTransformPoint(ratioReference->position());
+    if (ratioReference) steering->ratioReference = transform().InverseTransformPoint(ratioReference->position());
 }
 
-void KzVehicleController::OnInitialize()
-{
+void KzVehicleController::OnInitialize() {
     // Drop the previous build first: the blocks hold connections to the wheels replaced below.
     m_transmission.reset();
     m_gearbox.reset();
@@ -93,8 +85,7 @@ void KzVehicleController::OnInitialize()
     }
 
     // 5. No driven axle: steering and brakes only.
-    if (transmission->drivenAxles == KzTransmission::DrivenAxles::None)
-        return;
+    if (transmission->drivenAxles == KzTransmission::DrivenAxles::None) return;
 
     // 6. Engine with clutch, and gearbox behind it.
     m_engine = std::make_unique<KzCEngine>();
@@ -114,25 +105,21 @@ void KzVehicleController::OnInitialize()
     m_transmission->SetupTransmission(m_wheels, *m_gearbox);
 }
 
-void KzVehicleController::DoSteer()
-{
-    if (!m_steering)
-        return;
+void KzVehicleController::DoSteer() {
+    if (!m_steering) return;
     UpdateSteeringReferences();
     m_steering->steerInput = KzDataBus::DecodeInput(data.Get(KzDChannel::StdInput, KzDStdInput::Steer));
     m_steering->DoUpdate();
 }
 
-void KzVehicleController::DoExternalSuspensionForce()
-{
+void KzVehicleController::DoExternalSuspensionForce() {
     for (WheelState& ws : m_wheelsState) {
         ws.externalUpForce = externalUpForce;
         ws.externalUpForceFactor = externalUpForceFactor;
     }
 }
 
-void KzVehicleController::DoUpdateComponents()
-{
+void KzVehicleController::DoUpdateComponents() {
     const auto input = data.Get(KzDChannel::StdInput);
     float throttle = KzDataBus::DecodeInput(input[KzDStdInput::Throttle]);
     const float brake = KzDataBus::DecodeInput(input[KzDStdInput::Brake]);
@@ -140,8 +127,7 @@ void KzVehicleController::DoUpdateComponents()
 
     if (m_gearbox) {
         // A manual box changing gear gets no throttle for that step.
-        if (m_gearbox->IsSwitchingGears() && gearbox->type == KzCGearbox::Type::Manual)
-            throttle = 0.0f;
+        if (m_gearbox->IsSwitchingGears() && gearbox->type == KzCGearbox::Type::Manual) throttle = 0.0f;
         m_gearbox->manualGearInput = input[KzDStdInput::ManualGear];
         m_gearbox->automaticGearInput = input[KzDStdInput::AutomaticGear];
         m_gearbox->gearShiftInput = input[KzDStdInput::GearShift];
@@ -166,10 +152,10 @@ void KzVehicleController::DoUpdateComponents()
     }
 }
 
-void KzVehicleController::DoUpdateData()
-{
+void KzVehicleController::DoUpdateData() {
     const auto state = data.Get(KzDChannel::Vehicle);
-    state[KzDVehicle::Speed] = KzDataBus::EncodeState(engine::Vector3::Dot(rigidbody->velocity(), transform().forward()));
+    state[KzDVehicle::Speed] =
+        KzDataBus::EncodeState(engine::Vector3::Dot(rigidbody->velocity(), transform().forward()));
 
     if (m_engine) {
         const bool ignitionOn = m_engine->ignitionInput >= 0;

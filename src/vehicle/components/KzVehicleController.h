@@ -37,18 +37,18 @@ public:
 
     /// Axles in order; by default axle 0 steers on the front circuit, axle 1 is the rear.
     std::vector<KzAxle> axles;
-    std::shared_ptr<KzTransmission::Settings> transmission;        ///< Transmission layout
-    std::shared_ptr<KzSteering::Settings> steering;                ///< Steering
-    std::shared_ptr<KzBrakes::Settings> brakes;                    ///< Brakes
-    std::shared_ptr<KzTireFriction> tireFriction;                  ///< Tyre model shared by every wheel
-    std::shared_ptr<KzCEngine::Settings> engine;                   ///< Engine
-    std::shared_ptr<KzCEngine::ClutchSettings> clutch;             ///< Clutch
-    std::shared_ptr<KzCGearbox::Settings> gearbox;                 ///< Gearbox
-    std::shared_ptr<KzCDifferential::Settings> differential;       ///< Axle differentials
+    std::shared_ptr<KzTransmission::Settings> transmission;            ///< Transmission layout
+    std::shared_ptr<KzSteering::Settings> steering;                    ///< Steering
+    std::shared_ptr<KzBrakes::Settings> brakes;                        ///< Brakes
+    std::shared_ptr<KzTireFriction> tireFriction;                      ///< Tyre model shared by every wheel
+    std::shared_ptr<KzCEngine::Settings> engine;                       ///< Engine
+    std::shared_ptr<KzCEngine::ClutchSettings> clutch;                 ///< Clutch
+    std::shared_ptr<KzCGearbox::Settings> gearbox;                     ///< Gearbox
+    std::shared_ptr<KzCDifferential::Settings> differential;           ///< Axle differentials
     std::shared_ptr<KzCDifferential::Settings> centerDifferential;     ///< Front-to-rear differential (locked, 1:1)
     std::shared_ptr<KzCDifferential::Settings> interAxleDifferential;  ///< Inter-axle differentials (locked, 1:1)
-    std::shared_ptr<KzCTorqueSplitter::Settings> torqueSplitter;   ///< Torque splitter (stiffness 0.5)
-    float externalUpForce = 0.0f;        ///< Extra downward force per wheel (N), ≥ 0
+    std::shared_ptr<KzCTorqueSplitter::Settings> torqueSplitter;       ///< Torque splitter (stiffness 0.5)
+    float externalUpForce = 0.0f;                                      ///< Extra downward force per wheel (N), ≥ 0
     float externalUpForceFactor = 2.0f;  ///< Cap of that force as a multiple of the suspension force, ≥ 0
     /// Scene references of the steering settings: Ackermann reference point and the reference of
     /// the Reference steering mode (none when unset). Their positions in the vehicle frame are

@@ -19,8 +19,7 @@ using engine::Mathf;
 using engine::Quaternion;
 using engine::Vector3;
 
-void KzWheelCollider::OnEnable()
-{
+void KzWheelCollider::OnEnable() {
     m_transform = &transform();
     SetupWheelCollider();
     m_isCaliperChildOfSuspension =
@@ -30,27 +29,21 @@ void KzWheelCollider::OnEnable()
     m_isWheelChildOfCaliper = wheelTransform && caliperTransform && wheelTransform->IsChildOf(*caliperTransform);
 }
 
-void KzWheelCollider::OnInitialize()
-{
-    if (!m_transform)
-        m_transform = &transform();
+void KzWheelCollider::OnInitialize() {
+    if (!m_transform) m_transform = &transform();
     SetupWheelCollider();
-    if (wheelTransform)
-        m_angularPosition = wheelTransform->localEulerAngles().x * Mathf::Deg2Rad;
+    if (wheelTransform) m_angularPosition = wheelTransform->localEulerAngles().x * Mathf::Deg2Rad;
 }
 
-engine::WheelCollider* KzWheelCollider::GetWheelCollider()
-{
+engine::WheelCollider* KzWheelCollider::GetWheelCollider() {
     if (!m_wheelCollider) {
         m_wheelCollider = gameObject().GetComponent<engine::WheelCollider>();
-        if (!m_wheelCollider)
-            m_wheelCollider = gameObject().AddComponent<engine::WheelCollider>();
+        if (!m_wheelCollider) m_wheelCollider = gameObject().AddComponent<engine::WheelCollider>();
     }
     return m_wheelCollider;
 }
 
-engine::WheelCollider* KzWheelCollider::SetupWheelCollider()
-{
+engine::WheelCollider* KzWheelCollider::SetupWheelCollider() {
     engine::WheelCollider* wc = GetWheelCollider();
     // The suspension collider must produce no tyre forces of its own.
     wc->forwardFriction.stiffness = 0.0f;
@@ -64,8 +57,7 @@ engine::WheelCollider* KzWheelCollider::SetupWheelCollider()
     return wc;
 }
 
-void KzWheelCollider::UpdateWheelColliderValues(engine::WheelCollider& wheelCol) const
-{
+void KzWheelCollider::UpdateWheelColliderValues(engine::WheelCollider& wheelCol) const {
     wheelCol.center = center + Vector3::up() * (suspensionDistance * (1.0f - suspensionAnchor));
     wheelCol.suspensionDistance = suspensionDistance;
     wheelCol.mass = mass;
@@ -75,55 +67,43 @@ void KzWheelCollider::UpdateWheelColliderValues(engine::WheelCollider& wheelCol)
     wheelCol.suspensionSpring.targetPosition = 0.0f;
 }
 
-void KzWheelCollider::OnFixedUpdate()
-{
-    if (!enabled() || !gameObject().activeInHierarchy() || !m_wheelCollider)
-        return;
+void KzWheelCollider::OnFixedUpdate() {
+    if (!enabled() || !gameObject().activeInHierarchy() || !m_wheelCollider) return;
     UpdateWheelColliderValues(*m_wheelCollider);
 }
 
-bool KzWheelCollider::GetGroundHit(engine::WheelHit& hit) const
-{
+bool KzWheelCollider::GetGroundHit(engine::WheelHit& hit) const {
     return m_wheelCollider && m_wheelCollider->GetGroundHit(hit);
 }
 
-bool KzWheelCollider::GetContactPoint(engine::WheelHit& hit) const
-{
+bool KzWheelCollider::GetContactPoint(engine::WheelHit& hit) const {
     engine::RaycastHit ray;
-    if (!engine::Physics::Raycast(origin(), direction(), ray, suspensionDistance + radius))
-        return false;
+    if (!engine::Physics::Raycast(origin(), direction(), ray, suspensionDistance + radius)) return false;
     hit.point = ray.point;
     hit.normal = ray.normal;
     return true;
 }
 
-float KzWheelCollider::GetContactDepth(const Vector3& contactPoint) const
-{
+float KzWheelCollider::GetContactDepth(const Vector3& contactPoint) const {
     const float y = transform().InverseTransformPoint(contactPoint).y;
     return y + radius + suspensionDistance * suspensionAnchor;
 }
 
 float KzWheelCollider::steerAngle() const { return m_wheelCollider ? m_wheelCollider->steerAngle : 0.0f; }
 
-void KzWheelCollider::SetSteerAngle(float degrees)
-{
-    if (m_wheelCollider)
-        m_wheelCollider->steerAngle = degrees;
+void KzWheelCollider::SetSteerAngle(float degrees) {
+    if (m_wheelCollider) m_wheelCollider->steerAngle = degrees;
 }
 
-float KzWheelCollider::suspensionForceOffset() const
-{
+float KzWheelCollider::suspensionForceOffset() const {
     return m_wheelCollider ? m_wheelCollider->forceAppPointDistance : 0.0f;
 }
 
-void KzWheelCollider::SetSuspensionForceOffset(float distance)
-{
-    if (m_wheelCollider)
-        m_wheelCollider->forceAppPointDistance = distance;
+void KzWheelCollider::SetSuspensionForceOffset(float distance) {
+    if (m_wheelCollider) m_wheelCollider->forceAppPointDistance = distance;
 }
 
-Vector3 KzWheelCollider::origin() const
-{
+Vector3 KzWheelCollider::origin() const {
     const Vector3 local = m_wheelCollider ? m_wheelCollider->center
                                           : center + Vector3::up() * (suspensionDistance * (1.0f - suspensionAnchor));
     return transform().TransformPoint(local);
@@ -136,8 +116,7 @@ namespace {
 float Round3(float v) { return std::nearbyint(v * 1000.0f) / 1000.0f; }
 }  // namespace
 
-void KzWheelCollider::AdjustToWheelMesh()
-{
+void KzWheelCollider::AdjustToWheelMesh() {
     if (!wheelTransform) {
         engine::Debug::LogError("A Wheel transform is required");
         return;
@@ -148,8 +127,7 @@ void KzWheelCollider::AdjustToWheelMesh()
     bool found = false;
     engine::Bounds bounds;
     for (engine::MeshRenderer* r : wheelTransform->gameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
-        if (!r->mesh)
-            continue;
+        if (!r->mesh) continue;
         const engine::Bounds& b = r->mesh->bounds();
         if (!found) {
             bounds = b;
@@ -160,20 +138,20 @@ void KzWheelCollider::AdjustToWheelMesh()
         }
     }
     if (!found) {
-        engine::Debug::LogWarning("Couldn't calculate radius. There are no meshes in the Wheel transform or its children");
+        engine::Debug::LogWarning(
+            "Couldn't calculate radius. There are no meshes in the Wheel transform or its children");
         return;
     }
     if (std::fabs(bounds.extents.y - bounds.extents.z) > 0.05f)
-        engine::Debug::LogWarning("The Wheel mesh might not be correct. The calculated radius is different along z and y axis.");
+        engine::Debug::LogWarning(
+            "The Wheel mesh might not be correct. The calculated radius is different along z and y axis.");
     radius = std::floor(bounds.extents.y * 100.0f) / 100.0f;
     const float side = transform().localPosition().x > 0.0f ? 0.85f : -0.85f;
     center.x = Round3(bounds.center.x + bounds.extents.x * side);
 }
 
-void KzWheelCollider::OnUpdate()
-{
-    if (!enabled() || !gameObject().activeInHierarchy())
-        return;
+void KzWheelCollider::OnUpdate() {
+    if (!enabled() || !gameObject().activeInHierarchy()) return;
 
     // 1. Visual suspension extension from a ray along the travel.
     engine::RaycastHit ray;
@@ -186,23 +164,20 @@ void KzWheelCollider::OnUpdate()
     m_angularPosition = std::fmod(m_angularPosition + angularVelocity * engine::Time::deltaTime(), m_2PI);
 
     // 3. Where the wheel centre is drawn.
-    const Vector3 p = transform().position() +
-                      direction() * (m_contactDepth + groundPenetration - suspensionDistance * (1.0f - suspensionAnchor));
+    const Vector3 p = transform().position() + direction() * (m_contactDepth + groundPenetration -
+                                                              suspensionDistance * (1.0f - suspensionAnchor));
     const float steer = steerAngle();
     const float spinDeg = m_angularPosition * Mathf::Rad2Deg;
 
-    if (suspensionTransform)
-        suspensionTransform->SetPosition(p);
+    if (suspensionTransform) suspensionTransform->SetPosition(p);
     if (caliperTransform) {
-        if (!m_isCaliperChildOfSuspension)
-            caliperTransform->SetPosition(p);
+        if (!m_isCaliperChildOfSuspension) caliperTransform->SetPosition(p);
         caliperTransform->SetLocalRotation(Quaternion::Euler(0.0f, steer, 0.0f));
     }
     if (wheelTransform) {
-        const bool placeWheel = (!suspensionTransform && !caliperTransform) ||
-                                (!m_isWheelChildOfSuspension && !m_isWheelChildOfCaliper);
-        if (placeWheel)
-            wheelTransform->SetPosition(p);
+        const bool placeWheel =
+            (!suspensionTransform && !caliperTransform) || (!m_isWheelChildOfSuspension && !m_isWheelChildOfCaliper);
+        if (placeWheel) wheelTransform->SetPosition(p);
         if (caliperTransform && m_isWheelChildOfCaliper)
             wheelTransform->SetLocalRotation(Quaternion::Euler(spinDeg, 0.0f, 0.0f));
         else

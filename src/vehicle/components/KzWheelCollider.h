@@ -24,18 +24,18 @@ class KzWheelCollider : public engine::Component {
 public:
     /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
     const engine::FieldTable& Fields() const override;
-    float mass = 20.0f;                  ///< Wheel mass (kg), ≥ 0.1
-    float radius = 0.3f;                 ///< Wheel radius (m), ≥ 0.01
-    float suspensionDistance = 0.25f;    ///< Suspension travel (m), ≥ 0.01
-    float suspensionAnchor = 0.5f;       ///< Where the origin lies within the travel, 0 (top) .. 1 (bottom)
-    float springRate = 30000.0f;         ///< Suspension spring (N/m), ≥ 1
-    float damperRate = 1500.0f;          ///< Suspension damper (N·s/m), ≥ 0
-    engine::Vector3 center;              ///< Wheel centre offset in the local frame (m)
+    float mass = 20.0f;                ///< Wheel mass (kg), ≥ 0.1
+    float radius = 0.3f;               ///< Wheel radius (m), ≥ 0.01
+    float suspensionDistance = 0.25f;  ///< Suspension travel (m), ≥ 0.01
+    float suspensionAnchor = 0.5f;     ///< Where the origin lies within the travel, 0 (top) .. 1 (bottom)
+    float springRate = 30000.0f;       ///< Suspension spring (N/m), ≥ 1
+    float damperRate = 1500.0f;        ///< Suspension damper (N·s/m), ≥ 0
+    engine::Vector3 center;            ///< Wheel centre offset in the local frame (m)
     engine::Transform* suspensionTransform = nullptr;  ///< Visual suspension part, placed at the wheel centre
     engine::Transform* caliperTransform = nullptr;     ///< Visual brake caliper: placed and steered, not spun
     engine::Transform* wheelTransform = nullptr;       ///< Visual wheel: placed, steered and spun
-    float groundPenetration = 0.02f;     ///< How far the visible wheel is drawn sunk into the ground (m), ≥ 0
-    float angularVelocity = 0.0f;        ///< Wheel spin for the visuals (rad/s); written by the vehicle each frame
+    float groundPenetration = 0.02f;  ///< How far the visible wheel is drawn sunk into the ground (m), ≥ 0
+    float angularVelocity = 0.0f;     ///< Wheel spin for the visuals (rad/s); written by the vehicle each frame
 
     void OnEnable() override;
 
@@ -63,21 +63,21 @@ public:
     /// the centre's sideways offset from the meshes under it (errors and warnings when it cannot).
     void AdjustToWheelMesh();
 
-    float steerAngle() const;               ///< Steering angle of the suspension collider (degrees)
+    float steerAngle() const;  ///< Steering angle of the suspension collider (degrees)
     void SetSteerAngle(float degrees);
     float angularPosition() const { return m_angularPosition; }  ///< Visual spin angle (rad), within ±2π
     float contactDepth() const { return m_contactDepth; }        ///< Visual suspension extension (m)
     float compressionRatio() const { return m_contactDepth / suspensionDistance; }
-    float suspensionForceOffset() const;    ///< Force application distance of the suspension collider (m)
+    float suspensionForceOffset() const;  ///< Force application distance of the suspension collider (m)
     void SetSuspensionForceOffset(float distance);
-    engine::Vector3 origin() const;         ///< The suspension collider's centre point in world space
-    engine::Vector3 direction() const;      ///< The suspension direction: minus the up axis
+    engine::Vector3 origin() const;     ///< The suspension collider's centre point in world space
+    engine::Vector3 direction() const;  ///< The suspension direction: minus the up axis
 
 private:
-    engine::Transform* m_transform = nullptr;         ///< Own transform
-    engine::WheelCollider* m_wheelCollider = nullptr; ///< The suspension collider it drives
-    float m_angularPosition = 0.0f;                   ///< Visual spin angle (rad)
-    float m_contactDepth = 0.0f;                      ///< Visual suspension extension (m)
+    engine::Transform* m_transform = nullptr;          ///< Own transform
+    engine::WheelCollider* m_wheelCollider = nullptr;  ///< The suspension collider it drives
+    float m_angularPosition = 0.0f;                    ///< Visual spin angle (rad)
+    float m_contactDepth = 0.0f;                       ///< Visual suspension extension (m)
     bool m_isCaliperChildOfSuspension = false;
     bool m_isWheelChildOfSuspension = false;
     bool m_isWheelChildOfCaliper = false;

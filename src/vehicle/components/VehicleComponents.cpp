@@ -54,22 +54,28 @@ Field AxlesField() {
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_object()) {
                 ctx.where = "/" + std::to_string(i);
-                return "expected an axle {\"leftWheel\", \"rightWheel\", \"brakeCircuit\", \"steeringMode\", \"steeringRatio\"}";
+                return "expected an axle {\"leftWheel\", \"rightWheel\", \"brakeCircuit\", \"steeringMode\", "
+                       "\"steeringRatio\"}";
             }
             KzAxle& a = axles[i];
             for (const auto& [key, value] : j[i].items()) {
                 int v = 0;
                 double d = 0;
-                if (key == "leftWheel") e = fields::Codec<KzWheelCollider*>::Read(value, a.leftWheel, ctx);
-                else if (key == "rightWheel") e = fields::Codec<KzWheelCollider*>::Read(value, a.rightWheel, ctx);
+                if (key == "leftWheel")
+                    e = fields::Codec<KzWheelCollider*>::Read(value, a.leftWheel, ctx);
+                else if (key == "rightWheel")
+                    e = fields::Codec<KzWheelCollider*>::Read(value, a.rightWheel, ctx);
                 else if (key == "brakeCircuit") {
-                    if (e = fields::ReadEnum(value, kCircuits, v); e.empty()) a.brakeCircuit = static_cast<KzBrakes::BrakeCircuit>(v);
+                    if (e = fields::ReadEnum(value, kCircuits, v); e.empty())
+                        a.brakeCircuit = static_cast<KzBrakes::BrakeCircuit>(v);
                 } else if (key == "steeringMode") {
-                    if (e = fields::ReadEnum(value, kSteering, v); e.empty()) a.steeringMode = static_cast<KzSteering::SteeringMode>(v);
+                    if (e = fields::ReadEnum(value, kSteering, v); e.empty())
+                        a.steeringMode = static_cast<KzSteering::SteeringMode>(v);
                 } else if (key == "steeringRatio") {
                     if (e = fields::Read(value, d); e.empty()) a.steeringRatio = static_cast<float>(d);
                 } else {
-                    e = "unknown axle key '" + key + "' (leftWheel, rightWheel, brakeCircuit, steeringMode, steeringRatio)";
+                    e = "unknown axle key '" + key +
+                        "' (leftWheel, rightWheel, brakeCircuit, steeringMode, steeringRatio)";
                 }
                 if (!e.empty()) {
                     ctx.where = "/" + std::to_string(i) + "/" + key;
@@ -135,7 +141,8 @@ const FieldTable& KzVehicleBase::Fields() const {
             ReadOnly<V>("rpm", &V::EngineRpm),
             ReadOnly<V>("gear", &V::Gear),
             ReadOnly<V>("groundedWheels", &V::GroundedWheels),
-            ReadOnly<V>("grounded", [](const V& v) { return v.wheelCount() > 0 && v.GroundedWheels() == v.wheelCount(); }),
+            ReadOnly<V>("grounded",
+                        [](const V& v) { return v.wheelCount() > 0 && v.GroundedWheels() == v.wheelCount(); }),
         },
         &Component::Fields());
     return table;

@@ -20,15 +20,10 @@ namespace {
 using json = nlohmann::json;
 using Field = std::function<void(const json&, const std::string&)>;
 
-std::string TypeName(const json& v)
-{
-    return v.type_name();
-}
+std::string TypeName(const json& v) { return v.type_name(); }
 
-void ReadFloat(const json& v, const std::string& name, float& out)
-{
-    if (!v.is_number())
-        throw SettingsError("field '" + name + "': expected a number, got " + TypeName(v));
+void ReadFloat(const json& v, const std::string& name, float& out) {
+    if (!v.is_number()) throw SettingsError("field '" + name + "': expected a number, got " + TypeName(v));
     const double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
         throw SettingsError("field '" + name + "': the number is too large for a setting");
@@ -36,8 +31,7 @@ void ReadFloat(const json& v, const std::string& name, float& out)
 }
 
 // A number within [low, high]; the error names the field and the range.
-void ReadFloatIn(const json& v, const std::string& name, float low, float high, float& out)
-{
+void ReadFloatIn(const json& v, const std::string& name, float low, float high, float& out) {
     float value = 0.0f;
     ReadFloat(v, name, value);
     if (!(value >= low && value <= high)) {
@@ -49,15 +43,12 @@ void ReadFloatIn(const json& v, const std::string& name, float low, float high, 
     out = value;
 }
 
-void ReadBool(const json& v, const std::string& name, bool& out)
-{
-    if (!v.is_boolean())
-        throw SettingsError("field '" + name + "': expected true or false, got " + TypeName(v));
+void ReadBool(const json& v, const std::string& name, bool& out) {
+    if (!v.is_boolean()) throw SettingsError("field '" + name + "': expected true or false, got " + TypeName(v));
     out = v.get<bool>();
 }
 
-void ReadPoint(const json& v, const std::string& name, engine::Vector2& out)
-{
+void ReadPoint(const json& v, const std::string& name, engine::Vector2& out) {
     if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
         ReadFloat(v[0], name + "[0]", out.x);
         ReadFloat(v[1], name + "[1]", out.y);
@@ -69,37 +60,33 @@ void ReadPoint(const json& v, const std::string& name, engine::Vector2& out)
         ReadFloat(v["y"], name + ".y", out.y);
         return;
     }
-    throw SettingsError("field '" + name + "': expected [slip, coefficient] or {\"x\": slip, \"y\": coefficient}, got " +
-                        TypeName(v));
+    throw SettingsError("field '" + name +
+                        "': expected [slip, coefficient] or {\"x\": slip, \"y\": coefficient}, got " + TypeName(v));
 }
 
-void Apply(const json& object, const std::map<std::string, Field>& fields, const char* what)
-{
+void Apply(const json& object, const std::map<std::string, Field>& fields, const char* what) {
     if (!object.is_object())
         throw SettingsError(std::string(what) + " settings must be a JSON object, got " + TypeName(object));
     for (auto it = object.begin(); it != object.end(); ++it) {
         const auto field = fields.find(it.key());
-        if (field == fields.end())
-            throw SettingsError("unknown field '" + it.key() + "' in the " + what + " settings");
+        if (field == fields.end()) throw SettingsError("unknown field '" + it.key() + "' in the " + what + " settings");
         field->second(it.value(), it.key());
     }
 }
 
-void ReadInt(const json& v, const std::string& name, int32_t& out, int32_t lo, int32_t hi)
-{
+void ReadInt(const json& v, const std::string& name, int32_t& out, int32_t lo, int32_t hi) {
     if (!v.is_number_integer())
         throw SettingsError("field '" + name + "': expected a whole number, got " + TypeName(v));
     const auto i = v.get<int64_t>();
     if (i < lo || i > hi)
-        throw SettingsError("field '" + name + "': " + std::to_string(i) + " is outside " + std::to_string(lo) +
-                            ".." + std::to_string(hi));
+        throw SettingsError("field '" + name + "': " + std::to_string(i) + " is outside " + std::to_string(lo) + ".." +
+                            std::to_string(hi));
     out = static_cast<int32_t>(i);
 }
 
 // An enumeration field given by the names of its values.
 template <typename E>
-Field EnumField(E& out, std::vector<std::pair<const char*, E>> names)
-{
+Field EnumField(E& out, std::vector<std::pair<const char*, E>> names) {
     return [&out, names = std::move(names)](const json& v, const std::string& n) {
         std::string list;
         for (const auto& [name, value] : names) {
@@ -115,18 +102,15 @@ Field EnumField(E& out, std::vector<std::pair<const char*, E>> names)
     };
 }
 
-Field Floats(float& out)
-{
+Field Floats(float& out) {
     return [&out](const json& v, const std::string& n) { ReadFloat(v, n, out); };
 }
-Field Bools(bool& out)
-{
+Field Bools(bool& out) {
     return [&out](const json& v, const std::string& n) { ReadBool(v, n, out); };
 }
 
 // A list of gear ratios, each of the given sign.
-Field Ratios(std::vector<float>& out, float sign, bool allowEmpty)
-{
+Field Ratios(std::vector<float>& out, float sign, bool allowEmpty) {
     return [&out, sign, allowEmpty](const json& v, const std::string& n) {
         if (!v.is_array() || (!allowEmpty && v.empty()) || v.size() > 16)
             throw SettingsError("field '" + n + "': expected a list of 1 to 16 gear ratios");
@@ -135,8 +119,9 @@ Field Ratios(std::vector<float>& out, float sign, bool allowEmpty)
             float r = 0.0f;
             ReadFloat(v[i], n + "[" + std::to_string(i) + "]", r);
             if (r * sign <= 0.0f)
-                throw SettingsError("field '" + n + "[" + std::to_string(i) + "]': a " +
-                                    (sign > 0 ? "forward gear ratio must be above 0" : "reverse gear ratio must be below 0"));
+                throw SettingsError(
+                    "field '" + n + "[" + std::to_string(i) + "]': a " +
+                    (sign > 0 ? "forward gear ratio must be above 0" : "reverse gear ratio must be below 0"));
             ratios.push_back(r);
         }
         out = std::move(ratios);
@@ -145,21 +130,17 @@ Field Ratios(std::vector<float>& out, float sign, bool allowEmpty)
 
 }  // namespace
 
-VehicleSettings::VehicleSettings()
-{
+VehicleSettings::VehicleSettings() {
     KzTransmission::SetVehicleDefaults(centerDifferential, interAxleDifferential, torqueSplitter);
 }
 
-json SettingsReader::LoadFile(const std::string& path)
-{
+json SettingsReader::LoadFile(const std::string& path) {
     constexpr std::streamsize kMaxBytes = 1 << 20;  // a settings file is a few hundred bytes
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SettingsError("cannot open settings file '" + path + "'");
+    if (!in) throw SettingsError("cannot open settings file '" + path + "'");
     std::string text(static_cast<size_t>(kMaxBytes) + 1, '\0');
     in.read(text.data(), kMaxBytes + 1);
-    if (in.gcount() > kMaxBytes)
-        throw SettingsError("settings file '" + path + "' is larger than 1 MiB");
+    if (in.gcount() > kMaxBytes) throw SettingsError("settings file '" + path + "' is larger than 1 MiB");
     text.resize(static_cast<size_t>(in.gcount()));
     try {
         return json::parse(text);
@@ -168,13 +149,11 @@ json SettingsReader::LoadFile(const std::string& path)
     }
 }
 
-const char* SettingsReader::IdleControlName(KzCEngine::IdleControlType type)
-{
+const char* SettingsReader::IdleControlName(KzCEngine::IdleControlType type) {
     return type == KzCEngine::IdleControlType::Passive ? "Passive" : "Active";
 }
 
-void SettingsReader::ReadEngine(const json& object, KzCEngine::Settings& s)
-{
+void SettingsReader::ReadEngine(const json& object, KzCEngine::Settings& s) {
     // Every number within what an engine can be: beyond these the curve and the dyno's sweeps
     // stop making sense (rpm steps lost in float precision, torque products overflowing).
     auto f = [](float& out, float low, float high) {
@@ -216,39 +195,33 @@ void SettingsReader::ReadEngine(const json& object, KzCEngine::Settings& s)
     s.OnAfterDeserialize();
 }
 
-bool SettingsReader::TireTypeFromName(const std::string& name, KzTireFriction::Type& type)
-{
+bool SettingsReader::TireTypeFromName(const std::string& name, KzTireFriction::Type& type) {
     static const std::map<std::string, KzTireFriction::Type> names = {
         {"Constant", KzTireFriction::Type::Constant}, {"Lineal", KzTireFriction::Type::Lineal},
         {"Smooth", KzTireFriction::Type::Smooth},     {"Parametric", KzTireFriction::Type::Parametric},
         {"Pacejka", KzTireFriction::Type::Pacejka},
     };
     const auto it = names.find(name);
-    if (it == names.end())
-        return false;
+    if (it == names.end()) return false;
     type = it->second;
     return true;
 }
 
-const char* SettingsReader::TireTypeName(KzTireFriction::Type type)
-{
+const char* SettingsReader::TireTypeName(KzTireFriction::Type type) {
     switch (type) {
-    case KzTireFriction::Type::Constant: return "Constant";
-    case KzTireFriction::Type::Lineal: return "Lineal";
-    case KzTireFriction::Type::Smooth: return "Smooth";
-    case KzTireFriction::Type::Parametric: return "Parametric";
-    case KzTireFriction::Type::Pacejka: return "Pacejka";
+        case KzTireFriction::Type::Constant: return "Constant";
+        case KzTireFriction::Type::Lineal: return "Lineal";
+        case KzTireFriction::Type::Smooth: return "Smooth";
+        case KzTireFriction::Type::Parametric: return "Parametric";
+        case KzTireFriction::Type::Pacejka: return "Pacejka";
     }
     return "?";
 }
 
-void SettingsReader::ReadTire(const json& object, KzTireFriction& tire)
-{
+void SettingsReader::ReadTire(const json& object, KzTireFriction& tire) {
     KzTireFriction::Settings& s = tire.settings;
     auto f = [](float& out) { return [&out](const json& v, const std::string& n) { ReadFloat(v, n, out); }; };
-    auto p = [](engine::Vector2& out) {
-        return [&out](const json& v, const std::string& n) { ReadPoint(v, n, out); };
-    };
+    auto p = [](engine::Vector2& out) { return [&out](const json& v, const std::string& n) { ReadPoint(v, n, out); }; };
     const std::map<std::string, Field> fields = {
         {"type",
          [&tire](const json& v, const std::string& n) {
@@ -273,12 +246,12 @@ void SettingsReader::ReadTire(const json& object, KzTireFriction& tire)
     tire.SetupFrictionCurves();
 }
 
-void SettingsReader::ReadClutch(const json& object, KzCEngine::ClutchSettings& s)
-{
+void SettingsReader::ReadClutch(const json& object, KzCEngine::ClutchSettings& s) {
     using T = KzCEngine::ClutchType;
     Apply(object,
           {
-              {"type", EnumField(s.type, {{"LockRatio", T::LockRatio}, {"ClutchPack", T::ClutchPack},
+              {"type", EnumField(s.type, {{"LockRatio", T::LockRatio},
+                                          {"ClutchPack", T::ClutchPack},
                                           {"TorqueConverter", T::TorqueConverter}})},
               {"maxTorqueTransfer", Floats(s.maxTorqueTransfer)},
               {"lockRpm", Floats(s.lockRpm)},
@@ -287,8 +260,7 @@ void SettingsReader::ReadClutch(const json& object, KzCEngine::ClutchSettings& s
           "clutch");
 }
 
-void SettingsReader::ReadGearbox(const json& object, KzCGearbox::Settings& s)
-{
+void SettingsReader::ReadGearbox(const json& object, KzCGearbox::Settings& s) {
     using T = KzCGearbox::Type;
     Apply(object,
           {
@@ -316,17 +288,16 @@ void SettingsReader::ReadGearbox(const json& object, KzCGearbox::Settings& s)
     s.automaticTransitionTime = std::max(0.01f, s.automaticTransitionTime);
 }
 
-void SettingsReader::ReadTransmission(const json& object, KzTransmission::Settings& s)
-{
+void SettingsReader::ReadTransmission(const json& object, KzTransmission::Settings& s) {
     using D = KzTransmission::DrivenAxles;
     using C = KzTransmission::TwoAxlesConfig;
-    auto axle = [](int32_t& out) {
-        return [&out](const json& v, const std::string& n) { ReadInt(v, n, out, 0, 3); };
-    };
+    auto axle = [](int32_t& out) { return [&out](const json& v, const std::string& n) { ReadInt(v, n, out, 0, 3); }; };
     Apply(object,
           {
-              {"drivenAxles", EnumField(s.drivenAxles, {{"None", D::None}, {"SingleAxle", D::SingleAxle},
-                                                        {"TwoAxles", D::TwoAxles}, {"ThreeAxles", D::ThreeAxles},
+              {"drivenAxles", EnumField(s.drivenAxles, {{"None", D::None},
+                                                        {"SingleAxle", D::SingleAxle},
+                                                        {"TwoAxles", D::TwoAxles},
+                                                        {"ThreeAxles", D::ThreeAxles},
                                                         {"FourAxles", D::FourAxles}})},
               {"firstDrivenAxle", axle(s.firstDrivenAxle)},
               {"secondDrivenAxle", axle(s.secondDrivenAxle)},
@@ -339,13 +310,15 @@ void SettingsReader::ReadTransmission(const json& object, KzTransmission::Settin
           "transmission");
 }
 
-void SettingsReader::ReadDifferential(const json& object, KzCDifferential::Settings& s)
-{
+void SettingsReader::ReadDifferential(const json& object, KzCDifferential::Settings& s) {
     using T = KzCDifferential::Type;
     Apply(object,
           {
-              {"type", EnumField(s.type, {{"Open", T::Open}, {"Locked", T::Locked}, {"Viscous", T::Viscous},
-                                          {"ClutchPack", T::ClutchPack}, {"TorqueBias", T::TorqueBias}})},
+              {"type", EnumField(s.type, {{"Open", T::Open},
+                                          {"Locked", T::Locked},
+                                          {"Viscous", T::Viscous},
+                                          {"ClutchPack", T::ClutchPack},
+                                          {"TorqueBias", T::TorqueBias}})},
               {"gearRatio", Floats(s.gearRatio)},
               {"preload", Floats(s.preload)},
               {"powerStiffness", Floats(s.powerStiffness)},
@@ -358,17 +331,14 @@ void SettingsReader::ReadDifferential(const json& object, KzCDifferential::Setti
               {"coastRatio", Floats(s.coastRatio)},
           },
           "differential");
-    if (s.gearRatio == 0.0f)
-        throw SettingsError("field 'gearRatio': a differential's gear ratio must not be 0");
+    if (s.gearRatio == 0.0f) throw SettingsError("field 'gearRatio': a differential's gear ratio must not be 0");
 }
 
-void SettingsReader::ReadTorqueSplitter(const json& object, KzCTorqueSplitter::Settings& s)
-{
+void SettingsReader::ReadTorqueSplitter(const json& object, KzCTorqueSplitter::Settings& s) {
     Apply(object, {{"preload", Floats(s.preload)}, {"stiffness", Floats(s.stiffness)}}, "torque splitter");
 }
 
-void SettingsReader::ReadBrakes(const json& object, KzBrakes::Settings& s)
-{
+void SettingsReader::ReadBrakes(const json& object, KzBrakes::Settings& s) {
     Apply(object,
           {
               {"maxBrakeTorque", Floats(s.maxBrakeTorque)},
@@ -379,15 +349,14 @@ void SettingsReader::ReadBrakes(const json& object, KzBrakes::Settings& s)
           "brakes");
 }
 
-void SettingsReader::ReadSteering(const json& object, KzSteering::Settings& s)
-{
-    Apply(object,
-          {{"maxSteerAngle", Floats(s.maxSteerAngle)}, {"toeAngle", Floats(s.toeAngle)}, {"ackerman", Bools(s.ackerman)}},
-          "steering");
+void SettingsReader::ReadSteering(const json& object, KzSteering::Settings& s) {
+    Apply(
+        object,
+        {{"maxSteerAngle", Floats(s.maxSteerAngle)}, {"toeAngle", Floats(s.toeAngle)}, {"ackerman", Bools(s.ackerman)}},
+        "steering");
 }
 
-void SettingsReader::ReadVehicle(const json& object, VehicleSettings& v)
-{
+void SettingsReader::ReadVehicle(const json& object, VehicleSettings& v) {
     auto section = [](auto read, auto& out) {
         return [read, &out](const json& j, const std::string&) { read(j, out); };
     };

@@ -4,8 +4,7 @@
 
 namespace vehicle {
 
-float CommonTools::TangentLerp(float x0, float y0, float x1, float y1, float a, float b, float x)
-{
+float CommonTools::TangentLerp(float x0, float y0, float x1, float y1, float a, float b, float x) {
     const float t = (x - x0) / (x1 - x0);
     const float t2 = t * t;
     const float t3 = t2 * t;
@@ -21,50 +20,35 @@ namespace {
 constexpr float kBiasLogFactor = -1.4427f;  // −1 / ln 2: bias 0.5 gives exponent 1
 }
 
-float CommonTools::BiasRaw(float x, float bias)
-{
-    if (x <= 0.0f)
-        return 0.0f;
-    if (x >= 1.0f)
-        return 1.0f;
-    if (bias <= 0.0f)
-        return 0.0f;
-    if (bias >= 1.0f)
-        return 1.0f;
-    if (bias == 0.5f)
-        return x;
+float CommonTools::BiasRaw(float x, float bias) {
+    if (x <= 0.0f) return 0.0f;
+    if (x >= 1.0f) return 1.0f;
+    if (bias <= 0.0f) return 0.0f;
+    if (bias >= 1.0f) return 1.0f;
+    if (bias == 0.5f) return x;
     return std::pow(x, kBiasLogFactor * std::log(bias));
 }
 
-float CommonTools::BiasWithContext(float x, float bias, BiasLerpContext& ctx)
-{
-    if (x <= 0.0f)
-        return 0.0f;
-    if (x >= 1.0f)
-        return 1.0f;
-    if (bias == ctx.lastBias)
-        return std::pow(x, ctx.lastExponent);
-    if (bias <= 0.0f)
-        return 0.0f;
-    if (bias >= 1.0f)
-        return 1.0f;
-    if (bias == 0.5f)
-        return x;
+float CommonTools::BiasWithContext(float x, float bias, BiasLerpContext& ctx) {
+    if (x <= 0.0f) return 0.0f;
+    if (x >= 1.0f) return 1.0f;
+    if (bias == ctx.lastBias) return std::pow(x, ctx.lastExponent);
+    if (bias <= 0.0f) return 0.0f;
+    if (bias >= 1.0f) return 1.0f;
+    if (bias == 0.5f) return x;
     const float e = kBiasLogFactor * std::log(bias);
     ctx.lastBias = bias;
     ctx.lastExponent = e;
     return std::pow(x, e);
 }
 
-float CommonTools::BiasedLerp(float x, float bias, BiasLerpContext& ctx)
-{
+float CommonTools::BiasedLerp(float x, float bias, BiasLerpContext& ctx) {
     const float ax = std::fabs(x);
     const float r = bias > 0.5f ? 1.0f - BiasWithContext(1.0f - ax, 1.0f - bias, ctx) : BiasWithContext(ax, bias, ctx);
     return x < 0.0f ? -r : r;
 }
 
-float CommonTools::Lin2Log(float x)
-{
+float CommonTools::Lin2Log(float x) {
     const float m = std::log(std::fabs(x) + 1.0f);
     return x < 0.0f ? -m : m;
 }

@@ -18,7 +18,7 @@ public:
         float maxBrakeTorque = 2000.0f;   ///< Torque per wheel at full brake, before bias (N·m), ≥ 0
         float brakeBias = 0.7f;           ///< Share towards the front circuit, 0..1
         float handbrakeTorque = 1500.0f;  ///< Torque per wheel at full handbrake, before distribution (N·m), ≥ 0
-        float handbrakeAxle = 0.0f;       ///< Where the handbrake acts: 0 rear only, 0.5 front and rear fully, 1 front only
+        float handbrakeAxle = 0.0f;  ///< Where the handbrake acts: 0 rear only, 0.5 front and rear fully, 1 front only
     };
 
     struct Wheel {
@@ -26,8 +26,8 @@ public:
         float positionRatio = 0.5f;  ///< 0 = rear circuit, 1 = front circuit, 0.5 = neutral
     };
 
-    float brakeInput = 0.0f;      ///< Service brake, 0..1
-    float handbrakeInput = 0.0f;  ///< Handbrake, 0..1
+    float brakeInput = 0.0f;                                            ///< Service brake, 0..1
+    float handbrakeInput = 0.0f;                                        ///< Handbrake, 0..1
     std::shared_ptr<Settings> settings = std::make_shared<Settings>();  ///< Replaced by the vehicle's
 
     /// relPosition +1 front, −1 rear, 0 neutral.

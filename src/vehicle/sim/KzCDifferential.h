@@ -18,18 +18,18 @@ public:
 
     /// Differential settings; layouts share one object between several differentials.
     struct Settings {
-        Type type = Type::Viscous;       ///< Locking model
-        float gearRatio = 3.7f;          ///< Final drive: input speed / mean output speed, ≠ 0
-        float preload = 0.0f;            ///< Viscous: least locking torque (N·m), ≥ 0
-        float powerStiffness = 0.2f;     ///< Viscous: share of the full lock torque per physics step under drive, 0..1
-        float coastStiffness = 0.2f;     ///< Viscous: share per physics step under coast, 0..1
-        float clutchPreload = 50.0f;     ///< ClutchPack: least locking torque (N·m), ≥ 0
-        float clutchPackFriction = 0.4f; ///< ClutchPack: friction coefficient, ≥ 0
-        float powerAngle = 45.0f;        ///< ClutchPack: ramp angle under drive (degrees), 0..90
-        float coastAngle = 80.0f;        ///< ClutchPack: ramp angle under coast (degrees), 0..90
-        float torquePreload = 0.0f;      ///< Stored only; no model reads it (N·m)
-        float powerRatio = 5.0f;         ///< TorqueBias: largest ratio of the output torques under drive, ≥ 1
-        float coastRatio = 5.0f;         ///< TorqueBias: the same under coast, ≥ 1
+        Type type = Type::Viscous;        ///< Locking model
+        float gearRatio = 3.7f;           ///< Final drive: input speed / mean output speed, ≠ 0
+        float preload = 0.0f;             ///< Viscous: least locking torque (N·m), ≥ 0
+        float powerStiffness = 0.2f;      ///< Viscous: share of the full lock torque per physics step under drive, 0..1
+        float coastStiffness = 0.2f;      ///< Viscous: share per physics step under coast, 0..1
+        float clutchPreload = 50.0f;      ///< ClutchPack: least locking torque (N·m), ≥ 0
+        float clutchPackFriction = 0.4f;  ///< ClutchPack: friction coefficient, ≥ 0
+        float powerAngle = 45.0f;         ///< ClutchPack: ramp angle under drive (degrees), 0..90
+        float coastAngle = 80.0f;         ///< ClutchPack: ramp angle under coast (degrees), 0..90
+        float torquePreload = 0.0f;       ///< Stored only; no model reads it (N·m)
+        float powerRatio = 5.0f;          ///< TorqueBias: largest ratio of the output torques under drive, ≥ 1
+        float coastRatio = 5.0f;          ///< TorqueBias: the same under coast, ≥ 1
     };
 
     KzCDifferential();

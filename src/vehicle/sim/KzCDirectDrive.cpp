@@ -6,22 +6,18 @@ namespace vehicle {
 
 KzCDirectDrive::KzCDirectDrive() { Initialize(); }
 
-void KzCDirectDrive::Initialize()
-{
+void KzCDirectDrive::Initialize() {
     SetInputs(0);
     SetOutputs(1);
 }
 
-bool KzCDirectDrive::CheckConnections()
-{
+bool KzCDirectDrive::CheckConnections() {
     m_output = OutputAt(0);
     return m_output != nullptr;
 }
 
-void KzCDirectDrive::EvaluateTorqueDownstream(const KzSolverTime& t)
-{
-    if (!m_output)
-        return;
+void KzCDirectDrive::EvaluateTorqueDownstream(const KzSolverTime& t) {
+    if (!m_output) return;
     const float dt = t.deltaTime;
     const float Lmax = m_output->I * engine::Mathf::Abs(maxRpm) * RpmToW;
     const float b = m_output->Tr * damping;

@@ -11,13 +11,12 @@ namespace {
 // The gross curve is flat to the third order just past peakRpm, so two neighbouring samples can
 // differ by rounding alone; a rise smaller than this share of the value is not a rising curve.
 constexpr float kRisingCurveTolerance = 1e-5f;
-constexpr float kScanStep = 5.0f;          // rpm
-constexpr float kLimitScanEnd = 25000.0f;      // rpm
+constexpr float kScanStep = 5.0f;                // rpm
+constexpr float kLimitScanEnd = 25000.0f;        // rpm
 constexpr float kLimitTorqueThreshold = 0.001f;  // N·m
 }  // namespace
 
-void KzCEngine::Settings::ApplyConstraints()
-{
+void KzCEngine::Settings::ApplyConstraints() {
     idleRpm = std::max(10.0f, idleRpm);
     peakRpm = std::max(idleRpm + 10.0f, peakRpm);
     maxRpm = std::max(peakRpm + 10.0f, maxRpm);
@@ -29,41 +28,34 @@ void KzCEngine::Settings::ApplyConstraints()
     viscousFriction = std::max(0.0f, viscousFriction);
 }
 
-KzCEngine::KzCEngine()
-    : settings(std::make_shared<Settings>()), clutchSettings(std::make_shared<ClutchSettings>())
-{
+KzCEngine::KzCEngine() : settings(std::make_shared<Settings>()), clutchSettings(std::make_shared<ClutchSettings>()) {
     Initialize();
 }
 
-void KzCEngine::Initialize()
-{
+void KzCEngine::Initialize() {
     SetInputs(0);
     SetOutputs(1);
 }
 
-bool KzCEngine::CheckConnections()
-{
+bool KzCEngine::CheckConnections() {
     m_output = OutputAt(0);
     return m_output != nullptr;
 }
 
-float KzCEngine::GetFrictionTorque(float rpm) const
-{
+float KzCEngine::GetFrictionTorque(float rpm) const {
     const Settings& s = *settings;
     const float w = std::fabs(rpm) * RpmToW;
     const float v = w * s.viscousFriction;
     return s.frictionTorque + w * s.rotationalFriction + v * v;
 }
 
-float KzCEngine::GetMaxPowerTorque(float rpm) const
-{
+float KzCEngine::GetMaxPowerTorque(float rpm) const {
     const Settings& s = *settings;
     const float r = std::fabs(rpm);
     float P;
     if (r < s.idleRpm) {
         const float x0 = 0.5f * s.idleRpm * s.stallBias;
-        if (r < x0)
-            return 0.0f;
+        if (r < x0) return 0.0f;
         P = CommonTools::TangentLerp(x0, 0.0f, s.idleRpm, GetFrictionTorque(s.idleRpm) + s.idleRpmTorque, 0.0f,
                                      s.stallBias, r);
     } else if (r < s.peakRpm) {
@@ -77,8 +69,7 @@ float KzCEngine::GetMaxPowerTorque(float rpm) const
     return std::max(P, 0.0f);
 }
 
-float KzCEngine::CalculateTorque(float rpm, float throttle) const
-{
+float KzCEngine::CalculateTorque(float rpm, float throttle) const {
     const Settings& s = *settings;
     float P = GetMaxPowerTorque(rpm);
     float Fr = GetFrictionTorque(rpm);
@@ -93,13 +84,11 @@ float KzCEngine::CalculateTorque(float rpm, float throttle) const
     return P * throttle - Fr;
 }
 
-float KzCEngine::CalculatePowerInKw(float rpm) const
-{
+float KzCEngine::CalculatePowerInKw(float rpm) const {
     return (GetMaxPowerTorque(rpm) - GetFrictionTorque(rpm)) * rpm * RpmToW * 0.001f;
 }
 
-void KzCEngine::GetEngineSpecifications(EngineSpecs& figures) const
-{
+void KzCEngine::GetEngineSpecifications(EngineSpecs& figures) const {
     const Settings& s = *settings;
     figures = EngineSpecs{};
     figures.idleRpm = s.idleRpm;
@@ -151,8 +140,7 @@ void KzCEngine::GetEngineSpecifications(EngineSpecs& figures) const
     }
 }
 
-void KzCEngine::PreStep(const KzSolverTime& t)
-{
+void KzCEngine::PreStep(const KzSolverTime& t) {
     const Settings& s = *settings;
     m_throttle = engine::Mathf::Clamp01(throttleInput);
     if (s.rpmLimiter && sensorRpm() > s.rpmLimiterMax && !m_rpmLimiterActive) {
@@ -161,21 +149,18 @@ void KzCEngine::PreStep(const KzSolverTime& t)
     }
     if (m_rpmLimiterActive) {
         m_throttle = 0.0f;
-        if (t.time - m_rpmLimiterTime >= s.rpmLimiterCutoffTime)
-            m_rpmLimiterActive = false;
+        if (t.time - m_rpmLimiterTime >= s.rpmLimiterCutoffTime) m_rpmLimiterActive = false;
     }
 }
 
-void KzCEngine::GetState(State& S, const KzSolverTime&)
-{
+void KzCEngine::GetState(State& S, const KzSolverTime&) {
     S.L = L;
     S.Lr = 0.0f;
 }
 
 void KzCEngine::SetSubstepState(const State& S, const KzSolverTime&) { L = S.L; }
 
-void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
-{
+void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t) {
     const Settings& s = *settings;
     const ClutchSettings& cs = *clutchSettings;
     const float dt = t.deltaTime;
@@ -198,8 +183,7 @@ void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
             }
         }
     }
-    if (ignitionInput < 0)
-        Tavail = 0.0f;
+    if (ignitionInput < 0) Tavail = 0.0f;
 
     // 4-6. Idle control and combustion torque.
     float Ti;
@@ -230,26 +214,24 @@ void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
     float Tcl;
     float lockShare = -1.0f;  // the set share, for the sensor; < 0 for the torque-limited clutch
     switch (cs.type) {
-    case ClutchType::LockRatio:
-        lockShare = c;
-        Tcl = Tlock * SubstepShare(c, t);
-        break;
-    case ClutchType::ClutchPack: {
-        const float m = cs.maxTorqueTransfer * c;
-        Tcl = engine::Mathf::Clamp(Tlock, -m, m);
-        break;
-    }
-    case ClutchType::TorqueConverter: {
-        const float outRpm = Iout > 0.0f ? Lout / Iout * WToRpm : 0.0f;
-        const float x = std::max({std::fabs(rpm - outRpm), rpm, std::fabs(outRpm)});
-        const float k = CommonTools::BiasedLerp(x / cs.lockRpm, cs.lockRatioBias, biasCtx);
-        lockShare = std::min(k, c);
-        Tcl = Tlock * SubstepShare(lockShare, t);
-        break;
-    }
-    default:
-        Tcl = 0.0f;
-        break;
+        case ClutchType::LockRatio:
+            lockShare = c;
+            Tcl = Tlock * SubstepShare(c, t);
+            break;
+        case ClutchType::ClutchPack: {
+            const float m = cs.maxTorqueTransfer * c;
+            Tcl = engine::Mathf::Clamp(Tlock, -m, m);
+            break;
+        }
+        case ClutchType::TorqueConverter: {
+            const float outRpm = Iout > 0.0f ? Lout / Iout * WToRpm : 0.0f;
+            const float x = std::max({std::fabs(rpm - outRpm), rpm, std::fabs(outRpm)});
+            const float k = CommonTools::BiasedLerp(x / cs.lockRpm, cs.lockRatioBias, biasCtx);
+            lockShare = std::min(k, c);
+            Tcl = Tlock * SubstepShare(lockShare, t);
+            break;
+        }
+        default: Tcl = 0.0f; break;
     }
 
     // 7-8 (end). The friction also holds a crankshaft it stops against the clutch's pull of this
@@ -259,14 +241,12 @@ void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
     // The lock torque above leaves the hold out, so a torque that only circles between a stopped
     // engine and braked wheels dies away.
     float Tfr = -L / dt + std::max(Tcl, -Tf);
-    if (L > 0.0f)
-        Tfr = std::max(Tfr, -Tf);
+    if (L > 0.0f) Tfr = std::max(Tfr, -Tf);
     m_sensorFlywheelTorque = Tc + Tfr;
 
     // 11. Results.
     T = Tc + Tfr - Tcl;
-    if (m_output)
-        m_output->outTd = Tcl;
+    if (m_output) m_output->outTd = Tcl;
     if (lockShare >= 0.0f)
         m_sensorClutchLock = Tlock != 0.0f ? lockShare : 0.0f;
     else
@@ -274,14 +254,12 @@ void KzCEngine::EvaluateTorqueDownstream(const KzSolverTime& t)
     Tr = T - Tc;
 }
 
-void KzCEngine::GetSubstepDerivative(Derivative& D, const KzSolverTime&)
-{
+void KzCEngine::GetSubstepDerivative(Derivative& D, const KzSolverTime&) {
     D.T = T;
     D.Tr = Tr;
 }
 
-void KzCEngine::SetState(const State& S, const KzSolverTime& t)
-{
+void KzCEngine::SetState(const State& S, const KzSolverTime& t) {
     L = S.L;
     Treaction = S.Lr / t.deltaTime;
 }

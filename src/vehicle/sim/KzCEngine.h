@@ -40,12 +40,12 @@ public:
         float viscousFriction = 0.01f;    ///< Quadratic friction coefficient, term (ω · value)² (N·m), ≥ 0
         bool rpmLimiter = false;          ///< Rev limiter on
         float rpmLimiterMax = 6000.0f;    ///< Speed that fires the limiter (rpm)
-        float rpmLimiterCutoffTime = 0.075f;  ///< How long the limiter cuts the throttle (s), ≥ 0
+        float rpmLimiterCutoffTime = 0.075f;                    ///< How long the limiter cuts the throttle (s), ≥ 0
         IdleControlType idleControl = IdleControlType::Active;  ///< How idle torque is produced
-        bool canStall = false;            ///< The engine may stall below idle
-        float stallBias = 0.5f;           ///< No torque below 0.5 · idleRpm · stallBias; shape up to idle (0..2)
+        bool canStall = false;                                  ///< The engine may stall below idle
+        float stallBias = 0.5f;               ///< No torque below 0.5 · idleRpm · stallBias; shape up to idle (0..2)
         float stalledFrictionTorque = 25.0f;  ///< Extra friction of a stalled engine (N·m), ≥ 0
-        float starterMotorBias = 0.6f;    ///< Starter motor strength, clamped to 0..1 where used
+        float starterMotorBias = 0.6f;        ///< Starter motor strength, clamped to 0..1 where used
 
         /// Clamps the loaded values: idle ≥ 10, peak ≥ idle + 10, max ≥ peak + 10, torques ≥ 0,
         /// inertia ≥ 0.1, friction terms ≥ 0 (in that order).
@@ -59,9 +59,9 @@ public:
     /// Clutch model settings.
     struct ClutchSettings {
         ClutchType type = ClutchType::TorqueConverter;  ///< Clutch model
-        float maxTorqueTransfer = 300.0f;  ///< Torque limit of the ClutchPack model (N·m), ≥ 0
-        float lockRpm = 2000.0f;           ///< Speed where the TorqueConverter is fully locked (rpm), > 0
-        float lockRatioBias = 0.1f;        ///< Bias of the TorqueConverter locking curve, 0..1
+        float maxTorqueTransfer = 300.0f;               ///< Torque limit of the ClutchPack model (N·m), ≥ 0
+        float lockRpm = 2000.0f;                        ///< Speed where the TorqueConverter is fully locked (rpm), > 0
+        float lockRatioBias = 0.1f;                     ///< Bias of the TorqueConverter locking curve, 0..1
     };
 
     /// What GetEngineSpecifications finds by scanning the curves.
@@ -93,11 +93,11 @@ public:
     std::shared_ptr<Settings> settings;              ///< Engine settings (shared with the vehicle)
     std::shared_ptr<ClutchSettings> clutchSettings;  ///< Clutch settings (shared with the vehicle)
 
-    float L = 0.0f;          ///< Crankshaft angular momentum (N·m·s), the state
-    float T = 0.0f;          ///< Net torque on the crankshaft, dL/dt (N·m)
-    float Tr = 0.0f;         ///< Reaction torque (everything but combustion), dLr/dt (N·m)
-    float Treaction = 0.0f;  ///< Average reaction torque over the last whole step (N·m)
-    float damping = 1.0f;    ///< Reaction damping factor
+    float L = 0.0f;                        ///< Crankshaft angular momentum (N·m·s), the state
+    float T = 0.0f;                        ///< Net torque on the crankshaft, dL/dt (N·m)
+    float Tr = 0.0f;                       ///< Reaction torque (everything but combustion), dLr/dt (N·m)
+    float Treaction = 0.0f;                ///< Average reaction torque over the last whole step (N·m)
+    float damping = 1.0f;                  ///< Reaction damping factor
     CommonTools::BiasLerpContext biasCtx;  ///< Exponent cache of the torque converter's curve
 
     // Read-only values.

@@ -29,31 +29,34 @@ public:
     /// Gearbox settings, shared by reference with the vehicle.
     struct Settings {
         Type type = Type::Manual;  ///< Gearbox kind
-        std::vector<float> forwardGearRatios{3.84f, 2.35f, 1.53f, 1.1f, 0.84f};  ///< Gears 1..n, input / output speed, > 0
+        std::vector<float> forwardGearRatios{3.84f, 2.35f, 1.53f, 1.1f,
+                                             0.84f};   ///< Gears 1..n, input / output speed, > 0
         std::vector<float> reverseGearRatios{-3.44f};  ///< Gears −1..−m, input / output speed, < 0
-        float auto2ndGearMinSpeed = 8.0f;        ///< Vehicle speed below which automatic logic keeps first gear (m/s)
-        bool parkRequiresStopAndBrakes = false;  ///< Park engages only at rest with the brake hard down, and is left only with it
-        bool allowParkInManual = false;          ///< A manual box accepts the park position
-        float manualShiftTime = 0.25f;           ///< Neutral time of a manual gear change (s), ≥ 0
-        bool autoShift = true;                   ///< The manual box shifts by itself
-        float autoShiftNeutralRpm = 800.0f;      ///< Input speed below which the auto-shift may go to neutral (rpm)
-        float autoShiftFirstGearRpm = 1000.0f;   ///< Input speed above which the auto-shift leaves neutral (rpm)
-        float autoShiftDownRevs = 1900.0f;       ///< Auto-shift: down-shift below this input speed (rpm)
-        float autoShiftUpRevs = 3500.0f;         ///< Auto-shift: up-shift above this input speed (rpm)
-        float autoShiftUpInterval = 1.0f;        ///< Least time after the last auto-shift before an up-shift (s), plus manualShiftTime
-        float autoShiftDownInterval = 0.3f;      ///< The same for down-shifts (s)
-        float automaticTransitionTime = 0.5f;    ///< Duration of an automatic gear blend (s), > 0
-        float automaticShiftInterval = 1.0f;     ///< Pause after a blend before the next automatic decision (s)
-        float automaticGearDownRevs = 1900.0f;   ///< Automatic box in D: down-shift below this input speed (rpm)
-        float automaticGearUpRevs = 3500.0f;     ///< Automatic box in D: up-shift above this input speed (rpm)
+        float auto2ndGearMinSpeed = 8.0f;  ///< Vehicle speed below which automatic logic keeps first gear (m/s)
+        bool parkRequiresStopAndBrakes =
+            false;  ///< Park engages only at rest with the brake hard down, and is left only with it
+        bool allowParkInManual = false;         ///< A manual box accepts the park position
+        float manualShiftTime = 0.25f;          ///< Neutral time of a manual gear change (s), ≥ 0
+        bool autoShift = true;                  ///< The manual box shifts by itself
+        float autoShiftNeutralRpm = 800.0f;     ///< Input speed below which the auto-shift may go to neutral (rpm)
+        float autoShiftFirstGearRpm = 1000.0f;  ///< Input speed above which the auto-shift leaves neutral (rpm)
+        float autoShiftDownRevs = 1900.0f;      ///< Auto-shift: down-shift below this input speed (rpm)
+        float autoShiftUpRevs = 3500.0f;        ///< Auto-shift: up-shift above this input speed (rpm)
+        float autoShiftUpInterval =
+            1.0f;  ///< Least time after the last auto-shift before an up-shift (s), plus manualShiftTime
+        float autoShiftDownInterval = 0.3f;     ///< The same for down-shifts (s)
+        float automaticTransitionTime = 0.5f;   ///< Duration of an automatic gear blend (s), > 0
+        float automaticShiftInterval = 1.0f;    ///< Pause after a blend before the next automatic decision (s)
+        float automaticGearDownRevs = 1900.0f;  ///< Automatic box in D: down-shift below this input speed (rpm)
+        float automaticGearUpRevs = 3500.0f;    ///< Automatic box in D: up-shift above this input speed (rpm)
     };
 
     KzCGearbox();
 
     // Inputs, written each physics step by the vehicle.
-    int32_t manualGearInput = 0;     ///< Requested gear of a manual box
-    int32_t automaticGearInput = 0;  ///< Requested selector position (AutomaticGear value)
-    int32_t gearShiftInput = 0;      ///< Relative shift request, consumed each step
+    int32_t manualGearInput = 0;        ///< Requested gear of a manual box
+    int32_t automaticGearInput = 0;     ///< Requested selector position (AutomaticGear value)
+    int32_t gearShiftInput = 0;         ///< Relative shift request, consumed each step
     float stateVehicleSpeed = 999.0f;   ///< Forward speed of the car body (m/s)
     float stateVehicleBrakes = 1.0f;    ///< Larger of brake and handbrake, 0..1
     float stateVehicleThrottle = 1.0f;  ///< Throttle, 0..1
@@ -65,9 +68,9 @@ public:
     const float pedalHardPressThreshold = 0.6f;  ///< A pedal above this counts as pressed hard
     const float inverseSpeedThreshold = 0.5f;    ///< Speed that counts as rolling the other way (m/s)
 
-    float L = 0.0f;     ///< Input shaft angular momentum (N·m·s)
-    float I = 0.001f;   ///< Input shaft inertia (kg·m²)
-    float T = 0.0f;     ///< Input shaft torque, dL/dt (N·m)
+    float L = 0.0f;    ///< Input shaft angular momentum (N·m·s)
+    float I = 0.001f;  ///< Input shaft inertia (kg·m²)
+    float T = 0.0f;    ///< Input shaft torque, dL/dt (N·m)
 
     // Read-only values.
     AutomaticGear sensorGearMode() const { return m_gearMode; }

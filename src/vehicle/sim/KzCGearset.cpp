@@ -6,21 +6,18 @@ namespace vehicle {
 
 KzCGearset::KzCGearset() : settings(std::make_shared<Settings>()) { Initialize(); }
 
-void KzCGearset::Initialize()
-{
+void KzCGearset::Initialize() {
     SetInputs(1);
     SetOutputs(1);
 }
 
-bool KzCGearset::CheckConnections()
-{
+bool KzCGearset::CheckConnections() {
     m_input = InputAt(0);
     m_output = OutputAt(0);
     return m_input && m_output;
 }
 
-void KzCGearset::PreStep(const KzSolverTime&)
-{
+void KzCGearset::PreStep(const KzSolverTime&) {
     const std::vector<float>& ratios = settings->ratios;
     if (ratios.empty()) {
         gearInput = 0;
@@ -33,19 +30,15 @@ void KzCGearset::PreStep(const KzSolverTime&)
     m_invRatio = m_ratio != 0.0f ? 1.0f / m_ratio : 0.0f;
 }
 
-void KzCGearset::ComputeStateUpstream(const KzSolverTime&)
-{
-    if (!m_input || !m_output)
-        return;
+void KzCGearset::ComputeStateUpstream(const KzSolverTime&) {
+    if (!m_input || !m_output) return;
     m_input->L = m_invRatio * m_output->L;
     m_input->I = m_invRatio * m_invRatio * m_output->I;
     m_input->Tr = m_invRatio * m_output->Tr;
 }
 
-void KzCGearset::EvaluateTorqueDownstream(const KzSolverTime&)
-{
-    if (!m_input || !m_output)
-        return;
+void KzCGearset::EvaluateTorqueDownstream(const KzSolverTime&) {
+    if (!m_input || !m_output) return;
     m_output->outTd = m_input->outTd * m_ratio;
 }
 

@@ -6,33 +6,26 @@ namespace vehicle {
 
 KzCInertialDrive::KzCInertialDrive() { Initialize(); }
 
-void KzCInertialDrive::Initialize()
-{
+void KzCInertialDrive::Initialize() {
     SetInputs(0);
     SetOutputs(1);
 }
 
-bool KzCInertialDrive::CheckConnections()
-{
+bool KzCInertialDrive::CheckConnections() {
     m_output = OutputAt(0);
     return m_output != nullptr;
 }
 
-float KzCInertialDrive::ComputeInertia() const
-{
-    return mass / 12.0f * (3.0f * radius * radius + length * length);
-}
+float KzCInertialDrive::ComputeInertia() const { return mass / 12.0f * (3.0f * radius * radius + length * length); }
 
-void KzCInertialDrive::GetState(State& S, const KzSolverTime&)
-{
+void KzCInertialDrive::GetState(State& S, const KzSolverTime&) {
     I = ComputeInertia();
     S.L = L;
 }
 
 void KzCInertialDrive::SetSubstepState(const State& S, const KzSolverTime&) { L = S.L; }
 
-void KzCInertialDrive::EvaluateTorqueDownstream(const KzSolverTime& t)
-{
+void KzCInertialDrive::EvaluateTorqueDownstream(const KzSolverTime& t) {
     const float dt = t.deltaTime;
     const float absL = engine::Mathf::Abs(L);
     const float w = absL / I;

@@ -16,8 +16,9 @@ namespace vehicle {
 class KzCTorqueSplitter : public KzComponent {
 public:
     struct Settings {
-        float preload = 0.0f;    ///< Least coupling torque (N·m), ≥ 0
-        float stiffness = 1.0f;  ///< Share of the full lock torque passed to output 2 per physics step, 0 (free) .. 1 (rigid)
+        float preload = 0.0f;  ///< Least coupling torque (N·m), ≥ 0
+        float stiffness =
+            1.0f;  ///< Share of the full lock torque passed to output 2 per physics step, 0 (free) .. 1 (rigid)
     };
 
     KzCTorqueSplitter();

@@ -9,12 +9,9 @@
 
 namespace vehicle {
 
-KzComponent::~KzComponent()
-{
-    for (int32_t i = 0; i < static_cast<int32_t>(m_inputs.size()); ++i)
-        DisconnectInput(i);
-    for (int32_t i = 0; i < static_cast<int32_t>(m_outputs.size()); ++i)
-        DisconnectOutput(i);
+KzComponent::~KzComponent() {
+    for (int32_t i = 0; i < static_cast<int32_t>(m_inputs.size()); ++i) DisconnectInput(i);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_outputs.size()); ++i) DisconnectOutput(i);
 }
 
 bool KzComponent::CheckConnections() { return true; }
@@ -26,14 +23,12 @@ void KzComponent::EvaluateTorqueDownstream(const KzSolverTime&) {}
 void KzComponent::GetSubstepDerivative(Derivative&, const KzSolverTime&) {}
 void KzComponent::SetState(const State&, const KzSolverTime&) {}
 
-void KzComponent::Initialize()
-{
+void KzComponent::Initialize() {
     SetInputs(0);
     SetOutputs(0);
 }
 
-std::string KzComponent::ClassName() const
-{
+std::string KzComponent::ClassName() const {
     const char* mangled = typeid(*this).name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
@@ -43,34 +38,28 @@ std::string KzComponent::ClassName() const
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-void KzComponent::SetInputs(int32_t count)
-{
+void KzComponent::SetInputs(int32_t count) {
     m_inputs.assign(static_cast<size_t>(count > 0 ? count : 0), nullptr);
     CountConnections();
 }
 
-void KzComponent::SetOutputs(int32_t count)
-{
+void KzComponent::SetOutputs(int32_t count) {
     m_outputs.assign(static_cast<size_t>(count > 0 ? count : 0), nullptr);
     CountConnections();
 }
 
-KzComponent::Connection* KzComponent::InputAt(int32_t slot) const
-{
+KzComponent::Connection* KzComponent::InputAt(int32_t slot) const {
     return slot >= 0 && slot < static_cast<int32_t>(m_inputs.size()) ? m_inputs[slot].get() : nullptr;
 }
 
-KzComponent::Connection* KzComponent::OutputAt(int32_t slot) const
-{
+KzComponent::Connection* KzComponent::OutputAt(int32_t slot) const {
     return slot >= 0 && slot < static_cast<int32_t>(m_outputs.size()) ? m_outputs[slot].get() : nullptr;
 }
 
-bool KzComponent::Connect(KzComponent& inputUnit, int32_t inputSlot, KzComponent& outputUnit, int32_t outputSlot)
-{
+bool KzComponent::Connect(KzComponent& inputUnit, int32_t inputSlot, KzComponent& outputUnit, int32_t outputSlot) {
     // A negative slot is a caller error; it is refused like any other slot out of range.
     if (!inputUnit.hasInputs() || inputSlot < 0 || inputSlot >= static_cast<int32_t>(inputUnit.m_inputs.size()) ||
-        !outputUnit.hasOutputs() || outputSlot < 0 ||
-        outputSlot >= static_cast<int32_t>(outputUnit.m_outputs.size()))
+        !outputUnit.hasOutputs() || outputSlot < 0 || outputSlot >= static_cast<int32_t>(outputUnit.m_outputs.size()))
         return false;
 
     outputUnit.DisconnectOutput(outputSlot);
@@ -89,10 +78,8 @@ bool KzComponent::Connect(KzComponent& inputUnit, int32_t inputSlot, KzComponent
     return true;
 }
 
-bool KzComponent::DisconnectOutput(int32_t outputSlot)
-{
-    if (m_outputs.empty() || outputSlot < 0 || outputSlot >= static_cast<int32_t>(m_outputs.size()))
-        return false;
+bool KzComponent::DisconnectOutput(int32_t outputSlot) {
+    if (m_outputs.empty() || outputSlot < 0 || outputSlot >= static_cast<int32_t>(m_outputs.size())) return false;
     if (std::shared_ptr<Connection> connection = std::move(m_outputs[outputSlot])) {
         m_outputs[outputSlot] = nullptr;
         CountConnections();
@@ -103,10 +90,8 @@ bool KzComponent::DisconnectOutput(int32_t outputSlot)
     return true;
 }
 
-bool KzComponent::DisconnectInput(int32_t inputSlot)
-{
-    if (m_inputs.empty() || inputSlot < 0 || inputSlot >= static_cast<int32_t>(m_inputs.size()))
-        return false;
+bool KzComponent::DisconnectInput(int32_t inputSlot) {
+    if (m_inputs.empty() || inputSlot < 0 || inputSlot >= static_cast<int32_t>(m_inputs.size())) return false;
     if (std::shared_ptr<Connection> connection = std::move(m_inputs[inputSlot])) {
         m_inputs[inputSlot] = nullptr;
         CountConnections();
@@ -116,14 +101,11 @@ bool KzComponent::DisconnectInput(int32_t inputSlot)
     return true;
 }
 
-void KzComponent::CountConnections()
-{
+void KzComponent::CountConnections() {
     m_connectedInputs = 0;
     m_connectedOutputs = 0;
-    for (const auto& c : m_inputs)
-        m_connectedInputs += c ? 1 : 0;
-    for (const auto& c : m_outputs)
-        m_connectedOutputs += c ? 1 : 0;
+    for (const auto& c : m_inputs) m_connectedInputs += c ? 1 : 0;
+    for (const auto& c : m_outputs) m_connectedOutputs += c ? 1 : 0;
 }
 
 // A coupling (torque splitter, viscous differential, clutch) works out c, the torque that makes
@@ -136,11 +118,9 @@ void KzComponent::CountConnections()
 //   s_h = 1 − (1 − s)^(h / Δt),
 // every subdivision of the step closes the same part of the gap as the single step does, and the
 // results converge as the sub-steps shrink. At h = Δt, s_h = s; s = 0 stays free and s = 1 rigid.
-float KzComponent::SubstepShare(float share, const KzSolverTime& t)
-{
+float KzComponent::SubstepShare(float share, const KzSolverTime& t) {
     const float s = std::clamp(share, 0.0f, 1.0f);
-    if (s <= 0.0f || s >= 1.0f || !(t.stepDeltaTime > 0.0f) || !(t.deltaTime > 0.0f) ||
-        t.deltaTime >= t.stepDeltaTime)
+    if (s <= 0.0f || s >= 1.0f || !(t.stepDeltaTime > 0.0f) || !(t.deltaTime > 0.0f) || t.deltaTime >= t.stepDeltaTime)
         return s;
     return 1.0f - std::pow(1.0f - s, t.deltaTime / t.stepDeltaTime);
 }

@@ -41,10 +41,10 @@ public:
     /// upstream pass; the upstream block writes outTd in its downstream pass.
     class Connection {
     public:
-        float L = 0.0f;      ///< Angular momentum of everything downstream, at this shaft (N·m·s)
-        float I = 0.0f;      ///< Inertia of everything downstream, reflected to this shaft (kg·m²)
-        float Tr = 0.0f;     ///< Reaction torque of the downstream side, reflected to this shaft (N·m)
-        float outTd = 0.0f;  ///< Drive torque delivered down this shaft (N·m)
+        float L = 0.0f;                 ///< Angular momentum of everything downstream, at this shaft (N·m·s)
+        float I = 0.0f;                 ///< Inertia of everything downstream, reflected to this shaft (kg·m²)
+        float Tr = 0.0f;                ///< Reaction torque of the downstream side, reflected to this shaft (N·m)
+        float outTd = 0.0f;             ///< Drive torque delivered down this shaft (N·m)
         KzComponent* input = nullptr;   ///< Downstream block: its input slot holds this connection
         int32_t inputSlot = 0;          ///< That input slot's index
         KzComponent* output = nullptr;  ///< Upstream block: its output slot holds this connection
@@ -53,16 +53,16 @@ public:
 
     /// Integrated state of one block.
     struct State {
-        float L = 0.0f;      ///< Angular momentum (N·m·s)
-        engine::Vector2 P;   ///< Tire impulse accumulated by a wheel over the step (N·s; x sideways, y forward)
-        float Lr = 0.0f;     ///< Accumulated reaction impulse (N·m·s)
+        float L = 0.0f;     ///< Angular momentum (N·m·s)
+        engine::Vector2 P;  ///< Tire impulse accumulated by a wheel over the step (N·s; x sideways, y forward)
+        float Lr = 0.0f;    ///< Accumulated reaction impulse (N·m·s)
     };
 
     /// Time derivative of State.
     struct Derivative {
-        float T = 0.0f;      ///< dL/dt (N·m)
-        engine::Vector2 F;   ///< dP/dt (N)
-        float Tr = 0.0f;     ///< dLr/dt (N·m)
+        float T = 0.0f;     ///< dL/dt (N·m)
+        engine::Vector2 F;  ///< dP/dt (N)
+        float Tr = 0.0f;    ///< dLr/dt (N·m)
     };
 
     using Slots = std::vector<std::shared_ptr<Connection>>;

@@ -6,60 +6,46 @@ namespace vehicle {
 
 namespace {
 
-bool ValidChannel(KzDChannel c)
-{
+bool ValidChannel(KzDChannel c) {
     const auto i = static_cast<int32_t>(c);
     return i >= 0 && i < KzDataBus::ChannelCount;
 }
 
 /// Truncates toward zero; a value the int32 cannot hold is bound to its ends, NaN gives 0.
-int32_t Truncate(double scaled)
-{
-    if (std::isnan(scaled))
-        return 0;
-    if (scaled >= 2147483647.0)
-        return INT32_MAX;
-    if (scaled <= -2147483648.0)
-        return INT32_MIN;
+int32_t Truncate(double scaled) {
+    if (std::isnan(scaled)) return 0;
+    if (scaled >= 2147483647.0) return INT32_MAX;
+    if (scaled <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(scaled);
 }
 
 }  // namespace
 
-KzDataBus::KzDataBus()
-{
+KzDataBus::KzDataBus() {
     m_data[static_cast<size_t>(KzDChannel::StdInput)].assign(KzDStdInput::STDINPUT_SIZE, 0);
     m_data[static_cast<size_t>(KzDChannel::Vehicle)].assign(KzDVehicle::VEHICLE_SIZE, 0);
     m_data[static_cast<size_t>(KzDChannel::Settings)].assign(KzDSettings::SETTINGS_SIZE, 0);
 }
 
-std::span<int32_t> KzDataBus::Get(KzDChannel idChannel)
-{
-    if (!ValidChannel(idChannel))
-        return {};
+std::span<int32_t> KzDataBus::Get(KzDChannel idChannel) {
+    if (!ValidChannel(idChannel)) return {};
     return m_data[static_cast<size_t>(idChannel)];
 }
 
-std::span<const int32_t> KzDataBus::Get(KzDChannel idChannel) const
-{
-    if (!ValidChannel(idChannel))
-        return {};
+std::span<const int32_t> KzDataBus::Get(KzDChannel idChannel) const {
+    if (!ValidChannel(idChannel)) return {};
     return m_data[static_cast<size_t>(idChannel)];
 }
 
-int32_t KzDataBus::Get(KzDChannel idChannel, int32_t idValue) const
-{
+int32_t KzDataBus::Get(KzDChannel idChannel, int32_t idValue) const {
     const std::span<const int32_t> channel = Get(idChannel);
-    if (idValue < 0 || static_cast<size_t>(idValue) >= channel.size())
-        return 0;
+    if (idValue < 0 || static_cast<size_t>(idValue) >= channel.size()) return 0;
     return channel[static_cast<size_t>(idValue)];
 }
 
-void KzDataBus::Set(KzDChannel idChannel, int32_t idValue, int32_t value)
-{
+void KzDataBus::Set(KzDChannel idChannel, int32_t idValue, int32_t value) {
     const std::span<int32_t> channel = Get(idChannel);
-    if (idValue < 0 || static_cast<size_t>(idValue) >= channel.size())
-        return;
+    if (idValue < 0 || static_cast<size_t>(idValue) >= channel.size()) return;
     channel[static_cast<size_t>(idValue)] = value;
 }
 

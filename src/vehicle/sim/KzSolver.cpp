@@ -4,14 +4,12 @@
 
 namespace vehicle {
 
-bool KzSolver::Initialize(const std::vector<KzComponent*>& wheels, bool enableRK4)
-{
+bool KzSolver::Initialize(const std::vector<KzComponent*>& wheels, bool enableRK4) {
     m_resultMessage = "Initializing | ";
 
     std::vector<KzComponent*> list;
     for (KzComponent* w : wheels)
-        if (w)
-            list.push_back(w);
+        if (w) list.push_back(w);
     m_wheelCount = static_cast<int32_t>(list.size());
 
     // Breadth-first walk upstream; the list grows while it is walked. The wheels' own checks are
@@ -19,11 +17,9 @@ bool KzSolver::Initialize(const std::vector<KzComponent*>& wheels, bool enableRK
     bool ok = true;
     for (size_t pos = 0; pos < list.size(); ++pos) {
         for (const auto& connection : list[pos]->inputs()) {
-            if (!connection || !connection->output)
-                continue;
+            if (!connection || !connection->output) continue;
             KzComponent* upstream = connection->output;
-            if (std::find(list.begin(), list.end(), upstream) != list.end())
-                continue;
+            if (std::find(list.begin(), list.end(), upstream) != list.end()) continue;
             list.push_back(upstream);
             if (!upstream->CheckConnections()) {
                 ok = false;
@@ -31,8 +27,7 @@ bool KzSolver::Initialize(const std::vector<KzComponent*>& wheels, bool enableRK
             }
         }
     }
-    if (!ok)
-        list.resize(static_cast<size_t>(m_wheelCount));
+    if (!ok) list.resize(static_cast<size_t>(m_wheelCount));
     m_components = std::move(list);
 
     const size_t n = m_components.size();
@@ -44,19 +39,16 @@ bool KzSolver::Initialize(const std::vector<KzComponent*>& wheels, bool enableRK
     return ok;
 }
 
-void KzSolver::Integrate(float t, float dt, int32_t steps, bool useRK4)
-{
-    if (m_states.empty())
-        return;  // not initialised: nothing to integrate
+void KzSolver::Integrate(float t, float dt, int32_t steps, bool useRK4) {
+    if (m_states.empty()) return;  // not initialised: nothing to integrate
     if (m_RK4enabled && useRK4)
-        IntegrateRK4(m_states[0], m_states[1], m_derivatives[0], m_derivatives[1], m_derivatives[2],
-                     m_derivatives[3], m_derivatives[4], t, dt);
+        IntegrateRK4(m_states[0], m_states[1], m_derivatives[0], m_derivatives[1], m_derivatives[2], m_derivatives[3],
+                     m_derivatives[4], t, dt);
     else
         IntegrateEuler(m_states[0], m_derivatives[0], t, dt, steps);
 }
 
-void KzSolver::IntegrateEuler(StateVector& S, DerivativeVector& D, float t, float dt, int32_t steps)
-{
+void KzSolver::IntegrateEuler(StateVector& S, DerivativeVector& D, float t, float dt, int32_t steps) {
     m_time = {t, dt, dt};
     for (size_t i = 0; i < m_components.size(); ++i) {
         m_components[i]->PreStep(m_time);
@@ -75,13 +67,11 @@ void KzSolver::IntegrateEuler(StateVector& S, DerivativeVector& D, float t, floa
     }
 
     m_time.deltaTime = dt;
-    for (size_t i = 0; i < m_components.size(); ++i)
-        m_components[i]->SetState(S.m_states[i], m_time);
+    for (size_t i = 0; i < m_components.size(); ++i) m_components[i]->SetState(S.m_states[i], m_time);
 }
 
 void KzSolver::IntegrateRK4(StateVector& S, StateVector& Stemp, DerivativeVector& D, DerivativeVector& Da,
-                            DerivativeVector& Db, DerivativeVector& Dc, DerivativeVector& Dd, float t, float dt)
-{
+                            DerivativeVector& Db, DerivativeVector& Dc, DerivativeVector& Dd, float t, float dt) {
     m_time = {t, dt, dt};
     for (size_t i = 0; i < m_components.size(); ++i) {
         m_components[i]->PreStep(m_time);
@@ -99,13 +89,11 @@ void KzSolver::IntegrateRK4(StateVector& S, StateVector& Stemp, DerivativeVector
     EulerStep(S, D, S);
     m_time.time = t + dt;
 
-    for (size_t i = 0; i < m_components.size(); ++i)
-        m_components[i]->SetState(S.m_states[i], m_time);
+    for (size_t i = 0; i < m_components.size(); ++i) m_components[i]->SetState(S.m_states[i], m_time);
 }
 
 void KzSolver::EvaluateRK4(const StateVector& S, const DerivativeVector& DIn, StateVector& Stemp, float t, float h,
-                           DerivativeVector& Out)
-{
+                           DerivativeVector& Out) {
     // Each RK4 evaluation estimates the rate over the one step: a coupling passes its share as
     // written (the step length is the evaluation's own).
     m_time = {t, h, h};
@@ -114,8 +102,7 @@ void KzSolver::EvaluateRK4(const StateVector& S, const DerivativeVector& DIn, St
     ComputeDerivative(Stemp, Out);
 }
 
-void KzSolver::ComputeDerivative(const StateVector& S, DerivativeVector& Out)
-{
+void KzSolver::ComputeDerivative(const StateVector& S, DerivativeVector& Out) {
     const size_t n = m_components.size();
     for (size_t i = 0; i < n; ++i) {
         m_components[i]->SetSubstepState(S.m_states[i], m_time);
@@ -127,8 +114,7 @@ void KzSolver::ComputeDerivative(const StateVector& S, DerivativeVector& Out)
     }
 }
 
-void KzSolver::EulerStep(const StateVector& In, const DerivativeVector& Der, StateVector& Out) const
-{
+void KzSolver::EulerStep(const StateVector& In, const DerivativeVector& Der, StateVector& Out) const {
     const float h = m_time.deltaTime;
     const size_t wheels = static_cast<size_t>(m_wheelCount);
     for (size_t i = 0; i < m_components.size(); ++i) {
@@ -140,23 +126,20 @@ void KzSolver::EulerStep(const StateVector& In, const DerivativeVector& Der, Sta
 }
 
 void KzSolver::EulerStep(const KzComponent::State& In, const KzComponent::Derivative& Der, float h,
-                         KzComponent::State& Out)
-{
+                         KzComponent::State& Out) {
     Out.L = In.L + Der.T * h;
     Out.P = In.P + Der.F * h;
     Out.Lr = In.Lr + Der.Tr * h;
 }
 
 void KzSolver::EulerStepL(const KzComponent::State& In, const KzComponent::Derivative& Der, float h,
-                          KzComponent::State& Out)
-{
+                          KzComponent::State& Out) {
     Out.L = In.L + Der.T * h;
     Out.Lr = In.Lr + Der.Tr * h;
 }
 
 void KzSolver::ComputeRK4Derivative(const DerivativeVector& Da, const DerivativeVector& Db, const DerivativeVector& Dc,
-                                    const DerivativeVector& Dd, DerivativeVector& Out) const
-{
+                                    const DerivativeVector& Dd, DerivativeVector& Out) const {
     const size_t wheels = static_cast<size_t>(m_wheelCount);
     for (size_t i = 0; i < m_components.size(); ++i) {
         if (i < wheels)
@@ -170,8 +153,7 @@ void KzSolver::ComputeRK4Derivative(const DerivativeVector& Da, const Derivative
 
 void KzSolver::ComputeRK4Derivative(const KzComponent::Derivative& Da, const KzComponent::Derivative& Db,
                                     const KzComponent::Derivative& Dc, const KzComponent::Derivative& Dd,
-                                    KzComponent::Derivative& Out)
-{
+                                    KzComponent::Derivative& Out) {
     constexpr float sixth = 0.16666667f;
     Out.T = (Da.T + 2.0f * (Db.T + Dc.T) + Dd.T) * sixth;
     Out.F = (Da.F + (Db.F + Dc.F) * 2.0f + Dd.F) * sixth;
@@ -180,8 +162,7 @@ void KzSolver::ComputeRK4Derivative(const KzComponent::Derivative& Da, const KzC
 
 void KzSolver::ComputeRK4DerivativeT(const KzComponent::Derivative& Da, const KzComponent::Derivative& Db,
                                      const KzComponent::Derivative& Dc, const KzComponent::Derivative& Dd,
-                                     KzComponent::Derivative& Out)
-{
+                                     KzComponent::Derivative& Out) {
     constexpr float sixth = 0.16666667f;
     Out.T = (Da.T + 2.0f * (Db.T + Dc.T) + Dd.T) * sixth;
     Out.Tr = (Da.Tr + 2.0f * (Db.Tr + Dc.Tr) + Dd.Tr) * sixth;

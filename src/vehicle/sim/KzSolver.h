@@ -40,17 +40,14 @@ public:
     /// when any check failed: then the solver works on the wheels alone and resultMessage names
     /// each failing block and ends in "Aborted.". The solver does not own the blocks.
     bool Initialize(const std::vector<KzComponent*>& wheels, bool enableRK4);
-    bool Initialize(std::initializer_list<KzComponent*> wheels, bool enableRK4)
-    {
+    bool Initialize(std::initializer_list<KzComponent*> wheels, bool enableRK4) {
         return Initialize(std::vector<KzComponent*>(wheels), enableRK4);
     }
     /// Any range of wheel pointers (KzWheel*, std::unique_ptr<KzWheel>, ...).
     template <typename Range>
-    bool Initialize(const Range& wheels, bool enableRK4)
-    {
+    bool Initialize(const Range& wheels, bool enableRK4) {
         std::vector<KzComponent*> list;
-        for (const auto& w : wheels)
-            list.push_back(&*w);
+        for (const auto& w : wheels) list.push_back(&*w);
         return Initialize(list, enableRK4);
     }
 
@@ -91,7 +88,7 @@ private:
     std::vector<StateVector> m_states;            ///< 2 with RK4 enabled, else 1
     std::vector<DerivativeVector> m_derivatives;  ///< 5 with RK4 enabled, else 1
     bool m_RK4enabled = false;
-    KzSolverTime m_time;                          ///< time and deltaTime of the evaluation in progress
+    KzSolverTime m_time;  ///< time and deltaTime of the evaluation in progress
     std::string m_resultMessage;
 };
 

@@ -11,43 +11,35 @@ constexpr float Rad2Deg = 57.29578f;
 }  // namespace
 
 void KzSteering::AddWheel(float* wheel, const engine::Vector3& localPosition, SteeringMode steeringMode,
-                          float steerRatio)
-{
-    if (steeringMode == SteeringMode::Disabled)
-        return;
+                          float steerRatio) {
+    if (steeringMode == SteeringMode::Disabled) return;
     Wheel w;
     w.wheel = wheel;
     w.position = localPosition;
     w.mode = steeringMode;
     w.ratio = steeringMode == SteeringMode::Steerable ? 1.0f : steerRatio;
     m_wheels.push_back(w);
-    if (steeringMode == SteeringMode::Reference)
-        RecalculateRelativeSteerRatios();
+    if (steeringMode == SteeringMode::Reference) RecalculateRelativeSteerRatios();
 }
 
-void KzSteering::RecalculateRelativeSteerRatios()
-{
+void KzSteering::RecalculateRelativeSteerRatios() {
     if (!settings->ratioReference) {
         for (Wheel& w : m_wheels)
-            if (w.mode == SteeringMode::Reference)
-                w.ratio = 1.0f;
+            if (w.mode == SteeringMode::Reference) w.ratio = 1.0f;
         return;
     }
     const float z0 = settings->ratioReference->z;
     float dmax = 0.0f;
     for (const Wheel& w : m_wheels)
-        if (w.mode == SteeringMode::Reference)
-            dmax = std::max(dmax, std::fabs(w.position.z - z0));
+        if (w.mode == SteeringMode::Reference) dmax = std::max(dmax, std::fabs(w.position.z - z0));
     for (Wheel& w : m_wheels) {
-        if (w.mode != SteeringMode::Reference)
-            continue;
+        if (w.mode != SteeringMode::Reference) continue;
         // Every Reference wheel on the reference line: none of them steers (the ratio is 0/0).
         w.ratio = dmax > 0.0f ? (w.position.z - z0) / dmax : 0.0f;
     }
 }
 
-void KzSteering::DoUpdate()
-{
+void KzSteering::DoUpdate() {
     const Settings& s = *settings;
     const float a = s.maxSteerAngle * steerInput;
     const bool ackerman = s.ackerman && s.ackermanReference.has_value();
@@ -71,10 +63,8 @@ void KzSteering::DoUpdate()
     }
 }
 
-void KzSteering::SetSteeringAngle(const Wheel& w, float steerAngle) const
-{
-    if (!w.wheel)
-        return;
+void KzSteering::SetSteeringAngle(const Wheel& w, float steerAngle) const {
+    if (!w.wheel) return;
     const float toe = settings->toeAngle;
     *w.wheel = w.position.x < 0.0f ? steerAngle + toe : steerAngle - toe;
 }

@@ -23,15 +23,16 @@ public:
         float maxSteerAngle = 35.0f;  ///< Steering angle at full input (degrees), ≥ 0
         float toeAngle = 0.0f;        ///< Static toe (degrees); positive turns both wheels' fronts inward
         bool ackerman = false;        ///< Use Ackermann geometry
-        std::optional<engine::Vector3> ackermanReference;  ///< Point (vehicle frame, m) on whose sideways line the steered axes meet
-        std::optional<engine::Vector3> ratioReference;     ///< Reference point (vehicle frame, m) of the Reference mode
+        std::optional<engine::Vector3>
+            ackermanReference;  ///< Point (vehicle frame, m) on whose sideways line the steered axes meet
+        std::optional<engine::Vector3> ratioReference;  ///< Reference point (vehicle frame, m) of the Reference mode
     };
 
     struct Wheel {
         float* wheel = nullptr;    ///< The wheel state's steerAngle (degrees) this entry steers
         engine::Vector3 position;  ///< The wheel's position in the vehicle frame (m)
         SteeringMode mode = SteeringMode::Steerable;
-        float ratio = 1.0f;        ///< Share of the steering angle; negative steers the other way
+        float ratio = 1.0f;  ///< Share of the steering angle; negative steers the other way
     };
 
     float steerInput = 0.0f;  ///< Steering input, −1 (full left) .. 1 (full right)
@@ -40,8 +41,7 @@ public:
     /// Adds a steered wheel (mode Disabled adds nothing). Steerable forces ratio 1; Reference
     /// recomputes the ratios of every Reference wheel.
     void AddWheel(float* wheel, const engine::Vector3& localPosition, SteeringMode steeringMode, float steerRatio);
-    void AddWheel(float* wheel, const engine::Vector3& localPosition)
-    {
+    void AddWheel(float* wheel, const engine::Vector3& localPosition) {
         AddWheel(wheel, localPosition, SteeringMode::Steerable, 1.0f);
     }
     /// Reference wheels ahead of the reference point steer one way, those behind it the other, the

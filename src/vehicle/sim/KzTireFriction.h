@@ -22,18 +22,22 @@ public:
 
     class Settings {
     public:
-        engine::Vector2 adherent{0.5f, 0.95f};  ///< End of the adherent region: (slip m/s, coefficient); Constant, Lineal, Smooth, Parametric
-        engine::Vector2 peak{1.5f, 1.1f};       ///< Peak of the curve: (slip m/s, coefficient); Lineal, Smooth, Parametric
-        engine::Vector2 limit{4.0f, 0.8f};      ///< Start of full sliding: (slip m/s, coefficient); Lineal, Smooth, Parametric
-        float a = 0.0f;    ///< Parametric: tangent factor at the adherent end of the adherent→peak segment (1/3 = straight)
-        float b = 0.0f;    ///< Parametric: tangent factor at the peak end of the adherent→peak segment
-        float c = 0.5f;    ///< Parametric: tangent factor at the peak end of the peak→limit segment
-        float d = 0.0f;    ///< Parametric: tangent factor at the limit end of the peak→limit segment
-        float A = 0.95f;   ///< Pacejka: coefficient at which the adherent point sits on the rising curve (≥ 0.01)
-        float B = 0.8f;    ///< Pacejka: stiffness factor (≥ 0.1)
-        float C = 1.5f;    ///< Pacejka: shape factor (1..2)
-        float D = 1.1f;    ///< Pacejka: peak factor (≥ 0)
-        float E = -2.0f;   ///< Pacejka: curvature factor (≤ 1)
+        engine::Vector2 adherent{
+            0.5f,
+            0.95f};  ///< End of the adherent region: (slip m/s, coefficient); Constant, Lineal, Smooth, Parametric
+        engine::Vector2 peak{1.5f, 1.1f};  ///< Peak of the curve: (slip m/s, coefficient); Lineal, Smooth, Parametric
+        engine::Vector2 limit{4.0f,
+                              0.8f};  ///< Start of full sliding: (slip m/s, coefficient); Lineal, Smooth, Parametric
+        float a =
+            0.0f;  ///< Parametric: tangent factor at the adherent end of the adherent→peak segment (1/3 = straight)
+        float b = 0.0f;   ///< Parametric: tangent factor at the peak end of the adherent→peak segment
+        float c = 0.5f;   ///< Parametric: tangent factor at the peak end of the peak→limit segment
+        float d = 0.0f;   ///< Parametric: tangent factor at the limit end of the peak→limit segment
+        float A = 0.95f;  ///< Pacejka: coefficient at which the adherent point sits on the rising curve (≥ 0.01)
+        float B = 0.8f;   ///< Pacejka: stiffness factor (≥ 0.1)
+        float C = 1.5f;   ///< Pacejka: shape factor (1..2)
+        float D = 1.1f;   ///< Pacejka: peak factor (≥ 0)
+        float E = -2.0f;  ///< Pacejka: curvature factor (≤ 1)
 
         /// Keeps adherent ≤ peak ≤ limit in slip and adherent, limit ≤ peak in coefficient.
         void ApplyAPLConstraints();
@@ -60,7 +64,7 @@ public:
     KzTireFriction& operator=(const KzTireFriction& other);
 
     Type type = Type::Smooth;  ///< Friction curve; takes effect at the next SetupFrictionCurves
-    Settings settings;         ///< Read by the curve built from it: changed numbers act at once (Pacejka: after a rebuild)
+    Settings settings;  ///< Read by the curve built from it: changed numbers act at once (Pacejka: after a rebuild)
 
     /// Builds the curve for the current type on the same settings object, correcting the settings
     /// in place. A type outside the enumeration builds nothing and keeps the previous curve.

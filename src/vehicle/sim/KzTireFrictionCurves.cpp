@@ -14,8 +14,7 @@ float KzTireFriction::CurveBase::GetLimitSlip(const ContactPatch&) const { retur
 
 // --- Settings ---
 
-void KzTireFriction::Settings::ApplyAPLConstraints()
-{
+void KzTireFriction::Settings::ApplyAPLConstraints() {
     adherent.x = std::max(0.01f, adherent.x);
     peak.x = std::max(adherent.x, peak.x);
     limit.x = std::max(peak.x, limit.x);
@@ -28,14 +27,12 @@ void KzTireFriction::Settings::ApplyAPLConstraints()
 
 // --- Constant ---
 
-KzTireFriction::ConstantFriction::ConstantFriction(Settings& params) : CurveBase(params)
-{
+KzTireFriction::ConstantFriction::ConstantFriction(Settings& params) : CurveBase(params) {
     params.adherent.x = std::max(0.01f, params.adherent.x);
     params.adherent.y = std::max(0.0f, params.adherent.y);
 }
 
-float KzTireFriction::ConstantFriction::EvaluateForce(float, const ContactPatch& cp) const
-{
+float KzTireFriction::ConstantFriction::EvaluateForce(float, const ContactPatch& cp) const {
     return cp.load * m_params->adherent.y;
 }
 
@@ -43,17 +40,13 @@ float KzTireFriction::ConstantFriction::GetAdherentSlip(const ContactPatch&) con
 float KzTireFriction::ConstantFriction::GetPeakSlip(const ContactPatch&) const { return m_params->adherent.x; }
 float KzTireFriction::ConstantFriction::GetLimitSlip(const ContactPatch&) const { return m_params->adherent.x; }
 
-std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::ConstantFriction::Clone(Settings& params) const
-{
+std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::ConstantFriction::Clone(Settings& params) const {
     return std::make_unique<ConstantFriction>(params);
 }
 
 // --- Adherent, peak and limit points ---
 
-KzTireFriction::ThreePointCurve::ThreePointCurve(Settings& params) : CurveBase(params)
-{
-    params.ApplyAPLConstraints();
-}
+KzTireFriction::ThreePointCurve::ThreePointCurve(Settings& params) : CurveBase(params) { params.ApplyAPLConstraints(); }
 
 float KzTireFriction::ThreePointCurve::GetAdherentSlip(const ContactPatch&) const { return m_params->adherent.x; }
 float KzTireFriction::ThreePointCurve::GetPeakSlip(const ContactPatch&) const { return m_params->peak.x; }
@@ -61,13 +54,11 @@ float KzTireFriction::ThreePointCurve::GetLimitSlip(const ContactPatch&) const {
 
 // --- Lineal ---
 
-float KzTireFriction::LinealFriction::FastLerp(const engine::Vector2& P0, const engine::Vector2& P1, float x)
-{
+float KzTireFriction::LinealFriction::FastLerp(const engine::Vector2& P0, const engine::Vector2& P1, float x) {
     return P0.y + (x - P0.x) * (P1.y - P0.y) / (P1.x - P0.x);
 }
 
-float KzTireFriction::LinealFriction::EvaluateForce(float s, const ContactPatch& cp) const
-{
+float KzTireFriction::LinealFriction::EvaluateForce(float s, const ContactPatch& cp) const {
     const Settings& p = *m_params;
     float coefficient;
     if (s <= p.adherent.x)
@@ -81,23 +72,20 @@ float KzTireFriction::LinealFriction::EvaluateForce(float s, const ContactPatch&
     return cp.load * coefficient;
 }
 
-std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::LinealFriction::Clone(Settings& params) const
-{
+std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::LinealFriction::Clone(Settings& params) const {
     return std::make_unique<LinealFriction>(params);
 }
 
 // --- Smooth ---
 
-float KzTireFriction::SmoothFriction::CubicLerp(float x, const engine::Vector2& P0, const engine::Vector2& P1)
-{
+float KzTireFriction::SmoothFriction::CubicLerp(float x, const engine::Vector2& P0, const engine::Vector2& P1) {
     const float t = (x - P0.x) / (P1.x - P0.x);
     const float t2 = t * t;
     const float t3 = t2 * t;
     return P1.y * (3.0f * t2 - 2.0f * t3) + P0.y * (2.0f * t3 - 3.0f * t2 + 1.0f);
 }
 
-float KzTireFriction::SmoothFriction::EvaluateForce(float s, const ContactPatch& cp) const
-{
+float KzTireFriction::SmoothFriction::EvaluateForce(float s, const ContactPatch& cp) const {
     const Settings& p = *m_params;
     float coefficient;
     if (s <= p.adherent.x)
@@ -111,16 +99,14 @@ float KzTireFriction::SmoothFriction::EvaluateForce(float s, const ContactPatch&
     return cp.load * coefficient;
 }
 
-std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::SmoothFriction::Clone(Settings& params) const
-{
+std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::SmoothFriction::Clone(Settings& params) const {
     return std::make_unique<SmoothFriction>(params);
 }
 
 // --- Parametric ---
 
 float KzTireFriction::ParametricFriction::TangentLerp(float x, const engine::Vector2& P0, const engine::Vector2& P1,
-                                                      float a, float b)
-{
+                                                      float a, float b) {
     const float t = (x - P0.x) / (P1.x - P0.x);
     const float t2 = t * t;
     const float t3 = t2 * t;
@@ -129,8 +115,7 @@ float KzTireFriction::ParametricFriction::TangentLerp(float x, const engine::Vec
            k * b * (t3 - t2);
 }
 
-float KzTireFriction::ParametricFriction::EvaluateForce(float s, const ContactPatch& cp) const
-{
+float KzTireFriction::ParametricFriction::EvaluateForce(float s, const ContactPatch& cp) const {
     const Settings& p = *m_params;
     float coefficient;
     if (s <= p.adherent.x)
@@ -144,15 +129,13 @@ float KzTireFriction::ParametricFriction::EvaluateForce(float s, const ContactPa
     return cp.load * coefficient;
 }
 
-std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::ParametricFriction::Clone(Settings& params) const
-{
+std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::ParametricFriction::Clone(Settings& params) const {
     return std::make_unique<ParametricFriction>(params);
 }
 
 // --- Pacejka ---
 
-KzTireFriction::PacejkaFriction::PacejkaFriction(Settings& params) : CurveBase(params)
-{
+KzTireFriction::PacejkaFriction::PacejkaFriction(Settings& params) : CurveBase(params) {
     params.A = std::max(params.A, 0.01f);
     params.D = std::max(params.D, 0.0f);
     params.B = std::max(params.B, 0.1f);
@@ -162,20 +145,16 @@ KzTireFriction::PacejkaFriction::PacejkaFriction(Settings& params) : CurveBase(p
 }
 
 KzTireFriction::PacejkaFriction::PacejkaFriction(Settings& params, const PacejkaFriction& computed)
-    : CurveBase(params), m_adherent(computed.m_adherent), m_peak(computed.m_peak), m_limit(computed.m_limit)
-{
-}
+    : CurveBase(params), m_adherent(computed.m_adherent), m_peak(computed.m_peak), m_limit(computed.m_limit) {}
 
-float KzTireFriction::PacejkaFriction::Pacejka(float s, float B, float C, float D, float E)
-{
+float KzTireFriction::PacejkaFriction::Pacejka(float s, float B, float C, float D, float E) {
     const float Bs = B * s;
     return D * std::sin(C * std::atan(Bs - E * (Bs - std::atan(Bs))));
 }
 
 void KzTireFriction::PacejkaFriction::GetPacejkaPoints(float A, float B, float C, float D, float E,
                                                        engine::Vector2& adherent, engine::Vector2& peak,
-                                                       engine::Vector2& limit)
-{
+                                                       engine::Vector2& limit) {
     constexpr float step = 0.01f;
     float sPrev = 0.0f;
     float fPrev = Pacejka(0.0f, B, C, D, E);
@@ -206,20 +185,17 @@ void KzTireFriction::PacejkaFriction::GetPacejkaPoints(float A, float B, float C
 
         if (s >= 15.0f) {
             limit = {15.0f, Pacejka(15.0f, B, C, D, E)};
-            if (!peakFound)
-                peak = limit;
+            if (!peakFound) peak = limit;
             peakFound = true;
             break;
         }
         sPrev = s;
         fPrev = f;
     }
-    if (!adherentFound)
-        adherent = peak;
+    if (!adherentFound) adherent = peak;
 }
 
-float KzTireFriction::PacejkaFriction::EvaluateForce(float s, const ContactPatch& cp) const
-{
+float KzTireFriction::PacejkaFriction::EvaluateForce(float s, const ContactPatch& cp) const {
     const Settings& p = *m_params;
     float coefficient;
     if (s <= m_adherent.x)
@@ -235,8 +211,7 @@ float KzTireFriction::PacejkaFriction::GetAdherentSlip(const ContactPatch&) cons
 float KzTireFriction::PacejkaFriction::GetPeakSlip(const ContactPatch&) const { return m_peak.x; }
 float KzTireFriction::PacejkaFriction::GetLimitSlip(const ContactPatch&) const { return m_limit.x; }
 
-std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::PacejkaFriction::Clone(Settings& params) const
-{
+std::unique_ptr<KzTireFriction::CurveBase> KzTireFriction::PacejkaFriction::Clone(Settings& params) const {
     return std::unique_ptr<CurveBase>(new PacejkaFriction(params, *this));
 }
 

@@ -41,10 +41,10 @@ public:
     /// Layout settings.
     struct Settings {
         DrivenAxles drivenAxles = DrivenAxles::TwoAxles;  ///< How many axles are driven
-        int32_t firstDrivenAxle = 1;   ///< Axle index of the first driven axle, 0..axles − 1
-        int32_t secondDrivenAxle = 0;  ///< Axle index of the second driven axle, 0..axles − 1
-        int32_t thirdDrivenAxle = 2;   ///< Axle index of the third driven axle, 0..axles − 1
-        int32_t fourthDrivenAxle = 3;  ///< Axle index of the fourth driven axle, 0..axles − 1
+        int32_t firstDrivenAxle = 1;                      ///< Axle index of the first driven axle, 0..axles − 1
+        int32_t secondDrivenAxle = 0;                     ///< Axle index of the second driven axle, 0..axles − 1
+        int32_t thirdDrivenAxle = 2;                      ///< Axle index of the third driven axle, 0..axles − 1
+        int32_t fourthDrivenAxle = 3;                     ///< Axle index of the fourth driven axle, 0..axles − 1
         TwoAxlesConfig twoDrivenAxlesConfig = TwoAxlesConfig::TorqueSplitter;  ///< Layout with two driven axles
         ThreeAxlesConfig threeDrivenAxlesConfig =
             ThreeAxlesConfig::SideLinkedAndTorqueSplitterAtLinkedAxles;  ///< Layout with three driven axles
@@ -61,8 +61,9 @@ public:
     KzTransmission(const KzTransmission&) = delete;
     KzTransmission& operator=(const KzTransmission&) = delete;
 
-    std::shared_ptr<Settings> settings;                                ///< Layout
-    std::shared_ptr<KzCDifferential::Settings> axleDifferential;       ///< Shared by every axle (and side-to-side) differential
+    std::shared_ptr<Settings> settings;  ///< Layout
+    std::shared_ptr<KzCDifferential::Settings>
+        axleDifferential;  ///< Shared by every axle (and side-to-side) differential
     std::shared_ptr<KzCDifferential::Settings> centerDifferential;     ///< Shared by the front-to-rear differential
     std::shared_ptr<KzCDifferential::Settings> interAxleDifferential;  ///< Shared by the inter-axle differentials
     std::shared_ptr<KzCTorqueSplitter::Settings> torqueSplitter;       ///< Shared by the torque splitter
@@ -79,11 +80,9 @@ public:
     void SetupTransmission(const std::vector<KzComponent*>& wheels, KzComponent& powerTrainOutput);
     /// Any range of wheel blocks (KzWheel*, std::unique_ptr<KzWheel>, ...).
     template <typename Range>
-    void SetupTransmission(const Range& wheels, KzComponent& powerTrainOutput)
-    {
+    void SetupTransmission(const Range& wheels, KzComponent& powerTrainOutput) {
         std::vector<KzComponent*> list;
-        for (const auto& w : wheels)
-            list.push_back(&*w);
+        for (const auto& w : wheels) list.push_back(&*w);
         SetupTransmission(list, powerTrainOutput);
     }
     void SetupSingleAxleTransmission(const std::vector<KzComponent*>& wheels, KzComponent& powerTrainOutput);

@@ -12,68 +12,56 @@ namespace {
 float Sign(float x) { return x >= 0.0f ? 1.0f : -1.0f; }
 
 /// Clamp that tolerates min > max (min wins), as the torque limits below can cross.
-float Clamp(float v, float lo, float hi)
-{
-    if (v < lo)
-        return lo;
-    if (v > hi)
-        return hi;
+float Clamp(float v, float lo, float hi) {
+    if (v < lo) return lo;
+    if (v > hi) return hi;
     return v;
 }
 
 /// (v − a) / (b − a) clamped to 0..1; 0 when a = b.
-float InverseLerp(float a, float b, float v)
-{
-    if (a == b)
-        return 0.0f;
+float InverseLerp(float a, float b, float v) {
+    if (a == b) return 0.0f;
     return Clamp((v - a) / (b - a), 0.0f, 1.0f);
 }
 
-bool Approximately(float a, float b)
-{
+bool Approximately(float a, float b) {
     const float largest = std::max(std::fabs(a), std::fabs(b));
     return std::fabs(b - a) < std::max(1e-6f * largest, std::numeric_limits<float>::denorm_min() * 8.0f);
 }
 
 }  // namespace
 
-KzWheel::KzWheel()
-{
+KzWheel::KzWheel() {
     Initialize();
     RecalculateConstants();
 }
 
-void KzWheel::Initialize()
-{
+void KzWheel::Initialize() {
     SetInputs(1);
     SetOutputs(0);
     tireFriction = std::make_shared<KzTireFriction>();
 }
 
-void KzWheel::RecalculateConstants()
-{
+void KzWheel::RecalculateConstants() {
     I = std::max(0.5f * mass * radius * radius, 0.1f);
     invI = 1.0f / I;
 }
 
 void KzWheel::RecalculateVars() { w = L * invI; }
 
-void KzWheel::GetState(State& S, const KzSolverTime&)
-{
+void KzWheel::GetState(State& S, const KzSolverTime&) {
     S.L = L;
     S.P = {0.0f, 0.0f};
     S.Lr = 0.0f;
 }
 
-void KzWheel::SetSubstepState(const State& S, const KzSolverTime&)
-{
+void KzWheel::SetSubstepState(const State& S, const KzSolverTime&) {
     L = S.L;
     P = S.P;
     w = S.L * invI;
 }
 
-void KzWheel::ComputeStateUpstream(const KzSolverTime&)
-{
+void KzWheel::ComputeStateUpstream(const KzSolverTime&) {
     // Tire force at the current slip, and its torque on the wheel.
     m_forwardSlip = w * radius - V.y;
     const engine::Vector2 s{V.x, m_forwardSlip};
@@ -89,8 +77,7 @@ void KzWheel::ComputeStateUpstream(const KzSolverTime&)
         m_adherentSlip.y = tireFriction->GetAdherentSlipForward(m_contact);
         m_contact.slip = {s.x, m_adherentSlip.y * Sign(s.y)};
         m_adherentForce = tireFriction->GetAdherentForce(m_contact);
-        if (std::fabs(m_Ty) < std::fabs(m_adherentForce.y * radius))
-            m_Ty = m_adherentForce.y * radius;
+        if (std::fabs(m_Ty) < std::fabs(m_adherentForce.y * radius)) m_Ty = m_adherentForce.y * radius;
     } else {
         m_adherentSlip = {0.0f, 0.0f};
         m_adherentForce = {0.0f, 0.0f};
@@ -109,16 +96,13 @@ void KzWheel::ComputeStateUpstream(const KzSolverTime&)
 // up half of the sum or more, the overshoot is the constraint's doing and the sum is pulled all
 // the way back to Tmax; a smaller share pulls it back proportionally (k = t / (Tsum / 2)), so a
 // drive torque that overpowers a brake still spins the wheel.
-void KzWheel::SolveSymmetricConstraint(float& Tsum, float t, float Tmax)
-{
-    if (Tmax != 0.0f && (Sign(Tsum) != Sign(Tmax) || std::fabs(Tsum) <= std::fabs(Tmax)))
-        return;
+void KzWheel::SolveSymmetricConstraint(float& Tsum, float t, float Tmax) {
+    if (Tmax != 0.0f && (Sign(Tsum) != Sign(Tmax) || std::fabs(Tsum) <= std::fabs(Tmax))) return;
     const float k = InverseLerp(0.0f, Tsum * 0.5f, t);
     Tsum = Tsum + (Tmax - Tsum) * k;
 }
 
-void KzWheel::EvaluateTorqueDownstream(const KzSolverTime& time)
-{
+void KzWheel::EvaluateTorqueDownstream(const KzSolverTime& time) {
     const float h = time.deltaTime;
     const float invH = h > 0.0f ? 1.0f / h : 0.0f;  // a zero-length step has no stopping torque
 
@@ -162,8 +146,7 @@ void KzWheel::EvaluateTorqueDownstream(const KzSolverTime& time)
 // being spun up), Troll ≤ 0 faster (driving); in each case the force is limited by the tire's
 // torque m_Ty (scaled by λ, which falls from 1 at zero slip to 0 at the adherent edge) and by the
 // torque that brings the wheel to rolling, so the car is never pushed by more than the tire holds.
-float KzWheel::LongitudinalTorque(float Td, float Tb, float Troll) const
-{
+float KzWheel::LongitudinalTorque(float Td, float Tb, float Troll) const {
     // q: the torque the contact would need to stop sliding, as far as drive and brake allow it.
     const float q = Td + Clamp(Fext.y * radius - Td, -Tb, Tb);
     // λ: 1 at zero slip, falling to 0 at the adherent limit (1 − |slip| / adherent slip).
@@ -186,12 +169,9 @@ float KzWheel::LongitudinalTorque(float Td, float Tb, float Troll) const
     return Clamp(q, -M, -m_Ty);
 }
 
-float KzWheel::LateralLimit()
-{
-    if (!m_isAdherent)
-        return m_tireForce.x;
-    if (m_adherentForce.y == 0.0f)
-        return 0.0f;  // no load: no grip sideways either
+float KzWheel::LateralLimit() {
+    if (!m_isAdherent) return m_tireForce.x;
+    if (m_adherentForce.y == 0.0f) return 0.0f;  // no load: no grip sideways either
     // The sideways slip left at the adherent limit once the forward force takes its share.
     m_adherentSlip.y = F.y * m_adherentSlip.y / m_adherentForce.y;
     m_contact.slip = m_adherentSlip;
@@ -201,15 +181,13 @@ float KzWheel::LateralLimit()
     return m_adherentForce.x;
 }
 
-void KzWheel::GetSubstepDerivative(Derivative& D, const KzSolverTime&)
-{
+void KzWheel::GetSubstepDerivative(Derivative& D, const KzSolverTime&) {
     D.T = T;
     D.F = F;
     D.Tr = Tr;
 }
 
-void KzWheel::SetState(const State& S, const KzSolverTime& time)
-{
+void KzWheel::SetState(const State& S, const KzSolverTime& time) {
     const float invDt = time.deltaTime > 0.0f ? 1.0f / time.deltaTime : 0.0f;
     L = S.L;
     F = {S.P.x * invDt, S.P.y * invDt};

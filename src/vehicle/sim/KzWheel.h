@@ -18,7 +18,8 @@ class KzWheel : public KzComponent {
 public:
     KzWheel();
 
-    std::shared_ptr<KzTireFriction> tireFriction;  ///< Tire model; a default one until the vehicle sets the car's shared one
+    std::shared_ptr<KzTireFriction>
+        tireFriction;      ///< Tire model; a default one until the vehicle sets the car's shared one
     float radius = 0.3f;   ///< Wheel radius (m), > 0; copied from the wheel collider
     float mass = 20.0f;    ///< Wheel mass (kg), > 0; copied from the wheel collider
     float I = 0.0f;        ///< Inertia (kg·m²), from RecalculateConstants
@@ -65,14 +66,14 @@ private:
     float LongitudinalTorque(float Td, float Tb, float Troll) const;
     float LateralLimit();
 
-    float m_forwardSlip = 0.0f;        ///< w · radius − V.y (m/s)
-    engine::Vector2 m_tireForce;       ///< Tire force from the friction curve at the current slip (N)
-    float m_Ty = 0.0f;                 ///< Torque of the longitudinal tire force on the wheel (N·m)
-    bool m_isAdherent = false;         ///< The slip is inside the adherent region
-    engine::Vector2 m_adherentSlip;    ///< Slip at the adherent limit (m/s)
-    engine::Vector2 m_adherentForce;   ///< Force at the adherent limit (N)
-    float m_inTd = 0.0f;               ///< Drive torque received (N·m)
-    float m_inTb = 0.0f;               ///< Brake torque applied, absolute (N·m)
+    float m_forwardSlip = 0.0f;              ///< w · radius − V.y (m/s)
+    engine::Vector2 m_tireForce;             ///< Tire force from the friction curve at the current slip (N)
+    float m_Ty = 0.0f;                       ///< Torque of the longitudinal tire force on the wheel (N·m)
+    bool m_isAdherent = false;               ///< The slip is inside the adherent region
+    engine::Vector2 m_adherentSlip;          ///< Slip at the adherent limit (m/s)
+    engine::Vector2 m_adherentForce;         ///< Force at the adherent limit (N)
+    float m_inTd = 0.0f;                     ///< Drive torque received (N·m)
+    float m_inTb = 0.0f;                     ///< Brake torque applied, absolute (N·m)
     KzTireFriction::ContactPatch m_contact;  ///< Scratch contact given to the tire model
 };
 

@@ -6,8 +6,7 @@
 namespace vehicle {
 
 namespace {
-SimLog::Sink& CurrentSink()
-{
+SimLog::Sink& CurrentSink() {
     static SimLog::Sink sink;
     return sink;
 }
@@ -15,14 +14,12 @@ SimLog::Sink& CurrentSink()
 
 SimLog::Sink SimLog::SetSink(Sink sink) { return std::exchange(CurrentSink(), std::move(sink)); }
 
-void SimLog::Log(SimLogLevel level, std::string_view message)
-{
+void SimLog::Log(SimLogLevel level, std::string_view message) {
     if (const Sink& sink = CurrentSink()) {
         sink(level, message);
         return;
     }
-    if (level == SimLogLevel::Info)
-        return;
+    if (level == SimLogLevel::Info) return;
     std::fprintf(stderr, "[vehicle] %s: %.*s\n", level == SimLogLevel::Warning ? "warning" : "error",
                  static_cast<int>(message.size()), message.data());
 }

@@ -77,7 +77,8 @@ public:
                 {"peers", &Gauge::peers},
                 {"openFromGame", &Gauge::openFromGame},
                 {"limit", &Gauge::limit, &Gauge::SetLimit},
-                FieldTable::Entry<Gauge>::ReadOnly("callCount", [](const Gauge& g) { return static_cast<int>(g.calls.size()); }),
+                FieldTable::Entry<Gauge>::ReadOnly("callCount",
+                                                   [](const Gauge& g) { return static_cast<int>(g.calls.size()); }),
             },
             &Component::Fields());
         return table;
@@ -104,7 +105,8 @@ public:
     Signal<> onClick;
     Signal<float> onValueChanged;
     const FieldTable& Fields() const override {
-        static const auto table = FieldTable::Of<Knob>({{"onClick", &Knob::onClick}, {"onValueChanged", &Knob::onValueChanged}});
+        static const auto table =
+            FieldTable::Of<Knob>({{"onClick", &Knob::onClick}, {"onValueChanged", &Knob::onValueChanged}});
         return table;
     }
 };

@@ -29,8 +29,10 @@ inline std::vector<std::string> FieldRoundTripProblems() {
             ctx.self = scratch;
             std::string e = f.write(*c, before, ctx);
             f.read(*c, after);
-            if (!e.empty()) problems.push_back(cls + "." + f.name + ": refuses its own value " + before.dump() + ": " + e);
-            else if (before != after) problems.push_back(cls + "." + f.name + ": " + before.dump() + " came back as " + after.dump());
+            if (!e.empty())
+                problems.push_back(cls + "." + f.name + ": refuses its own value " + before.dump() + ": " + e);
+            else if (before != after)
+                problems.push_back(cls + "." + f.name + ": " + before.dump() + " came back as " + after.dump());
             // The text form too, as scripted play writes it.
             auto text = FieldTable::Get(*c, f.name);
             if (std::string te = FieldTable::Set(*c, f.name, text.value_or("")); !te.empty())

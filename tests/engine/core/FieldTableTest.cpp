@@ -48,7 +48,7 @@ TEST_F(Fields, EveryKindReadsBackWhatTextSet) {
         {"icon", "Hud/gas", "Hud/gas"},
         {"icon", "null", "null"},
         {"screen", "@/Root", "@/Root"},
-        {"needle", "Needle", "@/Root/Dial/Needle"},  // '@' optional; head found anywhere
+        {"needle", "Needle", "@/Root/Dial/Needle"},                               // '@' optional; head found anywhere
         {"marks", "@. Needle", "[\"@/Root/Dial\",\"@/Root/Dial/Needle\",null]"},  // a fixed list takes fewer
         {"peers", "[\"@/Root/Dial\"]", "[\"@/Root/Dial\"]"},
         {"openFromGame", "true", "true"},
@@ -143,7 +143,8 @@ TEST_F(Fields, BadBindingsFailWhenBoundNotWhenClicked) {
          "Knob.onClick: Gauge.Select: 'x' is not an integer (it takes int)"},
         {R"({"target": "@Dial", "class": "Radio", "op": "Reset"})", "Knob.onClick: unknown class 'Radio'"},
         {R"({"target": "@Ghost", "op": "Reset"})", "Knob.onClick: no object at '@Ghost'"},
-        {R"({"target": "@Dial", "tag": "T", "op": "Reset"})", "Knob.onClick: a binding needs either \"target\" or \"tag\""},
+        {R"({"target": "@Dial", "tag": "T", "op": "Reset"})",
+         "Knob.onClick: a binding needs either \"target\" or \"tag\""},
         {R"([{"tag": "T", "op": "Reset"}, {"tag": "T", "opp": "Reset"}])",
          "Knob.onClick/1: unknown binding key 'opp' (target, tag, class, op, arg)"},
     };
@@ -163,11 +164,11 @@ TEST_F(Fields, TypedOperationsConvertTheirArgument) {
     EXPECT_TRUE(ops.Call(*gauge, "Mute", std::string("0")));
     EXPECT_TRUE(ops.Call(*gauge, "Say", OperationArgument{1.5f}));
     EXPECT_TRUE(ops.Call(*gauge, "Reset", std::string("ignored")));
-    EXPECT_TRUE(ops.Call(*gauge, "Select"));  // no argument: 0
+    EXPECT_TRUE(ops.Call(*gauge, "Select"));                       // no argument: 0
     EXPECT_TRUE(ops.Call(*gauge, "Select", std::string("many")));  // known, but nothing called
     EXPECT_FALSE(ops.Call(*gauge, "Launch"));
-    EXPECT_EQ(gauge->calls, (std::vector<std::string>{"Select 16", "Select 2", "Volume 3", "Mute off", "Say 1.5", "Reset",
-                                                      "Select 0"}));
+    EXPECT_EQ(gauge->calls, (std::vector<std::string>{"Select 16", "Select 2", "Volume 3", "Mute off", "Say 1.5",
+                                                      "Reset", "Select 0"}));
     EXPECT_TRUE(log.Contains("'many' is not an integer"));
     EXPECT_EQ(ops.ArgumentOf("Volume"), ArgKind::Float);
     EXPECT_EQ(ops.Names().front(), "Mute");

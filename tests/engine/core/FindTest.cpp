@@ -27,7 +27,8 @@ public:
     void Hit() { ++hits; }
     void Reward(const std::string& key) { keys.push_back(key); }
     const OperationTable& Operations() const override {
-        static const auto table = OperationTable::Of<Receiver>({{"Hit", &Receiver::Hit}, {"GetAndroidMsg", &Receiver::Reward}});
+        static const auto table =
+            OperationTable::Of<Receiver>({{"Hit", &Receiver::Hit}, {"GetAndroidMsg", &Receiver::Reward}});
         return table;
     }
     int hits = 0;
@@ -39,7 +40,8 @@ class LoudReceiver : public Receiver {
 public:
     void Shout() { ++shouts; }
     const OperationTable& Operations() const override {
-        static const auto table = OperationTable::Of<LoudReceiver>({{"Shout", &LoudReceiver::Shout}}, &Receiver::Operations());
+        static const auto table =
+            OperationTable::Of<LoudReceiver>({{"Shout", &LoudReceiver::Shout}}, &Receiver::Operations());
         return table;
     }
     int shouts = 0;
@@ -132,7 +134,7 @@ TEST_F(Finding, InstantiateWakesBeforeReturningAndStartsBeforeTheFirstUpdate) {
     EXPECT_EQ(calls, (Strings{"car.Awake", "car.OnEnable"}));
     auto* probe = car->GetComponent<PoseProbe>();
     EXPECT_EQ(probe->awakePosition, Vector3(1, 2, 3));  // the pose is set before Awake
-    EXPECT_TRUE(probe->sawChild);                         // and the whole tree is built
+    EXPECT_TRUE(probe->sawChild);                       // and the whole tree is built
     EXPECT_NEAR(Vector3::Heading(car->transform().forward()), 90.0f, 1e-3f);
     calls.clear();
     driver.RunFrame();
@@ -141,8 +143,8 @@ TEST_F(Finding, InstantiateWakesBeforeReturningAndStartsBeforeTheFirstUpdate) {
     EXPECT_EQ(coretest::Only(calls, "Update").front(), "car.Update");
 
     // Under a parent the pose given is the world pose.
-    GameObject* second = Instantiate(Resources::Load<Template>("Cars/TestCar"), {5, 0, 0}, Quaternion::identity(),
-                                     &button->transform());
+    GameObject* second =
+        Instantiate(Resources::Load<Template>("Cars/TestCar"), {5, 0, 0}, Quaternion::identity(), &button->transform());
     EXPECT_EQ(second->transform().parent(), &button->transform());
     EXPECT_EQ(second->transform().position(), Vector3(5, 0, 0));
 }

@@ -56,15 +56,25 @@ TEST_F(FrameOrder, HooksRunInTheDocumentedOrder) {
     g_log.clear();
     driver.RunFrame();
     std::vector<std::string> first = {
-        "render.BeginFrame", "overlay.BeginFrame",                                   // 1
-        "p.Start",                                                                   // 2
-        "p.FixedUpdate", "render.FixedStep", "overlay.FixedStep",                    // 3: one step
-        "render.AfterFixedStep", "overlay.AfterFixedStep",
-        "render.AfterFixedSteps", "overlay.AfterFixedSteps",
-        "render.BeforeUpdate", "overlay.BeforeUpdate", "p.Update",                   // 4
-        "p.LateUpdate",                                                              // 5
-        "render.Render", "p.OnGUI", "overlay.Render",                                // 6
-        "render.EndFrame", "overlay.EndFrame",                                       // 7
+        "render.BeginFrame",
+        "overlay.BeginFrame",  // 1
+        "p.Start",             // 2
+        "p.FixedUpdate",
+        "render.FixedStep",
+        "overlay.FixedStep",  // 3: one step
+        "render.AfterFixedStep",
+        "overlay.AfterFixedStep",
+        "render.AfterFixedSteps",
+        "overlay.AfterFixedSteps",
+        "render.BeforeUpdate",
+        "overlay.BeforeUpdate",
+        "p.Update",      // 4
+        "p.LateUpdate",  // 5
+        "render.Render",
+        "p.OnGUI",
+        "overlay.Render",  // 6
+        "render.EndFrame",
+        "overlay.EndFrame",  // 7
     };
     EXPECT_EQ(g_log, first);
     g_log.clear();
@@ -99,7 +109,7 @@ TEST(FixedSteps, FollowTheTimeScaleAndTheFrameCap) {
         int frames;
         std::int64_t steps;
     } rows[] = {
-        {1.0f, 1.0 / 60.0, 600, 500},   // 10 s of 60 Hz frames: 500 steps of 0.02 s
+        {1.0f, 1.0 / 60.0, 600, 500},  // 10 s of 60 Hz frames: 500 steps of 0.02 s
         {1.0f, 1.0 / 60.0, 6000, 5000},
         {0.01f, 1.0 / 60.0, 6000, 50},  // a hundred times rarer: 100 s real = 1 s of game time
         {1.0f, 0.5, 4, 66},             // frames capped at 1/3 s: 4/3 s of game time

@@ -43,8 +43,9 @@ TEST_F(Lifecycle, AnExceptionInAHookIsLoggedAndTheFrameGoesOn) {
     Add(GameObject::Create("good"), "good");
     driver.RunFrames(2);
     EXPECT_EQ(coretest::Only(calls, "good.Update").size(), 2u);  // the others still run
-    EXPECT_EQ(log.Count(LogLevel::Error, "Exception in (anonymous namespace)::Faulty.Update of 'bad': index 7 out of range"),
-              2u);
+    EXPECT_EQ(
+        log.Count(LogLevel::Error, "Exception in (anonymous namespace)::Faulty.Update of 'bad': index 7 out of range"),
+        2u);
 }
 
 TEST_F(Lifecycle, InactiveObjectsAwakeWhenFirstActivated) {
@@ -97,7 +98,7 @@ TEST_F(Lifecycle, EnabledFlagDrivesOnEnableOnDisableAndDelaysStart) {
     Recorder* other = Add(GameObject::Create("other"), "o");
     calls.clear();
     r->enabled = other->enabled;  // copies the value
-    r->enabled = true;  // setting the same value again does nothing
+    r->enabled = true;            // setting the same value again does nothing
     EXPECT_EQ(calls, (Strings{"a.OnEnable"}));
     driver.RunFrame();
     EXPECT_EQ(coretest::Only(calls, "a.Start"), (Strings{"a.Start"}));

@@ -211,15 +211,16 @@ TEST_F(Loader, EachKindOfErrorIsOneMessageWithFileAndPointer) {
     };
     const Case cases[] = {
         {R"({"objects": [{"name": 5}]})", "/objects/0/name: expected a name (a string)"},
-        {R"({"objects": [{"nme": "A"}]})",
-         "/objects/0/nme: unknown key 'nme' (name, tag, layer, active, position, rotation, scale, rect, components, children, "
-         "template, overrides, hook, args)"},
+        {R"({"objects": [{"nme": "A"}]})", "/objects/0/nme: unknown key 'nme' (name, tag, layer, active, position, "
+                                           "rotation, scale, rect, components, children, "
+                                           "template, overrides, hook, args)"},
         {R"({"objects": [{"layer": 40}]})", "/objects/0/layer: expected a layer 0..31"},
         {R"({"objects": [{"position": [1, 2]}]})", "/objects/0/position: expected [x, y, z]"},
         {R"({"objects": [{"rect": {"anchor": "middle"}}]})",
          "/objects/0/rect/anchor: expected one of top-left, top, top-right, left, center, right, bottom-left, bottom, "
          "bottom-right, stretch"},
-        {R"({"objects": [{"components": [{"class": "Radio"}]}]})", "/objects/0/components/0/class: unknown class 'Radio'"},
+        {R"({"objects": [{"components": [{"class": "Radio"}]}]})",
+         "/objects/0/components/0/class: unknown class 'Radio'"},
         {R"({"objects": [{"components": [{"class": "Gauge", "fields": {"sped": 1}}]}]})",
          "/objects/0/components/0/fields/sped: unknown field 'sped' of Gauge"},
         {R"({"objects": [{"components": [{"class": "Gauge", "fields": {"speed": "fast"}}]}]})",
@@ -233,14 +234,16 @@ TEST_F(Loader, EachKindOfErrorIsOneMessageWithFileAndPointer) {
          "/objects/0/overrides/Gauge.nope: unknown field 'nope' of Gauge"},
         {R"({"objects": [{"template": "UI/Dial", "overrides": {"Hand/Gauge.label": "x"}}]})",
          "/objects/0/overrides/Hand~1Gauge.label: no child 'Hand' under 'Dial'"},
-        {R"({"objects": [{"template": "UI/Loop"}]})", "UI/Loop.template.json: /root/template: template 'UI/Loop' contains itself"},
+        {R"({"objects": [{"template": "UI/Loop"}]})",
+         "UI/Loop.template.json: /root/template: template 'UI/Loop' contains itself"},
         {R"({"objects": [{"hook": "test.none"}]})", "/objects/0/hook: unknown hook 'test.none'"},
         {R"({"objects": [{"hook": "test.fails"}]})", "/objects/0/hook: hook 'test.fails' failed: no terrain"},
         {R"({"objects": {}})", "/objects: expected a list of objects"},
         {R"({"objects": [], "extra": 1})", "/extra: unknown key 'extra' (scene, objects)"},
         {R"([1, 2])", "/: expected a scene {\"scene\": …, \"objects\": […]}"},
-        {R"({"objects": [)", "/: not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 14: "
-                             "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        {R"({"objects": [)",
+         "/: not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 14: "
+         "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -277,7 +280,8 @@ TEST_F(Loader, LimitsStopRunawayFiles) {
     SceneLoader::limits().maxFileBytes = 64;
     Write("Scenes/Big.scene.json", std::string(R"({"objects": [)") + std::string(100, ' ') + "]}");
     r = SceneLoader::LoadScene("Scenes/Big.scene.json");
-    EXPECT_EQ(r.errors, std::vector<std::string>{"Scenes/Big.scene.json: /: the file is larger than the limit of 64 bytes"});
+    EXPECT_EQ(r.errors,
+              std::vector<std::string>{"Scenes/Big.scene.json: /: the file is larger than the limit of 64 bytes"});
     SceneLoader::limits() = saved;
     r = SceneLoader::LoadScene("../outside.scene.json");
     EXPECT_EQ(r.errors, std::vector<std::string>{"../outside.scene.json: /: no such file under the content directory"});

@@ -140,9 +140,8 @@ TEST_F(Scenes, SystemsHearTheUnloadBetweenScenes) {
     struct Listener : EngineSystem {
         std::vector<std::string>* calls;
         void OnSceneUnloaded() override {
-            calls->push_back("unloaded, a object " +
-                             std::string(GameObject::Find("a object") ? "present" : "gone") + ", b object " +
-                             (GameObject::Find("b object") ? "present" : "gone"));
+            calls->push_back("unloaded, a object " + std::string(GameObject::Find("a object") ? "present" : "gone") +
+                             ", b object " + (GameObject::Find("b object") ? "present" : "gone"));
         }
     } listener;
     listener.calls = &calls;

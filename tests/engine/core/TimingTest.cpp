@@ -106,7 +106,7 @@ TEST(TimeScale, FixedStepsAndInvokesAreAHundredTimesRarerAtScale001) {
 
 TEST_F(Timing, InvokesRunInScaledTimeWhileRealTimeCoroutinesDoNot) {
     Time::SetTimeScale(0.01f);
-    clock->Invoke("Pong", 1.0f);                 // 1 s of game time = 100 s real
+    clock->Invoke("Pong", 1.0f);                   // 1 s of game time = 100 s real
     clock->StartCoroutine(clock->WaitReal(1.0f));  // 1 s real
     clock->StartCoroutine(clock->WaitScaled(0.01f));
     driver.RunFrames(59);

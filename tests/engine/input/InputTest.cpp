@@ -116,8 +116,8 @@ TEST_F(Inputs, ButtonsMapToTheirKeys) {
         KeyCode key;
         const char* button;
     } rows[] = {
-        {KeyCode::Space, "Jump"},         {KeyCode::LeftControl, "Fire1"}, {KeyCode::Mouse0, "Fire1"},
-        {KeyCode::LeftAlt, "Fire2"},      {KeyCode::Mouse1, "Fire2"},      {KeyCode::LeftShift, "Fire3"},
+        {KeyCode::Space, "Jump"},           {KeyCode::LeftControl, "Fire1"}, {KeyCode::Mouse0, "Fire1"},
+        {KeyCode::LeftAlt, "Fire2"},        {KeyCode::Mouse1, "Fire2"},      {KeyCode::LeftShift, "Fire3"},
         {KeyCode::JoystickButton0, "Jump"},
     };
     for (const Row& r : rows) {

@@ -45,8 +45,8 @@ TEST(ScriptedInput, KeysPadTiltAndTouchesFollowTheClock) {
     ASSERT_EQ(r->gas.size(), 9u);
     EXPECT_EQ(r->gas, (std::vector<bool>{false, false, true, true, false, false, false, false, false}));
     EXPECT_EQ(r->spaceDowns, (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(r->steer[4], 1.0f);  // t = 0.5: the stick
-    EXPECT_EQ(r->steer[7], 0.0f);  // released at 0.7
+    EXPECT_EQ(r->steer[4], 1.0f);          // t = 0.5: the stick
+    EXPECT_EQ(r->steer[7], 0.0f);          // released at 0.7
     EXPECT_NEAR(r->tilt[7], 0.3f, 1e-6f);  // the sensor from 0.75
     EXPECT_EQ(r->tilt[6], 0.0f);
     ASSERT_EQ(r->pointer.size(), 3u);

@@ -55,8 +55,8 @@ TEST(MathConventions, EulerAppliesZThenXThenY) {
 }
 
 TEST(MathConventions, EulerAnglesRoundTripIn0To360) {
-    const Vector3 cases[] = {{0, 0, 0},   {10, 20, 30},  {-10, -20, -30}, {80, 270, 5},
-                             {45, 135, 350}, {0, 359, 0}, {89.5f, 10, 20}};
+    const Vector3 cases[] = {{0, 0, 0},      {10, 20, 30}, {-10, -20, -30}, {80, 270, 5},
+                             {45, 135, 350}, {0, 359, 0},  {89.5f, 10, 20}};
     for (const Vector3& e : cases) {
         SCOPED_TRACE(testing::Message() << e.x << "," << e.y << "," << e.z);
         Vector3 back = Quaternion::Euler(e).eulerAngles();

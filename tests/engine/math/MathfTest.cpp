@@ -8,8 +8,8 @@ TEST(Mathf, RepeatWrapsIntoZeroToLength) {
     struct Row {
         float t, length, expected;
     } rows[] = {
-        {0.0f, 3.0f, 0.0f}, {2.5f, 3.0f, 2.5f}, {3.0f, 3.0f, 0.0f},   // the length itself wraps to 0
-        {7.0f, 3.0f, 1.0f}, {-1.0f, 3.0f, 2.0f},                      // negative t wraps from the top
+        {0.0f, 3.0f, 0.0f},  {2.5f, 3.0f, 2.5f},      {3.0f, 3.0f, 0.0f},  // the length itself wraps to 0
+        {7.0f, 3.0f, 1.0f},  {-1.0f, 3.0f, 2.0f},                          // negative t wraps from the top
         {-3.0f, 3.0f, 0.0f}, {370.0f, 360.0f, 10.0f}, {-10.0f, 360.0f, 350.0f},
     };
     for (const Row& r : rows) EXPECT_NEAR(Mathf::Repeat(r.t, r.length), r.expected, 1e-5f) << r.t;
@@ -19,8 +19,8 @@ TEST(Mathf, PingPongGoesUpAndBack) {
     struct Row {
         float t, length, expected;
     } rows[] = {
-        {0.0f, 2.0f, 0.0f}, {1.0f, 2.0f, 1.0f}, {2.0f, 2.0f, 2.0f},   // rising to the top
-        {3.0f, 2.0f, 1.0f}, {4.0f, 2.0f, 0.0f}, {5.0f, 2.0f, 1.0f},   // back down, then up again
+        {0.0f, 2.0f, 0.0f},  {1.0f, 2.0f, 1.0f}, {2.0f, 2.0f, 2.0f},  // rising to the top
+        {3.0f, 2.0f, 1.0f},  {4.0f, 2.0f, 0.0f}, {5.0f, 2.0f, 1.0f},  // back down, then up again
         {-1.0f, 2.0f, 1.0f},                                          // symmetric for negative t
     };
     for (const Row& r : rows) EXPECT_NEAR(Mathf::PingPong(r.t, r.length), r.expected, 1e-5f) << r.t;

@@ -18,8 +18,8 @@ TEST(Network, OverridesApplyInOrderScriptThenOfflineThenSetting) {
         {Network::Mode::Auto, false, std::nullopt, std::nullopt},
         {Network::Mode::On, false, std::nullopt, true},
         {Network::Mode::Off, false, std::nullopt, false},
-        {Network::Mode::On, true, std::nullopt, false},   // --offline beats the setting
-        {Network::Mode::Off, true, true, true},           // the script beats both
+        {Network::Mode::On, true, std::nullopt, false},  // --offline beats the setting
+        {Network::Mode::Off, true, true, true},          // the script beats both
         {Network::Mode::On, false, false, false},
     };
     for (const Row& r : rows) {

@@ -79,8 +79,8 @@ TEST(OpenURL, PassesTheLinkAsOneArgumentWhateverItHolds) {
 TEST(OpenURL, RefusesEveryOtherKindOfLink) {
     FakeXdgOpen xdg;
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "JavaScript:alert(1)", "http://example.com",
-                            "market://search?q=cars", "market://details?id=a;b", "market://details?id=",
-                            "-https://example.com", "https://", ""}) {
+                            "market://search?q=cars", "market://details?id=a;b",
+                            "market://details?id=", "-https://example.com", "https://", ""}) {
         EXPECT_FALSE(engine::DesktopLinkFor(url).has_value()) << url;
         EXPECT_FALSE(engine::OpenURL(url)) << url;
     }

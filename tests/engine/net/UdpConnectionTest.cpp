@@ -21,8 +21,7 @@ extern char** environ;
 namespace engine {
 namespace {
 
-int FreePort()
-{
+int FreePort() {
     asio::io_context io;
     asio::ip::udp::socket s(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0));
     return s.local_endpoint().port();
@@ -31,16 +30,14 @@ int FreePort()
 // A socat process, ended (by its own pid) when the test ends.
 struct Socat {
     pid_t pid = -1;
-    explicit Socat(std::vector<std::string> args)
-    {
+    explicit Socat(std::vector<std::string> args) {
         args.insert(args.begin(), "socat");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawnp(&pid, "socat", nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
     }
-    ~Socat()
-    {
+    ~Socat() {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
@@ -49,16 +46,14 @@ struct Socat {
 };
 
 // Sends one datagram with socat and waits for it to exit.
-void SocatSend(const std::string& text, int port)
-{
+void SocatSend(const std::string& text, int port) {
     const std::string cmd = "printf '%s' '" + text + "' | socat -u - UDP-SENDTO:127.0.0.1:" + std::to_string(port);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 // Waits (bounded, not timed) until `cond` holds.
 template <typename F>
-bool Eventually(F cond)
-{
+bool Eventually(F cond) {
     for (int i = 0; i < 2000; ++i) {
         if (cond()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -66,8 +61,7 @@ bool Eventually(F cond)
     return cond();
 }
 
-TEST(UdpConnection, FirstDatagramSetsTheDestinationAndRepliesGoToTheListenPort)
-{
+TEST(UdpConnection, FirstDatagramSetsTheDestinationAndRepliesGoToTheListenPort) {
     UdpConnection c;
     EXPECT_EQ(c.localDescription(), "none");
     const int port = FreePort();
@@ -96,8 +90,7 @@ TEST(UdpConnection, FirstDatagramSetsTheDestinationAndRepliesGoToTheListenPort)
     EXPECT_EQ(c.lastBytesSent(), 0);
 }
 
-TEST(UdpConnection, ShortBufferTakesOnlyItsLengthAndDropsTheRest)
-{
+TEST(UdpConnection, ShortBufferTakesOnlyItsLengthAndDropsTheRest) {
     UdpConnection c;
     const int port = FreePort();
     c.StartConnection(port);
@@ -116,8 +109,7 @@ TEST(UdpConnection, ShortBufferTakesOnlyItsLengthAndDropsTheRest)
 
 // socat streams a file to this link as 64-byte datagrams while the link sends to a socat sink;
 // every datagram read must be one whole record of the file.
-TEST(UdpConnection, DatagramsReadWhileSendingAreNeverTorn)
-{
+TEST(UdpConnection, DatagramsReadWhileSendingAreNeverTorn) {
     constexpr int kRecords = 20000;
     constexpr std::size_t kRecord = 64;
     const std::string file = ::testing::TempDir() + "udp_records.bin";

@@ -90,16 +90,16 @@ TEST_F(Web, MisbehavingServersFailClosedWithinTheirLimits) {
         R expected;
     };
     const Row rows[] = {
-        {"drip", nullptr, R::ConnectionError},              // one byte a second: the total timeout
-        {"forever", nullptr, R::DataProcessingError},       // endless body: the byte cap
-        {"big", nullptr, R::DataProcessingError},           // 100 MB announced: refused at once
+        {"drip", nullptr, R::ConnectionError},         // one byte a second: the total timeout
+        {"forever", nullptr, R::DataProcessingError},  // endless body: the byte cap
+        {"big", nullptr, R::DataProcessingError},      // 100 MB announced: refused at once
         {"big-unannounced", nullptr, R::DataProcessingError},
         {"huge-headers", nullptr, R::DataProcessingError},  // endless headers: the header cap
         {"redirect-file", nullptr, R::ConnectionError},     // https only, redirects too
         {"redirect-http", nullptr, R::ConnectionError},
-        {"redirect-loop", nullptr, R::ConnectionError},     // the redirect limit
-        {"ok", &certs.otherCa, R::ConnectionError},         // a certificate of a CA nobody trusts
-        {"ok", &certs.wrongName, R::ConnectionError},       // a certificate for another host
+        {"redirect-loop", nullptr, R::ConnectionError},  // the redirect limit
+        {"ok", &certs.otherCa, R::ConnectionError},      // a certificate of a CA nobody trusts
+        {"ok", &certs.wrongName, R::ConnectionError},    // a certificate for another host
     };
     for (const Row& r : rows) {
         rbtest::HttpsTestServer server(r.mode, root, r.certs);

@@ -31,7 +31,7 @@ TEST_F(RaycastTest, MasksLayerTwoAndTriggers) {
         {Physics::AllLayers, Mathf::Infinity, "Hidden"},             // asked for: layer 2 is hit
         {1 << 0, Mathf::Infinity, "Back"},                           // only layer 0
         {1 << 5, Mathf::Infinity, "Layer5"},
-        {Physics::DefaultRaycastLayers, 5.0f, nullptr},              // Layer5's face at 5.5 is beyond reach
+        {Physics::DefaultRaycastLayers, 5.0f, nullptr},  // Layer5's face at 5.5 is beyond reach
         {0, Mathf::Infinity, nullptr},
     };
     for (const Case& c : cases) {

@@ -85,7 +85,7 @@ TEST_F(RigidbodyTest, LowCentreOfMassRightsATiltedBox) {
         Steps(1);
         return tilt;
     };
-    EXPECT_LT(run(true), 2.0f);   // ballast at the base: stands up again
+    EXPECT_LT(run(true), 2.0f);    // ballast at the base: stands up again
     EXPECT_GT(run(false), 60.0f);  // centred mass: a tall thin box at 30° falls over
 }
 
@@ -148,7 +148,7 @@ TEST_F(RigidbodyTest, KinematicPlatformCarriesWhatStandsOnIt) {
     Rigidbody* platform = CreateBox({0.0f, 0.0f, 0.0f}, {6.0f, 0.2f, 6.0f}, 1.0f, "Platform");
     platform->isKinematic = true;
     Rigidbody* crate = CreateBox({0.0f, 0.6f, 0.0f}, Vector3::one(), 10.0f, "Crate");
-    Simulate(1.0f);  // settles on the platform
+    Simulate(1.0f);                   // settles on the platform
     for (int i = 1; i <= 100; ++i) {  // 1 m/s along x for 2 s
         platform->MovePosition({0.02f * static_cast<float>(i), 0.0f, 0.0f});
         Steps(1);
@@ -203,9 +203,9 @@ TEST_F(RigidbodyTest, InterpolationShowsPosesBetweenSteps) {
         Steps(1);
         const float shown = rb->transform().position().x;
         const float physics = rb->position().x;
-        EXPECT_GE(shown, last);                           // never jumps back
-        EXPECT_LE(shown, physics + 1e-5f);                // at most the latest step's pose
-        EXPECT_GE(shown, physics - 6.0f * kDt - 1e-5f);   // at most one step behind
+        EXPECT_GE(shown, last);                          // never jumps back
+        EXPECT_LE(shown, physics + 1e-5f);               // at most the latest step's pose
+        EXPECT_GE(shown, physics - 6.0f * kDt - 1e-5f);  // at most one step behind
         if (shown < physics - 1e-4f) ++between;
         last = shown;
     }
@@ -231,7 +231,9 @@ TEST_F(RigidbodyTest, NonFiniteInputsAreRefusedAndRunawayBodiesRecover) {
     rb->MovePosition({nan, nan, nan});
     Steps(1);
     EXPECT_EQ(rb->transform().position(), Vector3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(log.Count(LogLevel::Error, "Rigidbody \"Box\": AddForce was given a value that is not a finite number; ignored"), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "Rigidbody \"Box\": AddForce was given a value that is not a finite number; ignored"),
+              1u);
 
     // Finite but absurd: the step overflows; the body comes back to its last pose, at rest.
     rb->SetVelocity({3e38f, 0.0f, 0.0f});

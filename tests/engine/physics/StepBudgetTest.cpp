@@ -43,8 +43,7 @@ protected:
     std::int64_t Drive(int steps) {
         std::int64_t allocations = 0;
         for (int i = 0; i < steps; ++i) {
-            car_.body->AddForceAtPosition(car_.body->transform().forward() * 1500.0f,
-                                          car_.body->worldCenterOfMass());
+            car_.body->AddForceAtPosition(car_.body->transform().forward() * 1500.0f, car_.body->worldCenterOfMass());
             const std::int64_t before = rbtest::ThreadAllocations();
             world_.Step(kDt);
             allocations += rbtest::ThreadAllocations() - before;

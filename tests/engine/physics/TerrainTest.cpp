@@ -67,8 +67,8 @@ TEST_F(TerrainTest, BodiesRestOnHeightFieldAndMesh) {
 TEST_F(TerrainTest, BadShapesAreRefusedOrMadeConvex) {
     LogCapture log;
     auto* hf = GameObject::Create("Bad")->AddComponent<HeightFieldCollider>();
-    EXPECT_FALSE(hf->SetHeights(3, 3, 1.0f, 1.0f, {0, 0, 0}));           // too few heights
-    EXPECT_FALSE(hf->SetHeights(2, 2, 0.0f, 1.0f, {0, 0, 0, 0}));        // no spacing
+    EXPECT_FALSE(hf->SetHeights(3, 3, 1.0f, 1.0f, {0, 0, 0}));     // too few heights
+    EXPECT_FALSE(hf->SetHeights(2, 2, 0.0f, 1.0f, {0, 0, 0, 0}));  // no spacing
     EXPECT_FALSE(hf->SetHeights(2, 2, 1.0f, 1.0f, {0, 0, std::nanf(""), 0}));
     EXPECT_EQ(hf->countX(), 0);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "the number of heights is not countX x countZ"));
@@ -98,15 +98,18 @@ TEST_F(TerrainTest, EveryShapeRestsOnItsLowestPoint) {
         float restHeight;  // of the object's origin
         std::function<void(GameObject&)> build;
     };
-    const std::vector<Vector3> cube{{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f},
-                                    {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {0.5f, 0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f}};
+    const std::vector<Vector3> cube{{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},
+                                    {-0.5f, 0.5f, -0.5f},  {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f},
+                                    {0.5f, 0.5f, 0.5f},    {-0.5f, 0.5f, 0.5f}};
     std::vector<Case> cases = {
         {"box 1 m", 0.5f, [](GameObject& g) { g.AddComponent<BoxCollider>(); }},
-        {"box, object scaled 2", 1.0f, [](GameObject& g) {
+        {"box, object scaled 2", 1.0f,
+         [](GameObject& g) {
              g.transform().SetLocalScale({2.0f, 2.0f, 2.0f});
              g.AddComponent<BoxCollider>();
          }},
-        {"box with centre offset", 0.3f, [](GameObject& g) {
+        {"box with centre offset", 0.3f,
+         [](GameObject& g) {
              auto* b = g.AddComponent<BoxCollider>();
              b->size = {1.0f, 0.4f, 1.0f};
              b->center = {0.0f, -0.1f, 0.0f};
@@ -114,7 +117,8 @@ TEST_F(TerrainTest, EveryShapeRestsOnItsLowestPoint) {
         {"sphere r 0.4", 0.4f, [](GameObject& g) { g.AddComponent<SphereCollider>()->radius = 0.4f; }},
         {"capsule upright", 1.0f, [](GameObject& g) { g.AddComponent<CapsuleCollider>(); }},  // height 2
         {"capsule along x", 0.5f, [](GameObject& g) { g.AddComponent<CapsuleCollider>()->direction = 0; }},
-        {"convex hull of a cube", 0.51f, [&](GameObject& g) {  // the hull keeps a 1 cm margin
+        {"convex hull of a cube", 0.51f,
+         [&](GameObject& g) {  // the hull keeps a 1 cm margin
              auto* m = g.AddComponent<MeshCollider>();
              m->convex = true;
              m->SetMesh(cube, {});

@@ -42,7 +42,10 @@ TEST(HeadlessDriver, RunSecondsCountsGameTimeAtAnyFrameLength) {
         double seconds;
         std::int64_t frames;
     } rows[] = {
-        {1.0 / 60.0, 10.0, 600}, {0.02, 1.0, 50}, {0.5, 1.0, 3} /* capped at 1/3 s */, {0.001, 0.25, 250},
+        {1.0 / 60.0, 10.0, 600},
+        {0.02, 1.0, 50},
+        {0.5, 1.0, 3} /* capped at 1/3 s */,
+        {0.001, 0.25, 250},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.frameTime);

@@ -64,7 +64,7 @@ struct GlWindow {
 bool GlRequired() { return std::getenv("RB_REQUIRE_GL") != nullptr; }
 
 class GlRendererFixture : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         gl_ = std::make_unique<GlWindow>(false);
         if (!gl_->ok()) {
@@ -110,7 +110,8 @@ class GlRendererFixture : public ::testing::Test {
     }
     Light* Sun(const Vector3& direction, float intensity = 1.0f) {
         GameObject* go = GameObject::Create("Sun");
-        go->transform().SetRotation(Quaternion::LookRotation(direction, std::abs(direction.y) > 0.99f ? Vector3::forward() : Vector3::up()));
+        go->transform().SetRotation(
+            Quaternion::LookRotation(direction, std::abs(direction.y) > 0.99f ? Vector3::forward() : Vector3::up()));
         auto* l = go->AddComponent<Light>();
         l->intensity = intensity;
         return l;

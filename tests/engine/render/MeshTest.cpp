@@ -43,10 +43,17 @@ float FrontFacingAgreement(const Mesh& m) {
 TEST(MeshBuilder, EveryShapeIsValidFacesOutwardAndHasItsSize) {
     const BuilderCase cases[] = {
         // name, builder, size of the bounds, sub-meshes
-        {"box", [] { return MeshBuilder::Box({2, 3, 4}); }, {2, 3, 4}, 1},
+        {"box",
+         [] {
+             return MeshBuilder::Box({2, 3, 4});
+         },
+         {2, 3, 4},
+         1},
         {"plane", [] { return MeshBuilder::Plane(10, 6, 4, 3); }, {10, 0, 6}, 1},
-        {"terrain", [] { return MeshBuilder::Terrain(8, 8, 8, 8, [](float x, float z) { return 0.1f * x * z; }); },
-         {8, 3.2f, 8}, 1},
+        {"terrain",
+         [] { return MeshBuilder::Terrain(8, 8, 8, 8, [](float x, float z) { return 0.1f * x * z; }); },
+         {8, 3.2f, 8},
+         1},
         {"cylinder (tread + caps)", [] { return MeshBuilder::Cylinder(0.5f, 0.3f, 16); }, {0.3f, 1.0f, 1.0f}, 2},
         {"cone", [] { return MeshBuilder::Cone(0.5f, 2.0f, 12); }, {1.0f, 1.0f, 2.0f}, 1},
         {"sphere", [] { return MeshBuilder::Sphere(1.5f, 16, 8); }, {3, 3, 3}, 1},

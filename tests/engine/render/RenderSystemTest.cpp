@@ -24,7 +24,7 @@ using namespace engine;
 namespace {
 
 class RenderFixture : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         RenderSettings::Reset();
         engine_.AddSystem(render_, 0);
@@ -62,9 +62,9 @@ class RenderFixture : public ::testing::Test {
 TEST_F(RenderFixture, OnlyWhatTheCameraSeesIsDrawnButNearbyCastersStillCastShadows) {
     Sun(1.0f);
     Box("ahead", {0, 0, 10});
-    Box("behind", {0, 0, -10});        // out of view, within the shadow distance
-    Box("far behind", {0, 0, -500});   // out of view and out of shadow reach
-    Box("far left", {-200, 0, 10});    // outside the side planes
+    Box("behind", {0, 0, -10});       // out of view, within the shadow distance
+    Box("far behind", {0, 0, -500});  // out of view and out of shadow reach
+    Box("far left", {-200, 0, 10});   // outside the side planes
     const RenderFrame f = render_.BuildFrame(*camera_);
     ASSERT_EQ(f.opaque.size(), 1u);
     EXPECT_EQ(f.shadowCasters.size(), 2u);  // "ahead" and "behind"
@@ -258,7 +258,8 @@ TEST_F(RenderFixture, ParticlesAreDeterministicCappedAndDie) {
     }
     ASSERT_EQ(a->particleCount(), 20);
     for (int i = 0; i < a->particleCount(); ++i)
-        EXPECT_EQ(a->particles()[static_cast<std::size_t>(i)].position, b->particles()[static_cast<std::size_t>(i)].position);
+        EXPECT_EQ(a->particles()[static_cast<std::size_t>(i)].position,
+                  b->particles()[static_cast<std::size_t>(i)].position);
     for (int i = 0; i < 100; ++i) a->Simulate(0.01f);
     EXPECT_EQ(a->particleCount(), 50);  // capped
     a->Stop();

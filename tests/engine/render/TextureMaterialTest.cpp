@@ -65,8 +65,8 @@ TEST(Texture, BadPicturesLoadAsNullWithAnError) {
     EXPECT_EQ(Texture::LoadFromMemory(nullptr, 0, "empty"), nullptr);
     EXPECT_EQ(Texture::LoadFromFile("/nonexistent/picture.png"), nullptr);
     // A PNG header that claims 60000 x 60000 pixels is refused before decoding.
-    const std::uint8_t huge[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                 0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    const std::uint8_t huge[] = {0x89, 'P',  'N',  'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                 0,    0xEA, 0x60, 0,   0,    0xEA, 0x60, 8,    6, 0, 0, 0,  0,   0,   0,   0};
     EXPECT_EQ(Texture::LoadFromMemory(huge, sizeof huge, "huge"), nullptr);
     EXPECT_GE(log.CountAt(LogLevel::Error), 4);
 }
@@ -92,7 +92,8 @@ TEST(Texture, OnlyWholePngDataIsDecoded) {
     };
     for (const auto& [what, bytes] : cases) {
         LogCapture log;
-        EXPECT_EQ(Texture::LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), what), nullptr)
+        EXPECT_EQ(Texture::LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), what),
+                  nullptr)
             << what;
         EXPECT_EQ(log.CountAt(LogLevel::Error), 1) << what;
     }
@@ -197,7 +198,8 @@ f 1/1/1 3/3/1 4/4/1
     for (const Vector3& n : m->normals) EXPECT_EQ(n, Vector3(0, 0, -1));
     for (int s = 0; s < 2; ++s) {
         const auto& t = m->GetTriangles(s);
-        const Vector3 face = Vector3::Cross(m->vertices[t[1]] - m->vertices[t[0]], m->vertices[t[2]] - m->vertices[t[0]]);
+        const Vector3 face =
+            Vector3::Cross(m->vertices[t[1]] - m->vertices[t[0]], m->vertices[t[2]] - m->vertices[t[0]]);
         EXPECT_LT(face.z, 0.0f) << "sub-mesh " << s << " is wound against its normal";
     }
 

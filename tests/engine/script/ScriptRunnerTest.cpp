@@ -118,7 +118,8 @@ TEST_F(ScriptRunnerTest, LogChecksSeeOnlyLinesSinceThePreviousCheck) {
 TEST_F(ScriptRunnerTest, CallsConvertTheirArgumentOrSayWhatTheOperationTakes) {
     auto& r = Run("call KeyProbe CountBy 3\ncall Probe CountBy 2.5\n");
     EXPECT_EQ(probe->counted, 3);
-    EXPECT_EQ(r.failure(), "t.rbs:2: expected to call Probe CountBy 2.5, got KeyProbe.CountBy takes a whole number, not '2.5'");
+    EXPECT_EQ(r.failure(),
+              "t.rbs:2: expected to call Probe CountBy 2.5, got KeyProbe.CountBy takes a whole number, not '2.5'");
 }
 
 TEST_F(ScriptRunnerTest, UntilWaitsForItsConditionOrFailsAfterItsTimeout) {
@@ -129,7 +130,8 @@ TEST_F(ScriptRunnerTest, UntilWaitsForItsConditionOrFailsAfterItsTimeout) {
 }
 
 TEST_F(ScriptRunnerTest, ARecordingReadsBackTheSameInputFrameByFrame) {
-    const auto path = std::filesystem::temp_directory_path() / ("rb_recording_" + std::to_string(::getpid()) + ".jsonl");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("rb_recording_" + std::to_string(::getpid()) + ".jsonl");
     std::vector<engine::InputState::Pending> seen;
     {
         engine::RecordingHeader h;

@@ -19,13 +19,13 @@ TEST(ScriptWords, SplitLikeAShell) {
     };
     const Case cases[] = {
         {"click  Canvas/Play\t", {"click", "Canvas/Play"}},
-        {"expect text A \"金币 12\"", {"expect", "text", "A", "金币 12"}},                    // quotes hold spaces, CJK text
-        {"expect shown \"say \\\"hi\\\" \\\\\"", {"expect", "shown", "say \"hi\" \\"}},      // escapes in double quotes
-        {"expect shown 'a \"b\" \\n'", {"expect", "shown", "a \"b\" \\n"}},                  // single quotes are literal
+        {"expect text A \"金币 12\"", {"expect", "text", "A", "金币 12"}},               // quotes hold spaces, CJK text
+        {"expect shown \"say \\\"hi\\\" \\\\\"", {"expect", "shown", "say \"hi\" \\"}},  // escapes in double quotes
+        {"expect shown 'a \"b\" \\n'", {"expect", "shown", "a \"b\" \\n"}},              // single quotes are literal
         {"key tap Space # a comment", {"key", "tap", "Space"}},
-        {"expect shown a#b", {"expect", "shown", "a#b"}},                                   // '#' inside a word stays
-        {"expect shown \"\"", {"expect", "shown", ""}},                                      // an empty word
-        {"expect shown pre\"fix x\"post", {"expect", "shown", "prefix xpost"}},             // quotes join a word
+        {"expect shown a#b", {"expect", "shown", "a#b"}},                        // '#' inside a word stays
+        {"expect shown \"\"", {"expect", "shown", ""}},                          // an empty word
+        {"expect shown pre\"fix x\"post", {"expect", "shown", "prefix xpost"}},  // quotes join a word
         {"   # only a comment", {}},
     };
     for (const Case& c : cases) {
@@ -127,11 +127,11 @@ TEST_F(ScriptCheck, UntilTakesATimeoutOnlyAfterTheWholeCondition) {
         std::size_t conditionArgs;
     };
     const Case cases[] = {
-        {"until pref coin 5", Script::kDefaultTimeout, 2},           // 5 is the value
-        {"until pref coin 5 10", 10.0, 2},                            // then the timeout
-        {"until position P x 1 0.1", Script::kDefaultTimeout, 4},     // 0.1 is the tolerance
+        {"until pref coin 5", Script::kDefaultTimeout, 2},         // 5 is the value
+        {"until pref coin 5 10", 10.0, 2},                         // then the timeout
+        {"until position P x 1 0.1", Script::kDefaultTimeout, 4},  // 0.1 is the tolerance
         {"until position P x 1 0.1 3", 3.0, 4},
-        {"until field G.gameState 3 10", 10.0, 2},                    // 3 is no comparison
+        {"until field G.gameState 3 10", 10.0, 2},  // 3 is no comparison
         {"until field G.speed > 3 10", 10.0, 3},
     };
     for (const Case& c : cases) {
@@ -218,18 +218,18 @@ TEST(ScriptFieldCompare, NumbersFlagsEnumerationsAndTexts) {
         bool holds;
     };
     const Case cases[] = {
-        {"0.5", "=", "0.50004", true},      // numbers within 1e-4 (relative above 1)
+        {"0.5", "=", "0.50004", true},  // numbers within 1e-4 (relative above 1)
         {"0.5", "=", "0.5002", false},
         {"1000", "=", "1000.05", true},
-        {"3", ">", "3", false},              // strict comparisons are strict
+        {"3", ">", "3", false},  // strict comparisons are strict
         {"3", ">=", "3", true},
         {"2.9999", "<", "3", true},
-        {"true", "=", "1", true},            // flags as true/false or 1/0
+        {"true", "=", "1", true},  // flags as true/false or 1/0
         {"false", "=", "true", false},
         {"false", "<", "1", true},
         {"Audio/click", "=", "Audio/click", true},  // resource paths and other texts exactly
         {"Audio/click", "=", "Audio/Click", false},
-        {"abc", "<", "abd", false},          // texts do not order
+        {"abc", "<", "abd", false},  // texts do not order
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScriptFields::Compare(c.value, c.op, c.want), c.holds) << c.value << " " << c.op << " " << c.want;

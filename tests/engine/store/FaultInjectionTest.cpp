@@ -23,129 +23,125 @@ using Mode = ProgressStore::CommitMode;
 using Outcome = ProgressDatabase::Outcome;
 
 StoreOptions FaultOptions() {
-  FaultVfs::Register();
-  StoreOptions options;
-  options.vfs = FaultVfs::kName;
-  return options;
+    FaultVfs::Register();
+    StoreOptions options;
+    options.vfs = FaultVfs::kName;
+    return options;
 }
 
 void WriteOriginal(const std::filesystem::path& dir) {
-  auto store = ProgressStore::Open(dir, FaultOptions(), Mode::Inline);
-  store->SetInt("Coin", 100);
-  store->SetInt("Level1", 1);
-  store->SetFloat("Sensitivity", 300.0f);
+    auto store = ProgressStore::Open(dir, FaultOptions(), Mode::Inline);
+    store->SetInt("Coin", 100);
+    store->SetInt("Level1", 1);
+    store->SetFloat("Sensitivity", 300.0f);
 }
 
 // A few frames of play: every kind of change, including a wipe and writes after it.
 void Play(ProgressStore& store) {
-  for (int frame = 1; frame <= 4; ++frame) {
-    store.SetInt("Coin", 100 + frame);
-    store.SetFloat("SteerSpeed", 1.5f * static_cast<float>(frame));
-    if (frame == 2)
-      store.DeleteKey("Level1");
-    if (frame == 3) {
-      store.DeleteAll();
-      store.SetInt("Inited", 1);
+    for (int frame = 1; frame <= 4; ++frame) {
+        store.SetInt("Coin", 100 + frame);
+        store.SetFloat("SteerSpeed", 1.5f * static_cast<float>(frame));
+        if (frame == 2) store.DeleteKey("Level1");
+        if (frame == 3) {
+            store.DeleteAll();
+            store.SetInt("Inited", 1);
+        }
+        store.SetInt("Level" + std::to_string(frame + 1), 1);
+        store.EndFrame();
     }
-    store.SetInt("Level" + std::to_string(frame + 1), 1);
-    store.EndFrame();
-  }
 }
 
 struct Result {
-  bool opened = false; ///< The session had its file (not memory-only).
-  long calls = 0;      ///< File-system calls of the session.
+    bool opened = false;  ///< The session had its file (not memory-only).
+    long calls = 0;       ///< File-system calls of the session.
 };
 
 // Runs a session with the fault armed, then checks the file with the fault gone.
 Result Session(long failAt, bool persistent, FaultVfs::Kind kind, ::testing::AssertionResult& ok) {
-  TempDir dir;
-  WriteOriginal(dir.path());
-  const auto original = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline)->Snapshot();
+    TempDir dir;
+    WriteOriginal(dir.path());
+    const auto original = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline)->Snapshot();
 
-  Result result;
-  ProgressDatabase::Values expected;
-  FaultVfs::Arm(failAt, persistent, kind);
-  {
-    auto store = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
-    Play(*store);
-    result.calls = FaultVfs::Calls();
-    FaultVfs::Disarm(); // writing works again
-    store->EndFrame();  // the next frame retries
-    if (store->CommitFailing())
-      ok = ::testing::AssertionFailure() << "commit still failing after the fault ended";
-    // A store that could not open its file (or, after reported damage, could not start a new
-    // one) plays from memory, as logged; the file then keeps the save of before the session.
-    result.opened = store->IsPersistent();
-    expected = result.opened ? store->Snapshot() : original;
-  }
-  auto reopened = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
-  if (kind == FaultVfs::Kind::Damage) {
-    // Reported damage makes the store move the file aside; the save must come back regardless.
-    if (reopened->OpenOutcome() != Outcome::Opened && reopened->OpenOutcome() != Outcome::RestoredFromBackup)
-      ok = ::testing::AssertionFailure() << "no usable file after the fault";
-  } else if (reopened->OpenOutcome() != Outcome::Opened || !dir.Files("progress.db.corrupt-").empty()) {
-    ok = ::testing::AssertionFailure() << "file damaged";
-  }
-  if (ok && reopened->Snapshot() != expected)
-    ok = ::testing::AssertionFailure() << "values lost";
-  return result;
+    Result result;
+    ProgressDatabase::Values expected;
+    FaultVfs::Arm(failAt, persistent, kind);
+    {
+        auto store = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
+        Play(*store);
+        result.calls = FaultVfs::Calls();
+        FaultVfs::Disarm();  // writing works again
+        store->EndFrame();   // the next frame retries
+        if (store->CommitFailing()) ok = ::testing::AssertionFailure() << "commit still failing after the fault ended";
+        // A store that could not open its file (or, after reported damage, could not start a new
+        // one) plays from memory, as logged; the file then keeps the save of before the session.
+        result.opened = store->IsPersistent();
+        expected = result.opened ? store->Snapshot() : original;
+    }
+    auto reopened = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
+    if (kind == FaultVfs::Kind::Damage) {
+        // Reported damage makes the store move the file aside; the save must come back regardless.
+        if (reopened->OpenOutcome() != Outcome::Opened && reopened->OpenOutcome() != Outcome::RestoredFromBackup)
+            ok = ::testing::AssertionFailure() << "no usable file after the fault";
+    } else if (reopened->OpenOutcome() != Outcome::Opened || !dir.Files("progress.db.corrupt-").empty()) {
+        ok = ::testing::AssertionFailure() << "file damaged";
+    }
+    if (ok && reopened->Snapshot() != expected) ok = ::testing::AssertionFailure() << "values lost";
+    return result;
 }
 
 TEST(FaultInjection, EveryCallFailsInTurnOnceAndFromThenOn) {
-  FaultVfs::SkipSync(true);
-  if (!std::getenv("RB_STORE_TEST_LOG"))
-    engine::Debug::SetLevel("off");
+    FaultVfs::SkipSync(true);
+    if (!std::getenv("RB_STORE_TEST_LOG")) engine::Debug::SetLevel("off");
 
-  ::testing::AssertionResult ok = ::testing::AssertionSuccess();
-  const long calls = Session(0, false, FaultVfs::Kind::IoError, ok).calls;
-  ASSERT_TRUE(ok);
-  ASSERT_GT(calls, 20);
-  int memoryOnly = 0;
-  for (FaultVfs::Kind kind : {FaultVfs::Kind::IoError, FaultVfs::Kind::DiskFull, FaultVfs::Kind::Damage}) {
-    for (bool persistent : {false, true}) {
-      for (long n = 1; n <= calls; ++n) {
-        Result r = Session(n, persistent, kind, ok);
-        ASSERT_TRUE(ok) << "fault at call " << n << (persistent ? " and after" : " once")
-                        << (kind == FaultVfs::Kind::DiskFull ? ", disk full"
-                            : kind == FaultVfs::Kind::Damage ? ", damage reported"
-                                                             : ", I/O error")
-                        << " (" << FaultVfs::FailedOperation() << ")";
-        memoryOnly += !r.opened;
-      }
+    ::testing::AssertionResult ok = ::testing::AssertionSuccess();
+    const long calls = Session(0, false, FaultVfs::Kind::IoError, ok).calls;
+    ASSERT_TRUE(ok);
+    ASSERT_GT(calls, 20);
+    int memoryOnly = 0;
+    for (FaultVfs::Kind kind : {FaultVfs::Kind::IoError, FaultVfs::Kind::DiskFull, FaultVfs::Kind::Damage}) {
+        for (bool persistent : {false, true}) {
+            for (long n = 1; n <= calls; ++n) {
+                Result r = Session(n, persistent, kind, ok);
+                ASSERT_TRUE(ok) << "fault at call " << n << (persistent ? " and after" : " once")
+                                << (kind == FaultVfs::Kind::DiskFull ? ", disk full"
+                                    : kind == FaultVfs::Kind::Damage ? ", damage reported"
+                                                                     : ", I/O error")
+                                << " (" << FaultVfs::FailedOperation() << ")";
+                memoryOnly += !r.opened;
+            }
+        }
     }
-  }
-  engine::Debug::SetLevel("info");
-  FaultVfs::SkipSync(false);
-  std::printf("%ld calls per session; %d sessions had to play from memory\n", calls, memoryOnly);
+    engine::Debug::SetLevel("info");
+    FaultVfs::SkipSync(false);
+    std::printf("%ld calls per session; %d sessions had to play from memory\n", calls, memoryOnly);
 }
 
 // A commit that finds the file damaged: the file is checked again and every value in memory is
 // written to it, so the run's progress is not left to the start-of-run backup.
 TEST(FaultInjection, DamageFoundAtCommitRewritesEverythingFromMemory) {
-  FaultVfs::SkipSync(true);
-  TempDir dir;
-  WriteOriginal(dir.path());
-  LogLines log;
-  {
-    auto store = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
-    store->SetInt("Coin", 555);
-    store->EndFrame();
-    FaultVfs::Arm(1, false, FaultVfs::Kind::Damage);
-    store->SetInt("Oil", 7);
-    store->EndFrame();
-    FaultVfs::Disarm();
-    EXPECT_TRUE(log.Has({"error", "was damaged during play"})) << log.Text();
-    EXPECT_TRUE(store->IsPersistent());
-    EXPECT_FALSE(store->CommitFailing());
-  }
-  auto reopened = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
-  EXPECT_EQ(reopened->OpenOutcome(), Outcome::Opened);
-  EXPECT_EQ(reopened->GetInt("Coin"), 555);
-  EXPECT_EQ(reopened->GetInt("Oil"), 7);
-  EXPECT_EQ(reopened->GetFloat("Sensitivity"), 300.0f);
-  FaultVfs::SkipSync(false);
+    FaultVfs::SkipSync(true);
+    TempDir dir;
+    WriteOriginal(dir.path());
+    LogLines log;
+    {
+        auto store = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
+        store->SetInt("Coin", 555);
+        store->EndFrame();
+        FaultVfs::Arm(1, false, FaultVfs::Kind::Damage);
+        store->SetInt("Oil", 7);
+        store->EndFrame();
+        FaultVfs::Disarm();
+        EXPECT_TRUE(log.Has({"error", "was damaged during play"})) << log.Text();
+        EXPECT_TRUE(store->IsPersistent());
+        EXPECT_FALSE(store->CommitFailing());
+    }
+    auto reopened = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
+    EXPECT_EQ(reopened->OpenOutcome(), Outcome::Opened);
+    EXPECT_EQ(reopened->GetInt("Coin"), 555);
+    EXPECT_EQ(reopened->GetInt("Oil"), 7);
+    EXPECT_EQ(reopened->GetFloat("Sensitivity"), 300.0f);
+    FaultVfs::SkipSync(false);
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

@@ -9,25 +9,25 @@ namespace engine::testing {
 
 class FaultVfs {
 public:
-  enum class Kind {
-    IoError,  ///< The call fails with an I/O error.
-    DiskFull, ///< Writes fail with a full disk, other calls with an I/O error.
-    Damage,   ///< The call reports a damaged file (SQLITE_CORRUPT).
-  };
+    enum class Kind {
+        IoError,   ///< The call fails with an I/O error.
+        DiskFull,  ///< Writes fail with a full disk, other calls with an I/O error.
+        Damage,    ///< The call reports a damaged file (SQLITE_CORRUPT).
+    };
 
-  static constexpr const char* kName = "fault";
+    static constexpr const char* kName = "fault";
 
-  /// Registers the VFS (once per process).
-  static void Register();
-  /// Fail call number `n` (1-based, counted from now), and every later call if `persistent`.
-  static void Arm(long n, bool persistent, Kind kind);
-  /// No more failures; the count restarts.
-  static void Disarm();
-  static long Calls();
-  static long Failures();
-  /// Name of the first call that failed since Arm().
-  static const char* FailedOperation();
-  static void SkipSync(bool skip);
+    /// Registers the VFS (once per process).
+    static void Register();
+    /// Fail call number `n` (1-based, counted from now), and every later call if `persistent`.
+    static void Arm(long n, bool persistent, Kind kind);
+    /// No more failures; the count restarts.
+    static void Disarm();
+    static long Calls();
+    static long Failures();
+    /// Name of the first call that failed since Arm().
+    static const char* FailedOperation();
+    static void SkipSync(bool skip);
 };
 
-} // namespace engine::testing
+}  // namespace engine::testing

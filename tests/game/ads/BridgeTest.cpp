@@ -163,13 +163,12 @@ TEST_F(Bridge, CustomRewardReadsTheQuantityAfterTheLastM) {
         const char* error;  // nullptr: none
     };
     const Row rows[] = {
-        {"num5", 5, nullptr},           // the usual form
-        {"5", 5, nullptr},              // no 'm': the whole text
-        {"mum12", 12, nullptr},         // after the last 'm'
-        {"num", 0, "未添加数量!"},      // nothing after the 'm'
-        {"num0", 0, "数量异常:0"},      // below 1
-        {"num-3", 0, "数量异常:-3"},
-        {"numx", 0, "数量异常:x"},      // not a number
+        {"num5", 5, nullptr},                                    // the usual form
+        {"5", 5, nullptr},                                       // no 'm': the whole text
+        {"mum12", 12, nullptr},                                  // after the last 'm'
+        {"num", 0, "未添加数量!"},                               // nothing after the 'm'
+        {"num0", 0, "数量异常:0"},                               // below 1
+        {"num-3", 0, "数量异常:-3"}, {"numx", 0, "数量异常:x"},  // not a number
     };
     for (const Row& r : rows) {
         got.clear();
@@ -181,8 +180,10 @@ TEST_F(Bridge, CustomRewardReadsTheQuantityAfterTheLastM) {
         } else {
             EXPECT_TRUE(got.empty()) << r.text;
         }
-        if (r.error) EXPECT_EQ(log.Count(LogLevel::Error, r.error), 1u) << r.text;
-        else EXPECT_EQ(log.CountAt(LogLevel::Error), 0u) << r.text;
+        if (r.error)
+            EXPECT_EQ(log.Count(LogLevel::Error, r.error), 1u) << r.text;
+        else
+            EXPECT_EQ(log.CountAt(LogLevel::Error), 0u) << r.text;
     }
 }
 

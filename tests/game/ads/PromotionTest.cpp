@@ -62,7 +62,8 @@ protected:
         std::filesystem::create_directories(root / "reklam");
         std::filesystem::create_directories(root / "ad");
         const char* names[5] = {"reklam.png", "reklam2.png", "reklam3.png", "reklam4.png", "reklam5.png"};
-        for (int i = 0; i < 5; ++i) engine::Texture(600, 400, kColours[i]).SavePng((root / "reklam" / names[i]).string());
+        for (int i = 0; i < 5; ++i)
+            engine::Texture(600, 400, kColours[i]).SavePng((root / "reklam" / names[i]).string());
         std::ofstream(root / "ad/AdMatris.json") << R"({"games": [
             {"gameID": "1", "gameTitle": "One", "imageLink": "/reklam/reklam2.png", "gameLink": "market://details?id=com.one"},
             {"gameID": "2", "gameTitle": "Two", "imageLink": "/reklam/reklam3.png", "gameLink": "https://example.com/two"}],
@@ -159,9 +160,9 @@ TEST_F(Promotion, AtFiveOrWithoutAServerNothingIsFetchedAndEveryRetryGoesStraigh
         int afterwards;  // "AdCounter" after the retries
     };
     const Row rows[] = {
-        {true, true, 5, 6},    // used up: counted once more, never shown
-        {false, true, 0, 0},   // no promotion server set: as without network
-        {true, false, 0, 0},   // no network
+        {true, true, 5, 6},   // used up: counted once more, never shown
+        {false, true, 0, 0},  // no promotion server set: as without network
+        {true, false, 0, 0},  // no network
     };
     for (const Row& r : rows) {
         PromotionServer::SetHost(r.server ? server.HostPort() : "");
@@ -189,9 +190,10 @@ TEST_F(Promotion, AMisbehavingServerShowsNothingAndTheRetryGoesOn) {
         const rbtest::CertificatePair* certs;
     };
     const Row rows[] = {
-        {"drip", &root, nullptr},           {"forever", &root, nullptr},       {"big", &root, nullptr},
-        {"huge-headers", &root, nullptr},   {"redirect-file", &root, nullptr}, {"redirect-http", &root, nullptr},
-        {"ok", &root, &certs.otherCa},      {"ok", &bad, nullptr},  // not a picture
+        {"drip", &root, nullptr},          {"forever", &root, nullptr},
+        {"big", &root, nullptr},           {"huge-headers", &root, nullptr},
+        {"redirect-file", &root, nullptr}, {"redirect-http", &root, nullptr},
+        {"ok", &root, &certs.otherCa},     {"ok", &bad, nullptr},  // not a picture
     };
     for (const Row& r : rows) {
         rbtest::HttpsTestServer server(r.mode, *r.files, r.certs);

@@ -21,8 +21,7 @@ struct CameraWorld {
     engine::GameObject* target = engine::GameObject::Create("Car");
     engine::GameObject* cam = engine::GameObject::Create("Cam");
     // Moves the target by `velocity` (m/s) for `seconds`, heading along `nose`.
-    void Move(const Vector3& velocity, const Vector3& nose, double seconds)
-    {
+    void Move(const Vector3& velocity, const Vector3& nose, double seconds) {
         target->transform().SetForward(nose);
         const auto frames = static_cast<int>(seconds * 60.0);
         for (int i = 0; i < frames; ++i) {
@@ -33,8 +32,7 @@ struct CameraWorld {
     float Heading() const { return engine::Vector3::Heading(cam->transform().forward()); }
 };
 
-TEST(CamSmoothFollow, LooksAlongTheTravelAndSwingsWhenReversing)
-{
+TEST(CamSmoothFollow, LooksAlongTheTravelAndSwingsWhenReversing) {
     CameraWorld w;
     auto* follow = w.cam->AddComponent<CamSmoothFollow>();
     follow->target = &w.target->transform();
@@ -51,8 +49,7 @@ TEST(CamSmoothFollow, LooksAlongTheTravelAndSwingsWhenReversing)
     EXPECT_NEAR(std::fabs(w.Heading()), 180.0f, 5.0f);
 }
 
-TEST(Camera2, KeepsItsWorldOffsetAndTurnsWithTheCar)
-{
+TEST(Camera2, KeepsItsWorldOffsetAndTurnsWithTheCar) {
     CameraWorld w;
     auto* fixed = w.cam->AddComponent<Camera2>();
     fixed->target = &w.target->transform();

@@ -18,9 +18,10 @@ namespace {
 using engine::Vector2;
 using engine::Vector3;
 
-TEST(ClampViewAngle, BringsAnglesIntoTheRangeOrToTheNearerLimit)
-{
-    struct Case { float a, min, max, want; };
+TEST(ClampViewAngle, BringsAnglesIntoTheRangeOrToTheNearerLimit) {
+    struct Case {
+        float a, min, max, want;
+    };
     for (const Case& c : {Case{200, -180, 180, -160}, Case{60, -30, 50, 50}, Case{340, -30, 50, -20},
                           Case{-100, -30, 50, -30}, Case{10, -30, 50, 10}, Case{-190, -180, 180, 170}})
         EXPECT_FLOAT_EQ(ClampViewAngle(c.a, c.min, c.max), c.want) << c.a << " in " << c.min << ".." << c.max;
@@ -33,8 +34,7 @@ struct ViewWorld {
     engine::GameObject* target = engine::GameObject::Create("Target");
     engine::Camera* camera = cam->AddComponent<engine::Camera>();
     Vector2 mouse{}, scroll{};  // per frame (pixels, notches)
-    ViewWorld()
-    {
+    ViewWorld() {
         driver.SetInputScript([this](std::int64_t, engine::InputState& in) {
             in.AddMouseDelta(mouse);
             in.AddScroll(scroll);
@@ -46,8 +46,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 // Each row: set a camera up with input far beyond its limit, run one frame, and read a value that
 // must have moved damping × dt of the way from where it was to the limited wanted value.
-TEST(ViewCameras, OneFrameMovesTheDampedFractionTowardTheLimitedWantedValue)
-{
+TEST(ViewCameras, OneFrameMovesTheDampedFractionTowardTheLimitedWantedValue) {
     struct Case {
         const char* name;
         std::function<void(ViewWorld&)> setup;
@@ -110,8 +109,7 @@ TEST(ViewCameras, OneFrameMovesTheDampedFractionTowardTheLimitedWantedValue)
     }
 }
 
-TEST(CamMouseOrbit, WithEnableKeysIgnoresTheMouseUntilAKeyIsHeldButFollowsTheTarget)
-{
+TEST(CamMouseOrbit, WithEnableKeysIgnoresTheMouseUntilAKeyIsHeldButFollowsTheTarget) {
     ViewWorld w;
     auto* orbit = w.cam->AddComponent<CamMouseOrbit>();
     orbit->target = &w.target->transform();
@@ -131,8 +129,7 @@ TEST(CamMouseOrbit, WithEnableKeysIgnoresTheMouseUntilAKeyIsHeldButFollowsTheTar
     EXPECT_FLOAT_EQ(orbit->x, 100 * 0.1f * 5);
 }
 
-TEST(FieldOfViewInput, MovesTheControllerAndResetsIt)
-{
+TEST(FieldOfViewInput, MovesTheControllerAndResetsIt) {
     ViewWorld w;
     auto* ctl = w.cam->AddComponent<FieldOfViewController>();
     auto* in = w.cam->AddComponent<FieldOfViewInput>();

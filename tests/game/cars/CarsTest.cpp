@@ -47,22 +47,20 @@ using engine::Vector3;
 // Where the paint goes: the renderer, its slot, and the least number of slots it must have.
 struct PaintSlot {
     int car;
-    int bodySlot;      // slot of "Body/BodyMesh" (and of the showroom "Body")
-    const char* extra; // second painted renderer under BodyMesh, or null
+    int bodySlot;       // slot of "Body/BodyMesh" (and of the showroom "Body")
+    const char* extra;  // second painted renderer under BodyMesh, or null
     int extraSlot;
 };
 constexpr PaintSlot kPaint[] = {
-    {1, 0, "parts", 0},      // the picture goes on slot 0 of the body and of the bed
-    {2, 5, nullptr, 0},      // a material into slot 5
-    {3, 0, nullptr, 0},
-    {4, 4, "tail gate", 1},  // the body's slot 4 and the tail gate's slot 1
+    {1, 0, "parts", 0},                          // the picture goes on slot 0 of the body and of the bed
+    {2, 5, nullptr, 0},                          // a material into slot 5
+    {3, 0, nullptr, 0}, {4, 4, "tail gate", 1},  // the body's slot 4 and the tail gate's slot 1
     {5, 3, nullptr, 0},
 };
 
 class CarWorld : public ::testing::Test {
 protected:
-    CarWorld() : m_driver(m_engine, 0.1)
-    {
+    CarWorld() : m_driver(m_engine, 0.1) {
         engine::Physics::Install(m_engine);
         engine::CommandLine::Clear();
         engine::Application::ResetQuit();
@@ -70,8 +68,7 @@ protected:
         CarTemplates::Register();
     }
 
-    GameObject* Spawn(int car, const Vector3& at, const Quaternion& rotation = Quaternion::identity())
-    {
+    GameObject* Spawn(int car, const Vector3& at, const Quaternion& rotation = Quaternion::identity()) {
         auto templ = engine::Resources::Load<engine::Template>("Cars/Car" + std::to_string(car));
         GameObject* g = templ ? engine::Instantiate(templ, at, rotation) : nullptr;
         vehicle::KzGravity::ConfigureRigidbodies();  // the site's gravity object pulls every body itself
@@ -82,14 +79,12 @@ protected:
     engine::HeadlessDriver m_driver;
 };
 
-engine::MeshRenderer* RendererAt(GameObject& root, const std::string& path)
-{
+engine::MeshRenderer* RendererAt(GameObject& root, const std::string& path) {
     engine::Transform* t = root.transform().Find(path);
     return t ? t->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
 }
 
-TEST_F(CarWorld, EveryCarHasTheObjectsAndPaintSlotsTheGameLooksUp)
-{
+TEST_F(CarWorld, EveryCarHasTheObjectsAndPaintSlotsTheGameLooksUp) {
     for (const PaintSlot& p : kPaint) {
         SCOPED_TRACE("car " + std::to_string(p.car));
         GameObject* car = Spawn(p.car, {10.0f * p.car, 1.0f, 0.0f});
@@ -146,8 +141,7 @@ TEST_F(CarWorld, EveryCarHasTheObjectsAndPaintSlotsTheGameLooksUp)
     }
 }
 
-TEST_F(CarWorld, TheContentCheckOfACarNamesWhatIsMissing)
-{
+TEST_F(CarWorld, TheContentCheckOfACarNamesWhatIsMissing) {
     GameObject* car = Spawn(4, {0.0f, 1.0f, 0.0f});
     ASSERT_NE(car, nullptr);
     car->transform().Find("Lights/red3")->gameObject().SetName("red5");
@@ -160,8 +154,7 @@ TEST_F(CarWorld, TheContentCheckOfACarNamesWhatIsMissing)
     EXPECT_EQ(problems[1], "no \"Body/BodyMesh/tail gate\"");
 }
 
-TEST_F(CarWorld, ATemplateListingOnlyItsRootStillGivesAWholeCarWithItsComponentsFirst)
-{
+TEST_F(CarWorld, ATemplateListingOnlyItsRootStillGivesAWholeCarWithItsComponentsFirst) {
     // The level lists its input component on the car's root; the hook makes every missing part
     // and adds the vehicle after it, so that the input runs first in each physics step.
     const auto result = engine::SceneLoader::BuildTemplateText(
@@ -176,10 +169,8 @@ TEST_F(CarWorld, ATemplateListingOnlyItsRootStillGivesAWholeCarWithItsComponents
     EXPECT_TRUE(problems.empty()) << problems.front();
     int input = -1, vehicle = -1, i = 0;
     for (const auto& c : car.components()) {
-        if (dynamic_cast<vehicle::KzStandardInput*>(c.get()))
-            input = i;
-        if (dynamic_cast<vehicle::KzVehicleController*>(c.get()))
-            vehicle = i;
+        if (dynamic_cast<vehicle::KzStandardInput*>(c.get())) input = i;
+        if (dynamic_cast<vehicle::KzVehicleController*>(c.get())) vehicle = i;
         ++i;
     }
     ASSERT_GE(input, 0);
@@ -192,7 +183,8 @@ TEST_F(CarWorld, ATemplateListingOnlyItsRootStillGivesAWholeCarWithItsComponents
     auto* audio = withSound->GetComponent<vehicle::KzAudio>();
     ASSERT_NE(audio, nullptr);
     EXPECT_EQ(audio->engineAudioBaseRpm, CarTemplates::Spec(2)->engineAudioBaseRpm);
-    EXPECT_EQ(audio->engineAudio, withSound->transform().Find("EngineSound")->gameObject().GetComponent<engine::AudioSource>());
+    EXPECT_EQ(audio->engineAudio,
+              withSound->transform().Find("EngineSound")->gameObject().GetComponent<engine::AudioSource>());
     // A car the hook does not know is an error naming it, not a crash.
     const auto bad = engine::SceneLoader::BuildTemplateText(
         R"({ "template": "Test/Car9", "root": { "name": "Car9", "hook": "car.assemble", "args": { "car": 9 } } })",
@@ -201,8 +193,7 @@ TEST_F(CarWorld, ATemplateListingOnlyItsRootStillGivesAWholeCarWithItsComponents
     EXPECT_NE(bad.errors.front().find("no car 9"), std::string::npos) << bad.errors.front();
 }
 
-TEST_F(CarWorld, ShowroomModelsHaveTheirBodyTailAndWheels)
-{
+TEST_F(CarWorld, ShowroomModelsHaveTheirBodyTailAndWheels) {
     for (const PaintSlot& p : kPaint) {
         SCOPED_TRACE("car " + std::to_string(p.car));
         auto templ = engine::Resources::Load<engine::Template>("Cars/Visual/Car" + std::to_string(p.car));
@@ -217,14 +208,12 @@ TEST_F(CarWorld, ShowroomModelsHaveTheirBodyTailAndWheels)
         if (tail) {
             EXPECT_GE(tail->sharedMaterials().size(), 2u);
         }
-        for (const char* w : {"FR", "FL", "RR", "RL"})
-            EXPECT_NE(RendererAt(*model, w), nullptr) << w;
+        for (const char* w : {"FR", "FL", "RR", "RL"}) EXPECT_NE(RendererAt(*model, w), nullptr) << w;
         EXPECT_EQ(model->GetComponentInChildren<vehicle::KzVehicleController>(), nullptr);
     }
 }
 
-TEST_F(CarWorld, EveryCarAcceleratesAndStaysUpright)
-{
+TEST_F(CarWorld, EveryCarAcceleratesAndStaysUpright) {
     ProvingGround::BuildSite();
     for (int c = 1; c <= CarTemplates::kCarCount; ++c) {
         SCOPED_TRACE("car " + std::to_string(c));
@@ -245,14 +234,13 @@ TEST_F(CarWorld, EveryCarAcceleratesAndStaysUpright)
     }
 }
 
-TEST_F(CarWorld, EngineLoopsHoldWholeEngineCyclesAndJoinWithoutAStep)
-{
+TEST_F(CarWorld, EngineLoopsHoldWholeEngineCyclesAndJoinWithoutAStep) {
     for (int c = 1; c <= CarTemplates::kCarCount; ++c) {
         SCOPED_TRACE("car " + std::to_string(c));
         const auto spec = CarTemplates::Spec(c);
         ASSERT_NE(spec, nullptr);
-        const auto clip = engine::AudioClip::LoadWavFile(engine::Resources::ContentPath(spec->engineClip + ".wav").string(),
-                                                         spec->engineClip);
+        const auto clip = engine::AudioClip::LoadWavFile(
+            engine::Resources::ContentPath(spec->engineClip + ".wav").string(), spec->engineClip);
         ASSERT_NE(clip, nullptr);
         // The clip plays at pitch 1 at the car's baseRpm, so it must hold a whole number of
         // two-revolution engine cycles at that speed for the loop to keep its rhythm.
@@ -261,16 +249,14 @@ TEST_F(CarWorld, EngineLoopsHoldWholeEngineCyclesAndJoinWithoutAStep)
         const auto& pcm = clip->pcm().samples;
         ASSERT_GT(pcm.size(), 1000u);
         std::vector<int> steps;
-        for (size_t i = 1; i < pcm.size(); ++i)
-            steps.push_back(std::abs(pcm[i] - pcm[i - 1]));
+        for (size_t i = 1; i < pcm.size(); ++i) steps.push_back(std::abs(pcm[i] - pcm[i - 1]));
         std::sort(steps.begin(), steps.end());
         const int seam = std::abs(pcm.front() - pcm.back());
         EXPECT_LE(seam, steps[steps.size() * 95 / 100]) << "the loop clicks where it joins";
     }
 }
 
-TEST_F(CarWorld, DearerCarsReach100KmhSooner)
-{
+TEST_F(CarWorld, DearerCarsReach100KmhSooner) {
     // Flat out from a standstill down the long straight, one car after the other.
     ProvingGround::BuildSite();
     float previous = 1e9f;
@@ -294,8 +280,7 @@ TEST_F(CarWorld, DearerCarsReach100KmhSooner)
     }
 }
 
-TEST_F(CarWorld, TheStarterCarClimbsTheSteepSlope)
-{
+TEST_F(CarWorld, TheStarterCarClimbsTheSteepSlope) {
     // The 30 % slope of the proving ground: 35 m up to a plateau 10.5 m high.
     ProvingGround::BuildSite();
     GameObject* car = Spawn(1, {90.0f, 0.1f, 2.0f});

@@ -47,13 +47,13 @@ TEST(LevelData, BadFilesAreRefusedWithTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"\"countX\": 3", "\"countX\": 4", "countX x countZ"},       // heights do not fill the grid
-        {"\"cell\": 60", "\"cell\": 0", "terrain.cell"},             // no cell size
-        {"[0,0,50,7,0], ", "", ""},                                   // still two points: valid
+        {"\"countX\": 3", "\"countX\": 4", "countX x countZ"},  // heights do not fill the grid
+        {"\"cell\": 60", "\"cell\": 0", "terrain.cell"},        // no cell size
+        {"[0,0,50,7,0], ", "", ""},                             // still two points: valid
         {"[[0,0,0,7,0], [0,0,50,7,0], [0,0,100,7,0]]", "[[0,0,0,7,0]]", "fewer than two"},
-        {"[0,0,50,7,0]", "[0,0,50,1,0]", "width"},                   // a 1 m road
-        {"[0,0,50,7,0]", "[0,0,50,7,45]", "bank"},                   // banked like a wall
-        {"\"finish\": 90", "\"finish\": 5", "finish"},               // finish before the start
+        {"[0,0,50,7,0]", "[0,0,50,1,0]", "width"},      // a 1 m road
+        {"[0,0,50,7,0]", "[0,0,50,7,45]", "bank"},      // banked like a wall
+        {"\"finish\": 90", "\"finish\": 5", "finish"},  // finish before the start
         {"\"rock\"", "\"lava\"", "scenery"},
         {"\"pieces\": [\"Road_4_a\", \"Road_45_b\"]", "\"pieces\": []", "no pieces"},
         {"[20, 32, 0.5, 12]", "[20, 32, 0.5, 0]", "wavelength"},

@@ -28,7 +28,7 @@ using engine::Quaternion;
 using engine::Vector3;
 
 class LevelFixture : public ::testing::Test {
- protected:
+protected:
     LevelFixture() {
         engine::Physics::Install(engine);
         engine::RenderSystem::Install(engine);
@@ -60,7 +60,8 @@ TEST_P(EveryLevel, LoadsWithItsNamesAndCanBeDriven) {
     ASSERT_NE(level, nullptr);
     std::vector<GameObject*> parts{level};
     if (n <= 50)
-        for (const std::string& p : {"L_Objects/Level" + id + "Objects", "Ins/Level" + id + "Ex", "Ins2/Level" + id + "Ek"}) {
+        for (const std::string& p :
+             {"L_Objects/Level" + id + "Objects", "Ins/Level" + id + "Ex", "Ins2/Level" + id + "Ek"}) {
             GameObject* g = Make(p, at);
             ASSERT_NE(g, nullptr) << p;
             parts.push_back(g);
@@ -78,7 +79,8 @@ TEST_P(EveryLevel, LoadsWithItsNamesAndCanBeDriven) {
             for (GameObject* g : Tagged(p, tag)) all.push_back(g);
         return all;
     };
-    const auto finish = collect("Finish"), coins = collect("Coin"), kills = collect("Kill"), accidents = collect("Accident");
+    const auto finish = collect("Finish"), coins = collect("Coin"), kills = collect("Kill"),
+               accidents = collect("Accident");
     ASSERT_EQ(finish.size(), 1u);
     EXPECT_LT(Vector3::Distance(finish[0]->transform().position(), road->FinishPosition()), 0.5f);
     EXPECT_GE(coins.size(), 10u);
@@ -111,7 +113,8 @@ TEST_P(EveryLevel, LoadsWithItsNamesAndCanBeDriven) {
         EXPECT_GE(p.width, 5.5f);
         EXPECT_LE(std::fabs(p.bank), 8.0f);
         if (i + 5 < points.size()) {
-            const float grade = std::fabs(points[i + 5].position.y - p.position.y) / (points[i + 5].distance - p.distance);
+            const float grade =
+                std::fabs(points[i + 5].position.y - p.position.y) / (points[i + 5].distance - p.distance);
             EXPECT_LE(grade, 0.21f) << "level " << n << " at " << p.distance << " m";
         }
     }
@@ -123,11 +126,13 @@ TEST_P(EveryLevel, LoadsWithItsNamesAndCanBeDriven) {
         for (const auto& p : points)
             for (float side : {-0.5f, 0.0f, 0.5f}) {
                 const Vector3 right = Vector3::Cross(Vector3::up(), p.forward);
-                const Vector3 local = k->transform().InverseTransformPoint(p.position + right * (side * p.width) +
-                                                                           Vector3{0, 0.5f, 0}) - box->center;
-                const bool inside = std::fabs(local.x) < box->size.x * 0.5f && std::fabs(local.y) < box->size.y * 0.5f &&
-                                    std::fabs(local.z) < box->size.z * 0.5f;
-                ASSERT_FALSE(inside) << "level " << n << ": " << k->name() << " covers the road at " << p.distance << " m";
+                const Vector3 local =
+                    k->transform().InverseTransformPoint(p.position + right * (side * p.width) + Vector3{0, 0.5f, 0}) -
+                    box->center;
+                const bool inside = std::fabs(local.x) < box->size.x * 0.5f &&
+                                    std::fabs(local.y) < box->size.y * 0.5f && std::fabs(local.z) < box->size.z * 0.5f;
+                ASSERT_FALSE(inside) << "level " << n << ": " << k->name() << " covers the road at " << p.distance
+                                     << " m";
             }
     }
     // Fixed obstacles leave the middle of the road free; movable ones may stand anywhere.

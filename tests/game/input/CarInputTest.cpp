@@ -34,8 +34,7 @@ struct CarInputWorld {
     engine::GameObject* car = nullptr;
     CarInput* input = nullptr;
     vehicle::KzVehicleBase* vehicle = nullptr;
-    CarInputWorld()
-    {
+    CarInputWorld() {
         engine::Physics::Install(engine);
         auto* floor = engine::GameObject::Create("Floor");
         floor->transform().SetPosition(engine::Vector3(0, -1, 0));
@@ -47,8 +46,7 @@ struct CarInputWorld {
         vehicle = car->GetComponent<vehicle::KzVehicleBase>();
     }
     // One physics step of CarInput with the car's state on the bus as given.
-    void Step(float speed, int gear)
-    {
+    void Step(float speed, int gear) {
         vehicle->data.Set(KzDChannel::Vehicle, KzDVehicle::Speed, KzDataBus::EncodeState(speed));
         vehicle->data.Set(KzDChannel::Vehicle, KzDVehicle::GearboxGear, gear);
         input->FixedUpdate();
@@ -56,8 +54,7 @@ struct CarInputWorld {
     float Bus(int slot) const { return KzDataBus::DecodeInput(vehicle->data.Get(KzDChannel::StdInput, slot)); }
 };
 
-TEST(CarInput, ThrottleAndBrakeRules)
-{
+TEST(CarInput, ThrottleAndBrakeRules) {
     struct Case {
         bool gas, brake;
         float speed;
@@ -87,8 +84,7 @@ TEST(CarInput, ThrottleAndBrakeRules)
     }
 }
 
-TEST(CarInput, ReverseOnlyAtAStandstill)
-{
+TEST(CarInput, ReverseOnlyAtAStandstill) {
     CarInputWorld w;
     w.Step(0.6f, 1);
     w.input->Gear();  // too fast for reverse
@@ -109,8 +105,7 @@ TEST(CarInput, ReverseOnlyAtAStandstill)
     EXPECT_EQ(w.input->handBrake, 0);
 }
 
-TEST(CarInput, WithoutAVehicleItDisablesItself)
-{
+TEST(CarInput, WithoutAVehicleItDisablesItself) {
     engine::Engine engine;
     engine::LogCapture log;
     auto* input = engine::GameObject::Create("NoCar")->AddComponent<CarInput>();
@@ -118,8 +113,7 @@ TEST(CarInput, WithoutAVehicleItDisablesItself)
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "CarInput requires a KzVehicleBase"));
 }
 
-TEST(CarInput, DrivesTheCarForwardAndBack)
-{
+TEST(CarInput, DrivesTheCarForwardAndBack) {
     CarInputWorld w;
     w.input->GasDown();
     w.driver.RunSeconds(3.0);
@@ -136,8 +130,7 @@ TEST(CarInput, DrivesTheCarForwardAndBack)
     EXPECT_LT(w.car->transform().position().z, forward);
 }
 
-TEST(WheelMath, FullCircleTurnsThreeSixtyAndStopsAtTheLimit)
-{
+TEST(WheelMath, FullCircleTurnsThreeSixtyAndStopsAtTheLimit) {
     const engine::Vector2 center(500, 500);
     // From just right of the top round to the same point, in steps of half a degree (the turn
     // between two samples on either side of the top or bottom is lost, so it ends a degree short).
@@ -155,8 +148,7 @@ TEST(WheelMath, FullCircleTurnsThreeSixtyAndStopsAtTheLimit)
     EXPECT_FLOAT_EQ(angle / 300.0f, 1.0f);
 }
 
-TEST(WheelMath, DeadZoneAndRelease)
-{
+TEST(WheelMath, DeadZoneAndRelease) {
     const engine::Vector2 center(0, 0);
     float angle = 10, temp = 0, fresh = 0;
     WheelMath::Hold(angle, temp, fresh, engine::Vector2(4, 0), center, 5.0f, 300.0f);
@@ -171,8 +163,7 @@ TEST(WheelMath, DeadZoneAndRelease)
     EXPECT_FALSE(WheelMath::Release(released = 0.0f, 50.0f));
 }
 
-TEST(SteeringWheel, ReturnsAtItsDefaultSpeedAndReportsInDebugInfo)
-{
+TEST(SteeringWheel, ReturnsAtItsDefaultSpeedAndReportsInDebugInfo) {
     engine::Engine engine;
     engine::HeadlessDriver driver(engine);
     engine::PlayerPrefs::Install(nullptr);

@@ -10,8 +10,7 @@ namespace {
 
 using GS = GameManager::GameState;
 
-TEST(Autopilot, DrivesToTheFinishLikeAPlayer)
-{
+TEST(Autopilot, DrivesToTheFinishLikeAPlayer) {
     LevelWorld w;
     Layout l;
     l.finishZ = 150.0f;
@@ -27,8 +26,7 @@ TEST(Autopilot, DrivesToTheFinishLikeAPlayer)
     EXPECT_NEAR(gm->autopilot->road().finishDistance, 150.0f, 1.0f);
 }
 
-TEST(Autopilot, BacksUpWhenStuckAndHandsBackThePedals)
-{
+TEST(Autopilot, BacksUpWhenStuckAndHandsBackThePedals) {
     LevelWorld w;
     Layout l;
     l.finishZ = 150.0f;

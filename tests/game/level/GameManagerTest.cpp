@@ -19,8 +19,7 @@ using CarField = ProgressKeys::CarField;
 
 int Oil() { return PlayerPrefs::GetInt(ProgressKeys::Oil); }
 
-TEST(GameManager, SetUpBuildsLevelCarAndStartsPlaying)
-{
+TEST(GameManager, SetUpBuildsLevelCarAndStartsPlaying) {
     LevelWorld w;
     w.SetLevel(3, Layout{});
     PlayerPrefs::SetInt(ProgressKeys::Control, 2);
@@ -54,8 +53,7 @@ TEST(GameManager, SetUpBuildsLevelCarAndStartsPlaying)
     EXPECT_FLOAT_EQ(gm->maxAngle, 300.0f);
 }
 
-TEST(GameManager, LevelTitleShowsBigThenSmall)
-{
+TEST(GameManager, LevelTitleShowsBigThenSmall) {
     LevelWorld w;
     w.SetLevel(12, Layout{});
     w.SetLevel(53, Layout{});
@@ -74,8 +72,7 @@ TEST(GameManager, LevelTitleShowsBigThenSmall)
     EXPECT_NEAR(gm->level->transform().position().x, 3000.0f, 1e-3f);
 }
 
-TEST(GameManager, PauseAndResume)
-{
+TEST(GameManager, PauseAndResume) {
     LevelWorld w;
     w.SetLevel(1, Layout{});
     GameManager* gm = w.Play(1);
@@ -95,8 +92,7 @@ TEST(GameManager, PauseAndResume)
     EXPECT_FALSE(gm->wheel1->enabled);
 }
 
-TEST(GameManager, EscapeAndFocusLossPause)
-{
+TEST(GameManager, EscapeAndFocusLossPause) {
     LevelWorld w;
     w.SetLevel(1, Layout{});
     GameManager* gm = w.Play(1);
@@ -114,19 +110,18 @@ TEST(GameManager, EscapeAndFocusLossPause)
 }
 
 // The continue check after a loss: fuel first, then the chosen car's condition.
-TEST(GameManager, ContinueCheckAfterALoss)
-{
+TEST(GameManager, ContinueCheckAfterALoss) {
     struct Case {
         int oil, condition, chosenCar;
-        const char* scene;     // "" = no scene change
-        const char* request;   // upgradeType asked of the menu
+        const char* scene;    // "" = no scene change
+        const char* request;  // upgradeType asked of the menu
         bool loadingScreen;
     } cases[] = {
-        {10, 10, 1, "Game", "", false},      // enough of both: the level restarts at once
-        {9, 100, 1, "Menu", "oil", true},    // too little fuel: refill, with the overlay
-        {10, 9, 1, "Menu", "repair", false}, // worn car: repair, without the overlay
-        {100, 100, 7, "", "", false},        // an invalid car: no scene change at all
-        {0, 0, 2, "Menu", "oil", true},      // fuel is checked before condition
+        {10, 10, 1, "Game", "", false},       // enough of both: the level restarts at once
+        {9, 100, 1, "Menu", "oil", true},     // too little fuel: refill, with the overlay
+        {10, 9, 1, "Menu", "repair", false},  // worn car: repair, without the overlay
+        {100, 100, 7, "", "", false},         // an invalid car: no scene change at all
+        {0, 0, 2, "Menu", "oil", true},       // fuel is checked before condition
     };
     for (const Case& c : cases) {
         LevelWorld w;
@@ -147,11 +142,10 @@ TEST(GameManager, ContinueCheckAfterALoss)
     }
 }
 
-TEST(GameManager, NextLevelAtTheEndsOfTheSeries)
-{
+TEST(GameManager, NextLevelAtTheEndsOfTheSeries) {
     struct Case {
         int level;
-        int next;           // LevelToOpen afterwards
+        int next;  // LevelToOpen afterwards
         const char* scene;
     } cases[] = {
         {7, 8, "Game"},
@@ -180,8 +174,7 @@ TEST(GameManager, NextLevelAtTheEndsOfTheSeries)
     EXPECT_FALSE(gm->LoadingScreen->activeSelf());
 }
 
-TEST(GameManager, MenuButtonAndInterstitial)
-{
+TEST(GameManager, MenuButtonAndInterstitial) {
     LevelWorld w;
     w.SetLevel(1, Layout{});
     GameManager* gm = w.Play(1);
@@ -204,8 +197,7 @@ TEST(GameManager, MenuButtonAndInterstitial)
 
 // Stranding: both wheels of one axle or one side in the air for 4 s lose the level; a diagonal
 // pair never does.
-TEST(GameManager, StrandingByWheelsInTheAir)
-{
+TEST(GameManager, StrandingByWheelsInTheAir) {
     struct Case {
         std::vector<bool> pads;  // ground under FL, FR, RL, RR
         bool lost;
@@ -236,8 +228,7 @@ TEST(GameManager, StrandingByWheelsInTheAir)
     }
 }
 
-TEST(GameManager, StrandingTimerCountsScaledTime)
-{
+TEST(GameManager, StrandingTimerCountsScaledTime) {
     LevelWorld w;
     Layout l;
     l.pads = {false, true, false, true};
@@ -255,8 +246,7 @@ TEST(GameManager, StrandingTimerCountsScaledTime)
 
 // One unit of fuel burns when the gas goes down, then one per 6 s of held gas; released time
 // does not count.
-TEST(GameManager, FuelBurnsWithHeldGas)
-{
+TEST(GameManager, FuelBurnsWithHeldGas) {
     LevelWorld w;
     Layout l;
     l.finishZ = -1;
@@ -287,8 +277,7 @@ TEST(GameManager, FuelBurnsWithHeldGas)
     EXPECT_TRUE(gm->inputScript->gasPressed);
 }
 
-TEST(GameManager, DeveloperKeysOnlyWithDev)
-{
+TEST(GameManager, DeveloperKeysOnlyWithDev) {
     for (bool dev : {false, true}) {
         LevelWorld w;
         engine::CommandLine::SetDev(dev);
@@ -306,8 +295,7 @@ TEST(GameManager, DeveloperKeysOnlyWithDev)
     }
 }
 
-TEST(GameManager, KeyboardDrivesThroughTheControls)
-{
+TEST(GameManager, KeyboardDrivesThroughTheControls) {
     LevelWorld w;
     Layout l;
     l.finishZ = -1;
@@ -332,8 +320,7 @@ TEST(GameManager, KeyboardDrivesThroughTheControls)
     EXPECT_GT(gm->car->transform().position().z, 10.0f);
 }
 
-TEST(GameManager, CameraButtonCyclesThreeViews)
-{
+TEST(GameManager, CameraButtonCyclesThreeViews) {
     LevelWorld w;
     w.SetLevel(1, Layout{});
     GameManager* gm = w.Play(1);
@@ -355,8 +342,7 @@ TEST(GameManager, CameraButtonCyclesThreeViews)
     EXPECT_EQ(gm->chosenCamera, 7);
 }
 
-TEST(GameManager, UpgradesBecomeCarSettings)
-{
+TEST(GameManager, UpgradesBecomeCarSettings) {
     LevelWorld w;
     w.SetLevel(1, Layout{});
     struct Case {
@@ -364,7 +350,8 @@ TEST(GameManager, UpgradesBecomeCarSettings)
         float torque, steer, travel;
     } cases[] = {{0, 2000, 36, 0.22f}, {3, 3000, 45, 0.35f}};
     for (const Case& c : cases) {
-        for (CarField f : {CarField::Engine, CarField::Manouvre, CarField::Suspension}) SavedProgress::SetCarInt(1, f, c.level);
+        for (CarField f : {CarField::Engine, CarField::Manouvre, CarField::Suspension})
+            SavedProgress::SetCarInt(1, f, c.level);
         GameManager* gm = w.Play(1);
         EXPECT_FLOAT_EQ(gm->carController->brakes->maxBrakeTorque, c.torque);
         EXPECT_FLOAT_EQ(gm->carController->steering->maxSteerAngle, c.steer);
@@ -377,8 +364,7 @@ TEST(GameManager, UpgradesBecomeCarSettings)
     EXPECT_FLOAT_EQ(gm->carController->brakes->maxBrakeTorque, vehicle::KzBrakes::Settings{}.maxBrakeTorque);
 }
 
-TEST(GameManager, PedalAndButtonPicturesAndLights)
-{
+TEST(GameManager, PedalAndButtonPicturesAndLights) {
     LevelWorld w;
     w.SetLevel(1, Layout{});
     GameManager* gm = w.Play(1);

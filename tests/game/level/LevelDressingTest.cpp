@@ -13,8 +13,7 @@ namespace {
 // Named stand-ins for the road materials and scenery templates the set-up loads.
 struct Dressing {
     std::map<std::string, std::shared_ptr<engine::Material>> materials;
-    Dressing()
-    {
+    Dressing() {
         for (const char* path : {"Textures/Road/asphalt", "Textures/Road/edge1_dirt", "Textures/Road/road1_dirt",
                                  "Textures/Road/edge2_stone", "Textures/Road/road2_stone", "Textures/Road/edge4_desert",
                                  "Textures/Road/road4_desert"}) {
@@ -23,19 +22,19 @@ struct Dressing {
             engine::Resources::Register<engine::Material>(path, m);
         }
         for (const char* env : {"Env/Forest", "Env/Rock", "Env/Desert", "Env/DesertParticle"})
-            engine::Resources::RegisterTemplate(env, [env] { return GameObject::Create(std::string("Scenery ") + (env + 4)); });
+            engine::Resources::RegisterTemplate(
+                env, [env] { return GameObject::Create(std::string("Scenery ") + (env + 4)); });
     }
     std::shared_ptr<engine::Material> operator[](const char* p) { return materials[p]; }
 };
 
-std::vector<std::shared_ptr<engine::Material>> SlotsOf(const char* name)
-{
+std::vector<std::shared_ptr<engine::Material>> SlotsOf(const char* name) {
     GameObject* go = GameObject::Find(std::string("Level/") + name);
-    return go ? go->GetComponent<engine::MeshRenderer>()->sharedMaterials() : std::vector<std::shared_ptr<engine::Material>>{};
+    return go ? go->GetComponent<engine::MeshRenderer>()->sharedMaterials()
+              : std::vector<std::shared_ptr<engine::Material>>{};
 }
 
-TEST(LevelDressing, RoadMaterialsAndSceneryByLevel)
-{
+TEST(LevelDressing, RoadMaterialsAndSceneryByLevel) {
     LevelWorld w;
     Dressing d;
     Layout l;
@@ -72,8 +71,7 @@ TEST(LevelDressing, RoadMaterialsAndSceneryByLevel)
     EXPECT_TRUE(SlotsOf("Road_45_b").size() < 2 || SlotsOf("Road_45_b")[0] == nullptr);
 }
 
-TEST(LevelDressing, CarStartsUprightWhateverTheStartsRoll)
-{
+TEST(LevelDressing, CarStartsUprightWhateverTheStartsRoll) {
     LevelWorld w;
     w.SetLevel(2, Layout{});
     PlayerPrefs::SetInt(ProgressKeys::LevelToOpen, 2);

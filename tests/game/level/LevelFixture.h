@@ -50,11 +50,11 @@ using engine::Vector3;
 
 /// What a fixture level holds along its strip (z forward from the start at the origin).
 struct Layout {
-    float finishZ = 200.0f;              ///< A finish trigger across the strip; < 0: none
-    bool secondFinish = false;           ///< A second finish trigger 3 m after the first
-    std::vector<float> coinZ;            ///< Coin triggers
-    std::vector<float> accidentZ;        ///< Tall obstacles tagged "Accident" across the strip
-    float killZ = -1.0f;                 ///< A tall kill trigger across the strip; < 0: none
+    float finishZ = 200.0f;        ///< A finish trigger across the strip; < 0: none
+    bool secondFinish = false;     ///< A second finish trigger 3 m after the first
+    std::vector<float> coinZ;      ///< Coin triggers
+    std::vector<float> accidentZ;  ///< Tall obstacles tagged "Accident" across the strip
+    float killZ = -1.0f;           ///< A tall kill trigger across the strip; < 0: none
     /// Ground pads under the wheels FL, FR, RL, RR instead of a strip (false: air under it).
     std::vector<bool> pads;
     std::vector<std::string> rendererNames;  ///< Extra named renderers (road pieces)
@@ -62,8 +62,7 @@ struct Layout {
 
 class LevelWorld {
 public:
-    explicit LevelWorld(double frameTime = 1.0 / 60.0) : m_driver(m_engine, frameTime)
-    {
+    explicit LevelWorld(double frameTime = 1.0 / 60.0) : m_driver(m_engine, frameTime) {
         engine::Physics::Install(m_engine);
         engine::UiSystem::Install(&m_engine);
         PlayerPrefs::Install(nullptr);
@@ -84,8 +83,7 @@ public:
         SavedProgress::RunFirstRunSetup();
         PlayerPrefs::SetInt(ProgressKeys::LevelToOpen, 1);
     }
-    ~LevelWorld()
-    {
+    ~LevelWorld() {
         PlayerPrefs::Install(nullptr);
         engine::Network::SetOverride(std::nullopt);
     }
@@ -94,15 +92,13 @@ public:
     engine::HeadlessDriver& driver() { return m_driver; }
 
     /// Registers the layout as the template of level n.
-    void SetLevel(int n, Layout layout)
-    {
+    void SetLevel(int n, Layout layout) {
         engine::Resources::RegisterTemplate("Levels/Level" + std::to_string(n),
                                             [layout] { return BuildLevel(layout); });
     }
 
     /// Loads "Game" for level n and runs its first frame; the manager, or null.
-    GameManager* Play(int n)
-    {
+    GameManager* Play(int n) {
         PlayerPrefs::SetInt(ProgressKeys::LevelToOpen, n);
         engine::SceneManager::LoadScene("Game");
         m_driver.RunFrame();
@@ -112,8 +108,7 @@ public:
     void Frames(int n) { m_driver.RunFrames(n); }
     void Seconds(double s) { m_driver.RunSeconds(s); }
     /// Runs frames of real (virtual-clock) time, whatever the time scale.
-    void RealSeconds(double s)
-    {
+    void RealSeconds(double s) {
         const auto frames = static_cast<int>(s / m_driver.frameTime() + 0.5);
         m_driver.RunFrames(frames);
     }
@@ -122,33 +117,29 @@ public:
     static std::string ActiveScene() { return engine::SceneManager::GetActiveScene().name; }
 
     /// Holds the car where it stands (its wheels still feel the ground).
-    static void Pin(GameManager& gm)
-    {
+    static void Pin(GameManager& gm) {
         if (gm.car)
             if (auto* rb = gm.car->GetComponent<engine::Rigidbody>()) rb->isKinematic = true;
     }
 
 private:
-    static GameObject* Ui(const char* name, engine::Transform* parent, Vector3 pos = {}, engine::Vector2 size = {200, 100})
-    {
+    static GameObject* Ui(const char* name, engine::Transform* parent, Vector3 pos = {},
+                          engine::Vector2 size = {200, 100}) {
         GameObject* go = GameObject::Create(name, parent);
         auto& r = go->transform().rect();
         r.anchoredPosition = engine::Vector2(pos.x, pos.y);
         r.sizeDelta = size;
         return go;
     }
-    static engine::Text* Label(const char* name, engine::Transform* parent)
-    {
+    static engine::Text* Label(const char* name, engine::Transform* parent) {
         return Ui(name, parent)->AddComponent<engine::Text>();
     }
     static engine::Image* Picture(const char* name, engine::Transform* parent, Vector3 pos = {},
-                                  engine::Vector2 size = {200, 200})
-    {
+                                  engine::Vector2 size = {200, 200}) {
         return Ui(name, parent, pos, size)->AddComponent<engine::Image>();
     }
 
-    static void BuildScene()
-    {
+    static void BuildScene() {
         GameObject::Create("LevelPos");
         GameObject* canvas = GameObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -212,8 +203,7 @@ private:
     }
 
     static GameObject* Box(const char* name, engine::Transform* parent, Vector3 center, Vector3 size, const char* tag,
-                           bool trigger)
-    {
+                           bool trigger) {
         GameObject* go = GameObject::Create(name, parent);
         go->transform().SetLocalPosition(center);
         go->SetTag(tag);
@@ -223,8 +213,7 @@ private:
         return go;
     }
 
-    static GameObject* BuildLevel(const Layout& l)
-    {
+    static GameObject* BuildLevel(const Layout& l) {
         GameObject* root = GameObject::Create("Level");
         engine::Transform* t = &root->transform();
         if (l.pads.empty()) {
@@ -250,8 +239,7 @@ private:
         return root;
     }
 
-    static GameObject* BuildCar()
-    {
+    static GameObject* BuildCar() {
         TestCar::Options o;
         o.keyboardInput = false;
         o.name = "Car";

@@ -19,8 +19,7 @@ int Condition() { return SavedProgress::GetCarInt(1, CarField::Duration); }
 std::string TextOf(engine::GameObject* go) { return go->GetComponent<engine::Text>()->text; }
 
 // The car drives into the things on its strip with the gas held.
-GameManager* Drive(LevelWorld& w, const Layout& layout, double seconds)
-{
+GameManager* Drive(LevelWorld& w, const Layout& layout, double seconds) {
     w.SetLevel(1, layout);
     GameManager* gm = w.Play(1);
     gm->GasDown();
@@ -28,8 +27,7 @@ GameManager* Drive(LevelWorld& w, const Layout& layout, double seconds)
     return gm;
 }
 
-TEST(Pickups, CoinsCountOnceAndTheCounterFollows)
-{
+TEST(Pickups, CoinsCountOnceAndTheCounterFollows) {
     LevelWorld w;
     Layout l;
     l.coinZ = {8.0f, 14.0f};
@@ -42,8 +40,7 @@ TEST(Pickups, CoinsCountOnceAndTheCounterFollows)
 
 // A body of two colliders (chassis and cabin) meets each obstacle, coin or kill zone with both:
 // it is still one contact.
-TEST(Pickups, AccidentCostsConditionOncePerContact)
-{
+TEST(Pickups, AccidentCostsConditionOncePerContact) {
     LevelWorld w;
     Layout l;
     l.accidentZ = {10.0f};
@@ -60,8 +57,7 @@ TEST(Pickups, AccidentCostsConditionOncePerContact)
     EXPECT_FLOAT_EQ(gm->inGameDamageBar->localScale().x, 0.97f);
 }
 
-TEST(Pickups, EventsOfOneObjectInOneContactCountOnce)
-{
+TEST(Pickups, EventsOfOneObjectInOneContactCountOnce) {
     LevelWorld w;
     Layout l;
     l.finishZ = -1;
@@ -83,8 +79,7 @@ TEST(Pickups, EventsOfOneObjectInOneContactCountOnce)
     EXPECT_EQ(Condition(), 94);
 }
 
-TEST(Pickups, ConditionBelowZeroLastsOnlyTheFrame)
-{
+TEST(Pickups, ConditionBelowZeroLastsOnlyTheFrame) {
     LevelWorld w;
     Layout l;
     l.finishZ = -1;
@@ -98,8 +93,7 @@ TEST(Pickups, ConditionBelowZeroLastsOnlyTheFrame)
     EXPECT_EQ(Condition(), 0);
 }
 
-TEST(Pickups, KillZoneCostsFiveAndLoses)
-{
+TEST(Pickups, KillZoneCostsFiveAndLoses) {
     LevelWorld w;
     Layout l;
     l.killZ = 10.0f;
@@ -113,8 +107,7 @@ TEST(Pickups, KillZoneCostsFiveAndLoses)
     EXPECT_EQ(LevelWorld::Pending(), "Game");  // enough fuel and condition: straight back in
 }
 
-TEST(Pickups, CoinCounterChangesAfterAFifthOfARealSecond)
-{
+TEST(Pickups, CoinCounterChangesAfterAFifthOfARealSecond) {
     LevelWorld w;
     Layout l;
     l.finishZ = -1;
@@ -136,8 +129,7 @@ TEST(Pickups, CoinCounterChangesAfterAFifthOfARealSecond)
     EXPECT_EQ(GameManager::inLevelCoin, 1);
 }
 
-TEST(Win, TwoFinishTriggersGiveOneWin)
-{
+TEST(Win, TwoFinishTriggersGiveOneWin) {
     LevelWorld w;
     Layout l;
     l.finishZ = 12.0f;
@@ -158,8 +150,7 @@ TEST(Win, TwoFinishTriggersGiveOneWin)
     EXPECT_FALSE(gm->dripOil);
 }
 
-TEST(Win, PanelBuildsUpPhaseByPhase)
-{
+TEST(Win, PanelBuildsUpPhaseByPhase) {
     LevelWorld w;
     w.SetLevel(1, Layout{});
     GameManager* gm = w.Play(1);
@@ -186,15 +177,14 @@ TEST(Win, PanelBuildsUpPhaseByPhase)
 }
 
 // Stars, bonus, reward and score by accidents, with 7 coins, in the main and second series.
-TEST(Win, StarsScoreAndRewardByAccidents)
-{
+TEST(Win, StarsScoreAndRewardByAccidents) {
     struct Case {
         int level, hits, stars, bonus, score;
     } cases[] = {
-        {5, 0, 3, 100, 4700}, {5, 1, 2, 50, 3700}, {5, 2, 1, 25, 2700}, {5, 3, 0, 0, 2200},
-        {5, 4, 0, 0, 1700},   {5, 5, 0, 0, 1200},  {5, 6, 0, 0, 0},     {5, 9, 0, 0, 0},
-        {50, 0, 3, 100, 4700},  // the bonus goes up to level 50
-        {55, 0, 3, 0, 4700},    // and not beyond
+        {5, 0, 3, 100, 4700}, {5, 1, 2, 50, 3700}, {5, 2, 1, 25, 2700}, {5, 3, 0, 0, 2200},    {5, 4, 0, 0, 1700},
+        {5, 5, 0, 0, 1200},   {5, 6, 0, 0, 0},     {5, 9, 0, 0, 0},     {50, 0, 3, 100, 4700},  // the bonus goes up to
+                                                                                                // level 50
+        {55, 0, 3, 0, 4700},                                                                    // and not beyond
     };
     static const char* kPictures[] = {"Hud/nostar", "Hud/1star", "Hud/2star", "Hud/3star"};
     for (const Case& c : cases) {
@@ -217,8 +207,7 @@ TEST(Win, StarsScoreAndRewardByAccidents)
     }
 }
 
-TEST(Win, AWorseWinKeepsTheBetterStars)
-{
+TEST(Win, AWorseWinKeepsTheBetterStars) {
     LevelWorld w;
     w.SetLevel(9, Layout{});
     PlayerPrefs::SetInt(ProgressKeys::Star(9), 3);
@@ -236,8 +225,7 @@ TEST(Win, AWorseWinKeepsTheBetterStars)
     EXPECT_EQ(PlayerPrefs::GetInt(ProgressKeys::Star(9)), 3);
 }
 
-TEST(Win, StrandingNeverLosesBehindTheWinPanel)
-{
+TEST(Win, StrandingNeverLosesBehindTheWinPanel) {
     LevelWorld w;
     Layout l;
     l.pads = {false, true, false, true};

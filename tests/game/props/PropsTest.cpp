@@ -16,18 +16,16 @@ namespace {
 using engine::Vector3;
 using Wrap = OrvoPath::PathWrapMode;
 
-void ExpectNear(const Vector3& a, const Vector3& b, float tol, const char* what)
-{
-    EXPECT_NEAR(Vector3::Distance(a, b), 0.0f, tol) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                                    << b.x << ", " << b.y << ", " << b.z << ")";
+void ExpectNear(const Vector3& a, const Vector3& b, float tol, const char* what) {
+    EXPECT_NEAR(Vector3::Distance(a, b), 0.0f, tol)
+        << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 struct PathWorld {
     engine::Engine engine;
     engine::GameObject* go = engine::GameObject::Create("Path");
     OrvoPath* path = go->AddComponent<OrvoPath>();
-    explicit PathWorld(std::vector<Vector3> points, bool closed = false)
-    {
+    explicit PathWorld(std::vector<Vector3> points, bool closed = false) {
         path->closed = closed;
         path->SetPoints(points);
     }
@@ -35,10 +33,11 @@ struct PathWorld {
 
 const std::vector<Vector3> kSquare = {Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(10, 0, 10), Vector3(0, 0, 10)};
 
-TEST(OrvoPath, OpenPathPassesItsPointsAndWrapsBeyondItsEnd)
-{
+TEST(OrvoPath, OpenPathPassesItsPointsAndWrapsBeyondItsEnd) {
     PathWorld w(kSquare);
-    for (int i = 0; i < 4; ++i) ExpectNear(w.path->GetPosition(static_cast<float>(i)), kSquare[static_cast<std::size_t>(i)], 1e-4f, "way point");
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(w.path->GetPosition(static_cast<float>(i)), kSquare[static_cast<std::size_t>(i)], 1e-4f,
+                   "way point");
     ExpectNear(w.path->GetPosition(3.5f), kSquare[3], 1e-4f, "clamp past the end");
     ExpectNear(w.path->GetPosition(-1.0f), kSquare[0], 1e-4f, "clamp before the start");
     w.path->wrapMode = Wrap::Repeat;
@@ -49,22 +48,22 @@ TEST(OrvoPath, OpenPathPassesItsPointsAndWrapsBeyondItsEnd)
     EXPECT_FLOAT_EQ(OrvoPath::ClampPosition(7.0f, 3.0f, Wrap::Repeat), 1.0f);
 }
 
-TEST(OrvoPath, ClosedPathComesBackToItsFirstPointAndGoesOnPastTheLast)
-{
+TEST(OrvoPath, ClosedPathComesBackToItsFirstPointAndGoesOnPastTheLast) {
     PathWorld w({Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(5, 0, 8)}, true);
     ExpectNear(w.path->GetPosition(3.0f), Vector3(0, 0, 0), 1e-4f, "one lap");
     ExpectNear(w.path->GetPosition(3.5f), w.path->GetPosition(0.5f), 1e-4f, "past the last point");
     // The closing segment (last → first) is curved and measured: three lengths, all > 0.
     EXPECT_GT(w.path->WayPoints[2].distanceToNext, 8.0f);
     EXPECT_NEAR(w.path->m_pathLength,
-                w.path->WayPoints[0].distanceToNext + w.path->WayPoints[1].distanceToNext + w.path->WayPoints[2].distanceToNext, 1e-3f);
+                w.path->WayPoints[0].distanceToNext + w.path->WayPoints[1].distanceToNext +
+                    w.path->WayPoints[2].distanceToNext,
+                1e-3f);
     // The tangent at the first point joins the last segment smoothly: along (P1 − P2).
     const Vector3 tan = w.path->GetTangent(0.0f);
     ExpectNear(tan, (Vector3(10, 0, 0) - Vector3(5, 0, 8)).normalized(), 0.02f, "tangent through the seam");
 }
 
-TEST(OrvoPath, DistanceModeWalksMetresAndMovesItsTarget)
-{
+TEST(OrvoPath, DistanceModeWalksMetresAndMovesItsTarget) {
     PathWorld w({Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(20, 0, 0)});
     w.path->positionMode = OrvoPath::PositionMode::Distance;
     w.path->CalculateTangents();
@@ -80,8 +79,7 @@ TEST(OrvoPath, DistanceModeWalksMetresAndMovesItsTarget)
     ExpectNear(prop->transform().position(), Vector3(20, 0, 0), 1e-3f, "target at the end");
 }
 
-TEST(OrvoPath, EditingInsertsMidpointsAndRemovingLeavesLengthsStale)
-{
+TEST(OrvoPath, EditingInsertsMidpointsAndRemovingLeavesLengthsStale) {
     PathWorld w({Vector3(0, 0, 0), Vector3(10, 0, 0)});
     w.path->InsertNode(1);
     ASSERT_EQ(w.path->WayPoints.size(), 3u);
@@ -98,18 +96,21 @@ TEST(OrvoPath, EditingInsertsMidpointsAndRemovingLeavesLengthsStale)
     ExpectNear(w.path->GetMedianPoint(), Vector3(5, 0, 0), 1e-5f, "median");
 }
 
-TEST(MovableObject, WavesWithItsPeriodAndIsCutAtItsLimits)
-{
+TEST(MovableObject, WavesWithItsPeriodAndIsCutAtItsLimits) {
     engine::Engine engine;
     engine::GameObject* go = engine::GameObject::Create("Platform");
     go->transform().SetPosition(Vector3(1, 2, 3));
     auto* m = go->AddComponent<MovableObject>();
-    struct Case { MovableObject::AutoMovement mode; float amplitude, time, want; };
+    struct Case {
+        MovableObject::AutoMovement mode;
+        float amplitude, time, want;
+    };
     using M = MovableObject::AutoMovement;
-    for (const Case& c : {Case{M::Sine, 0.2f, 0.25f, 0.2f}, Case{M::Sine, 0.2f, 0.75f, -0.2f}, Case{M::Sine, 0.2f, 1.25f, 0.2f},
-                          Case{M::Sine, 0.5f, 0.25f, 0.25f}, Case{M::Sine, 0.5f, 0.75f, -0.25f},
-                          Case{M::Triangle, 0.2f, 0.0f, -0.2f}, Case{M::Triangle, 0.2f, 0.25f, 0.0f},
-                          Case{M::Triangle, 0.2f, 0.5f, 0.2f}, Case{M::Triangle, 0.2f, 1.5f, 0.2f}}) {
+    for (const Case& c :
+         {Case{M::Sine, 0.2f, 0.25f, 0.2f}, Case{M::Sine, 0.2f, 0.75f, -0.2f}, Case{M::Sine, 0.2f, 1.25f, 0.2f},
+          Case{M::Sine, 0.5f, 0.25f, 0.25f}, Case{M::Sine, 0.5f, 0.75f, -0.25f}, Case{M::Triangle, 0.2f, 0.0f, -0.2f},
+          Case{M::Triangle, 0.2f, 0.25f, 0.0f}, Case{M::Triangle, 0.2f, 0.5f, 0.2f},
+          Case{M::Triangle, 0.2f, 1.5f, 0.2f}}) {
         m->autoMode = c.mode;
         m->autoAmplitude = c.amplitude;
         m->Step(0.02f, c.time);
@@ -118,8 +119,7 @@ TEST(MovableObject, WavesWithItsPeriodAndIsCutAtItsLimits)
     }
 }
 
-TEST(TextEqualizer, GivesEveryLabelTheSmallestBestFitSize)
-{
+TEST(TextEqualizer, GivesEveryLabelTheSmallestBestFitSize) {
     engine::Engine engine;
     engine::HeadlessDriver driver(engine);
     auto label = [](const char* text, float width) {

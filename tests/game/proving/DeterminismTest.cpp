@@ -30,19 +30,16 @@ struct ProgramRun {
 };
 
 // Runs the program with an argument vector (no shell) and collects its standard output.
-ProgramRun RunProgram(const std::vector<std::string>& args)
-{
+ProgramRun RunProgram(const std::vector<std::string>& args) {
     ProgramRun run;
     int pipeFd[2];
-    if (pipe(pipeFd) != 0)
-        return run;
+    if (pipe(pipeFd) != 0) return run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
     std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -51,8 +48,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args)
     if (spawned == 0) {
         char buffer[4096];
         ssize_t n = 0;
-        while ((n = read(pipeFd[0], buffer, sizeof buffer)) > 0)
-            run.out.append(buffer, static_cast<size_t>(n));
+        while ((n = read(pipeFd[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<size_t>(n));
         int status = 0;
         waitpid(pid, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -64,14 +60,11 @@ ProgramRun RunProgram(const std::vector<std::string>& args)
 /// A fresh data directory for one run, removed afterwards.
 class RunDir {
 public:
-    RunDir()
-    {
+    RunDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "rb-determinism-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
+        if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
     }
-    ~RunDir()
-    {
+    ~RunDir() {
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
     }
@@ -83,30 +76,26 @@ private:
     std::string m_path;
 };
 
-const std::string& Program()
-{
+const std::string& Program() {
     static const std::string program = std::string(RB_BINARY_DIR) + "/ridgeback";
     return program;
 }
 
 /// The program's run of a scenario in a data directory of its own.
-ProgramRun RunScenario(const std::string& scenario)
-{
+ProgramRun RunScenario(const std::string& scenario) {
     RunDir dir;
     EXPECT_FALSE(dir.path().empty()) << "no temporary directory";
-    return RunProgram({Program(), "--headless", "--scene", "ProvingGround", "--scenario", scenario, "--report",
-                       "json", "--data-dir", dir.path()});
+    return RunProgram({Program(), "--headless", "--scene", "ProvingGround", "--scenario", scenario, "--report", "json",
+                       "--data-dir", dir.path()});
 }
 
-std::string StateHashOf(const std::string& json)
-{
+std::string StateHashOf(const std::string& json) {
     std::smatch m;
     static const std::regex pattern("\"stateHash\":\"([0-9a-f]{16})\"");
     return std::regex_search(json, m, pattern) ? m[1].str() : std::string();
 }
 
-TEST(ProvingDeterminism, SameScenarioInTwoProcessesEndsInTheSameState)
-{
+TEST(ProvingDeterminism, SameScenarioInTwoProcessesEndsInTheSameState) {
     ASSERT_TRUE(std::filesystem::exists(Program())) << Program();
     for (const char* scenario : {"rest", "accel", "brake", "slope", "circle", "ramp"}) {
         SCOPED_TRACE(scenario);
@@ -120,8 +109,7 @@ TEST(ProvingDeterminism, SameScenarioInTwoProcessesEndsInTheSameState)
     }
 }
 
-TEST(ProvingDeterminism, RunInThisProcessMatchesTheProgram)
-{
+TEST(ProvingDeterminism, RunInThisProcessMatchesTheProgram) {
     ASSERT_TRUE(std::filesystem::exists(Program())) << Program();
     // Steering is applied once per frame, so only scenarios that do not steer are frame-rate free;
     // the physics itself does not depend on the frame length.
@@ -134,14 +122,12 @@ TEST(ProvingDeterminism, RunInThisProcessMatchesTheProgram)
         ASSERT_NE(here, nullptr);
         std::string hash;
         for (const auto& [key, value] : here->figures())
-            if (key == "stateHash")
-                hash = std::get<std::string>(value);
+            if (key == "stateHash") hash = std::get<std::string>(value);
         EXPECT_EQ(hash, StateHashOf(run.out));
     }
 }
 
-TEST(ProvingDeterminism, UnknownScenarioFailsTheProgram)
-{
+TEST(ProvingDeterminism, UnknownScenarioFailsTheProgram) {
     ASSERT_TRUE(std::filesystem::exists(Program())) << Program();
     EXPECT_NE(RunScenario("nope").exitCode, 0);
 }

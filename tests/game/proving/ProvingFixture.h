@@ -22,8 +22,7 @@ namespace game::testing {
 class ProvingWorld {
 public:
     /// frameTime 0.1 s runs five physics steps per frame.
-    explicit ProvingWorld(double frameTime = 0.1) : m_driver(m_engine, frameTime)
-    {
+    explicit ProvingWorld(double frameTime = 0.1) : m_driver(m_engine, frameTime) {
         engine::Physics::Install(m_engine);
         engine::RunReport::Clear();
         engine::CommandLine::Clear();
@@ -35,14 +34,12 @@ public:
 
     /// Builds the site and runs the scenario until it quits; the runner (with its figures) or
     /// null when it did not finish.
-    ScenarioRunner* RunScenario(const std::string& name, int integrationSteps = 1)
-    {
+    ScenarioRunner* RunScenario(const std::string& name, int integrationSteps = 1) {
         ProvingGround::BuildSite();
         ScenarioRunner::Options options;
         options.integrationSteps = integrationSteps;
         ScenarioRunner* runner = ScenarioRunner::Attach(name, options);
-        if (!runner)
-            return nullptr;
+        if (!runner) return nullptr;
         m_driver.RunUntilQuit(20000);
         return runner->finished() ? runner : nullptr;
     }

@@ -15,8 +15,7 @@ using testing::ProvingWorld;
 
 constexpr double kG = 9.81;
 
-TEST(ProvingScenario, RestStandsStillAndCarriesItsWeight)
-{
+TEST(ProvingScenario, RestStandsStillAndCarriesItsWeight) {
     ProvingWorld world;
     ScenarioRunner* run = world.RunScenario("rest");
     ASSERT_NE(run, nullptr);
@@ -26,8 +25,7 @@ TEST(ProvingScenario, RestStandsStillAndCarriesItsWeight)
     EXPECT_NEAR(run->Number("simSeconds"), 11.0, 0.1);
 }
 
-TEST(ProvingScenario, AccelerationIsPlausibleAndClimbsThroughTheGears)
-{
+TEST(ProvingScenario, AccelerationIsPlausibleAndClimbsThroughTheGears) {
     ProvingWorld world;
     ScenarioRunner* run = world.RunScenario("accel");
     ASSERT_NE(run, nullptr);
@@ -41,8 +39,7 @@ TEST(ProvingScenario, AccelerationIsPlausibleAndClimbsThroughTheGears)
     EXPECT_LT(run->Number("topSpeed"), 260.0);
 }
 
-TEST(ProvingScenario, StopDistanceMatchesTheTyreGrip)
-{
+TEST(ProvingScenario, StopDistanceMatchesTheTyreGrip) {
     ProvingWorld world;
     ScenarioRunner* run = world.RunScenario("brake");
     ASSERT_NE(run, nullptr);
@@ -58,16 +55,14 @@ TEST(ProvingScenario, StopDistanceMatchesTheTyreGrip)
     EXPECT_LT(mu, 1.05 * tire.settings.peak.y);
 }
 
-TEST(ProvingScenario, HandbrakeHoldsOnThirtyPercent)
-{
+TEST(ProvingScenario, HandbrakeHoldsOnThirtyPercent) {
     ProvingWorld world;
     ScenarioRunner* run = world.RunScenario("slope");
     ASSERT_NE(run, nullptr);
     EXPECT_LT(run->Number("slide"), 0.02);
 }
 
-TEST(ProvingScenario, SteadyCircleStaysBelowTheGripLimit)
-{
+TEST(ProvingScenario, SteadyCircleStaysBelowTheGripLimit) {
     ProvingWorld world;
     ScenarioRunner* run = world.RunScenario("circle");
     ASSERT_NE(run, nullptr);
@@ -77,8 +72,7 @@ TEST(ProvingScenario, SteadyCircleStaysBelowTheGripLimit)
     EXPECT_LT(run->Number("lateralAccel"), tire.settings.peak.y * kG);
 }
 
-TEST(ProvingScenario, RampJumpLandsWithoutNanOrTunnelling)
-{
+TEST(ProvingScenario, RampJumpLandsWithoutNanOrTunnelling) {
     ProvingWorld world;
     ScenarioRunner* run = world.RunScenario("ramp");
     ASSERT_NE(run, nullptr);
@@ -88,8 +82,7 @@ TEST(ProvingScenario, RampJumpLandsWithoutNanOrTunnelling)
     EXPECT_GT(run->Number("jumpDistance"), 10.0);
 }
 
-TEST(ProvingScenario, EveryRunReportsTimesAndAStateHash)
-{
+TEST(ProvingScenario, EveryRunReportsTimesAndAStateHash) {
     ProvingWorld world;
     ScenarioRunner* run = world.RunScenario("rest");
     ASSERT_NE(run, nullptr);
@@ -103,8 +96,7 @@ TEST(ProvingScenario, EveryRunReportsTimesAndAStateHash)
     EXPECT_EQ(engine::Application::exitCode(), 0);
 }
 
-TEST(ProvingScenario, UnknownScenarioIsAClearErrorAndQuitsWithFailure)
-{
+TEST(ProvingScenario, UnknownScenarioIsAClearErrorAndQuitsWithFailure) {
     ProvingWorld world;
     engine::LogCapture log;
     engine::CommandLine::SetScenario("loop-the-loop");
@@ -116,8 +108,7 @@ TEST(ProvingScenario, UnknownScenarioIsAClearErrorAndQuitsWithFailure)
     EXPECT_NE(engine::Application::exitCode(), 0);
 }
 
-TEST(ProvingScenario, SceneRunsTheScenarioGivenOnTheCommandLine)
-{
+TEST(ProvingScenario, SceneRunsTheScenarioGivenOnTheCommandLine) {
     ProvingWorld world;
     engine::CommandLine::SetScenario("slope");
     engine::SceneManager::LoadScene(ProvingGround::SceneName);
@@ -127,8 +118,7 @@ TEST(ProvingScenario, SceneRunsTheScenarioGivenOnTheCommandLine)
     EXPECT_LT(std::get<double>(entries.at("slide")), 0.02);
 }
 
-TEST(ProvingScenario, DrivetrainResultsSettleAsSubStepsAreRefined)
-{
+TEST(ProvingScenario, DrivetrainResultsSettleAsSubStepsAreRefined) {
     // Full-throttle acceleration with 1, 2 and 4 Euler sub-steps of the drivetrain: the figures
     // agree closely, and refining from 2 to 4 changes the top speed no more than from 1 to 2. The
     // 0-100 time hangs on when the shifts fall, which moves by whole physics steps: it only has
@@ -149,8 +139,7 @@ TEST(ProvingScenario, DrivetrainResultsSettleAsSubStepsAreRefined)
     EXPECT_LE(std::fabs(topSpeed[2] - topSpeed[1]), std::fabs(topSpeed[1] - topSpeed[0]) + 0.05);
 }
 
-TEST(ProvingScenario, StopDistanceSettlesAsSubStepsAreRefined)
-{
+TEST(ProvingScenario, StopDistanceSettlesAsSubStepsAreRefined) {
     // Full braking from 100 km/h, where the front-to-rear coupling decides whether the wheels
     // lock: with 1, 2 and 4 sub-steps the stop stays within a few per cent, and refining from 2
     // to 4 changes it no more than from 1 to 2.

@@ -45,8 +45,7 @@ bool Finite(float v) { return std::isfinite(v); }
 bool Finite(const Vector2& v) { return Finite(v.x) && Finite(v.y); }
 bool Finite(const Vector3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
 
-std::string Format(const char* fmt, double a, double b = 0.0, double c = 0.0)
-{
+std::string Format(const char* fmt, double a, double b = 0.0, double c = 0.0) {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, fmt, a, b, c);
     return buffer;
@@ -58,31 +57,26 @@ std::string Show(const Vector3& v) { return Format("(%g, %g, %g)", v.x, v.y, v.z
 
 // --- SoakRandom ---------------------------------------------------------------------------------
 
-std::uint64_t SoakRandom::Next()
-{
+std::uint64_t SoakRandom::Next() {
     std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ull);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
 }
 
-float SoakRandom::Range(float lo, float hi)
-{
+float SoakRandom::Range(float lo, float hi) {
     const float unit = static_cast<float>(Next() >> 40) / 16777216.0f;  // 24 bits: [0, 1)
     return lo + (hi - lo) * unit;
 }
 
-int SoakRandom::Range(int lo, int hiExclusive)
-{
-    if (hiExclusive <= lo)
-        return lo;
+int SoakRandom::Range(int lo, int hiExclusive) {
+    if (hiExclusive <= lo) return lo;
     return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hiExclusive - lo));
 }
 
 // --- SoakBounds ---------------------------------------------------------------------------------
 
-SoakBounds SoakBounds::For(const vehicle::KzVehicleController& car, const engine::Rigidbody& body)
-{
+SoakBounds SoakBounds::For(const vehicle::KzVehicleController& car, const engine::Rigidbody& body) {
     SoakBounds b;
     // Speed: the car's top speed on the flat is about 55 m/s (the accel scenario); the largest kick
     // adds 5 m/s and a car moved to another place starts at 25 m/s at most; falling from the
@@ -98,16 +92,14 @@ SoakBounds SoakBounds::For(const vehicle::KzVehicleController& car, const engine
     // maxRpm through the highest gear and the final drive); an open or viscous differential lets
     // one wheel spin at up to twice the carrier's speed while the other stands.
     float minRadius = 1e9f;
-    for (const auto& w : car.wheels())
-        minRadius = Mathf::Min(minRadius, w->radius);
+    for (const auto& w : car.wheels()) minRadius = Mathf::Min(minRadius, w->radius);
     const float engineW = car.engine->maxRpm * KzComponent::RpmToW;
     float minRatio = 1e9f, maxRatio = 0.0f;
     for (float r : car.gearbox->forwardGearRatios) {
         minRatio = Mathf::Min(minRatio, std::fabs(r));
         maxRatio = Mathf::Max(maxRatio, std::fabs(r));
     }
-    for (float r : car.gearbox->reverseGearRatios)
-        maxRatio = Mathf::Max(maxRatio, std::fabs(r));
+    for (float r : car.gearbox->reverseGearRatios) maxRatio = Mathf::Max(maxRatio, std::fabs(r));
     const float finalDrive = std::fabs(car.differential->gearRatio);
     const float byEngine = engineW / (minRatio * finalDrive);
     const float byGround = b.maxSpeed / minRadius;
@@ -131,8 +123,7 @@ SoakBounds SoakBounds::For(const vehicle::KzVehicleController& car, const engine
 
 // --- SoakStats ----------------------------------------------------------------------------------
 
-std::string SoakStats::Summary() const
-{
+std::string SoakStats::Summary() const {
     std::string s;
     s += Format("%.0f s simulated in %.2f s wall (%.0f× real time), ", simSeconds, wallSeconds,
                 wallSeconds > 0 ? simSeconds / wallSeconds : 0.0);
@@ -158,10 +149,8 @@ public:
     // A reset is asked in Update (step 4) and carried out by the next FixedUpdate, so a reset
     // pending at the start of a frame is one that the coming steps must carry out, from the pose
     // the body has now.
-    void BeginFrame() override
-    {
-        if (!m_run.m_input->resetPending())
-            return;
+    void BeginFrame() override {
+        if (!m_run.m_input->resetPending()) return;
         m_expectReset = true;
         m_resetFrom = m_run.m_body->position();
         m_resetForward = m_run.m_body->rotation() * Vector3::forward();
@@ -170,33 +159,30 @@ public:
     // After every FixedUpdate of a step, before the physics world steps (this system's order is
     // below the world's): a reset carried out in this step left the body upright with its heading,
     // 1.6 m higher, at rest.
-    void FixedStep(float) override
-    {
+    void FixedStep(float) override {
         SoakRun& r = m_run;
-        if (!m_expectReset || r.m_input->resetPending())
-            return;
+        if (!m_expectReset || r.m_input->resetPending()) return;
         m_expectReset = false;
         ++r.m_stats.resets;
         const engine::Rigidbody& body = *r.m_body;
         const Quaternion q = body.rotation();
         const Vector3 up = q * Vector3::up(), forward = q * Vector3::forward();
         const Vector3 rise = body.position() - m_resetFrom;
-        bool ok = up.y >= 0.9999f && body.velocity() == Vector3::zero() &&
-                  body.angularVelocity() == Vector3::zero() && Vector3::Distance(rise, Vector3::up() * 1.6f) < 1e-3f;
+        bool ok = up.y >= 0.9999f && body.velocity() == Vector3::zero() && body.angularVelocity() == Vector3::zero() &&
+                  Vector3::Distance(rise, Vector3::up() * 1.6f) < 1e-3f;
         // The heading is kept (it is undefined for a car standing on its nose or tail).
         const Vector3 flat(m_resetForward.x, 0.0f, m_resetForward.z);
         if (flat.magnitude() > 0.1f)
             ok = ok && std::fabs(Mathf::DeltaAngle(Vector3::Heading(flat), Vector3::Heading(forward))) < 0.1f;
         if (!ok && r.m_violations.size() < kMaxViolations)
-            r.m_violations.push_back(Format("t = %.2f s: ", r.m_engine.time().fixedTime) +
-                                     "the reset did not put the car upright with its heading, 1.6 m higher, at rest: up " +
-                                     Show(up) + ", forward " + Show(forward) + " (was " + Show(m_resetForward) +
-                                     "), rise " + Show(rise) + ", velocity " + Show(body.velocity()) + ", spin " +
-                                     Show(body.angularVelocity()));
+            r.m_violations.push_back(
+                Format("t = %.2f s: ", r.m_engine.time().fixedTime) +
+                "the reset did not put the car upright with its heading, 1.6 m higher, at rest: up " + Show(up) +
+                ", forward " + Show(forward) + " (was " + Show(m_resetForward) + "), rise " + Show(rise) +
+                ", velocity " + Show(body.velocity()) + ", spin " + Show(body.angularVelocity()));
     }
 
-    void AfterFixedStep() override
-    {
+    void AfterFixedStep() override {
         SoakRun& r = m_run;
         const engine::Rigidbody& body = *r.m_body;
         const vehicle::KzVehicleController& car = *r.m_vehicle;
@@ -204,12 +190,10 @@ public:
         ++s.steps;
         const double t = r.m_engine.time().fixedTime;
         auto report = [&](const std::string& what) {
-            if (r.m_violations.size() < kMaxViolations)
-                r.m_violations.push_back(Format("t = %.2f s: ", t) + what);
+            if (r.m_violations.size() < kMaxViolations) r.m_violations.push_back(Format("t = %.2f s: ", t) + what);
         };
 
-        for (const std::string& v : Check(car, body, r.m_bounds))
-            report(v);
+        for (const std::string& v : Check(car, body, r.m_bounds)) report(v);
 
         const float dt = static_cast<float>(r.m_engine.time().fixedDeltaTime);
         const float speed = body.velocity().magnitude();
@@ -222,15 +206,13 @@ public:
         for (const auto& ws : car.wheelsState()) {
             s.maxWheelSpin = Mathf::Max(s.maxWheelSpin, std::fabs(ws.angularVelocity));
             if (ws.downForce > 1.0f)
-                s.maxGripUse = Mathf::Max(s.maxGripUse, ws.tireForce.magnitude() / (r.m_bounds.maxFriction * ws.downForce));
+                s.maxGripUse =
+                    Mathf::Max(s.maxGripUse, ws.tireForce.magnitude() / (r.m_bounds.maxFriction * ws.downForce));
             anyGrounded = anyGrounded || ws.grounded;
         }
-        if (!anyGrounded)
-            s.airborneSeconds += dt;
-        if ((body.rotation() * Vector3::up()).y < 0.3f)
-            s.lyingSeconds += dt;
-        if (const auto* e = car.engineBlock())
-            s.maxEngineRpm = Mathf::Max(s.maxEngineRpm, std::fabs(e->sensorRpm()));
+        if (!anyGrounded) s.airborneSeconds += dt;
+        if ((body.rotation() * Vector3::up()).y < 0.3f) s.lyingSeconds += dt;
+        if (const auto* e = car.engineBlock()) s.maxEngineRpm = Mathf::Max(s.maxEngineRpm, std::fabs(e->sensorRpm()));
         const int gear = car.data.Get(KzDChannel::Vehicle, KzDVehicle::GearboxGear);
         s.minGear = std::min(s.minGear, gear);
         s.maxGear = std::max(s.maxGear, gear);
@@ -243,22 +225,17 @@ private:
 };
 
 std::vector<std::string> SoakRun::Check(const vehicle::KzVehicleController& car, const engine::Rigidbody& body,
-                                        const SoakBounds& b)
-{
+                                        const SoakBounds& b) {
     std::vector<std::string> out;
     const Vector3 p = body.position(), v = body.velocity(), w = body.angularVelocity();
     const Quaternion q = body.rotation();
-    if (!Finite(p))
-        out.push_back("position " + Show(p));
-    if (!Finite(v))
-        out.push_back("velocity " + Show(v));
-    if (!Finite(w))
-        out.push_back("angular velocity " + Show(w));
+    if (!Finite(p)) out.push_back("position " + Show(p));
+    if (!Finite(v)) out.push_back("velocity " + Show(v));
+    if (!Finite(w)) out.push_back("angular velocity " + Show(w));
     const float qn = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     if (!(std::fabs(qn - 1.0f) <= b.quaternionSlack))
         out.push_back(Format("rotation (%g, %g, %g", q.x, q.y, q.z) + Format(", %g) of length %g", q.w, qn));
-    if (!(v.magnitude() <= b.maxSpeed))
-        out.push_back(Format("speed %g m/s above %g", v.magnitude(), b.maxSpeed));
+    if (!(v.magnitude() <= b.maxSpeed)) out.push_back(Format("speed %g m/s above %g", v.magnitude(), b.maxSpeed));
     if (!(w.magnitude() <= b.maxBodySpin))
         out.push_back(Format("body spin %g rad/s above %g", w.magnitude(), b.maxBodySpin));
     if (!(p.y >= b.minHeight && p.y <= b.maxHeight))
@@ -275,17 +252,17 @@ std::vector<std::string> SoakRun::Check(const vehicle::KzVehicleController& car,
         // load; a wheel in the air carries nothing and pushes nothing).
         const float grip = b.maxFriction * Mathf::Max(0.0f, ws.downForce) * 1.01f + 1.0f;
         if (!Finite(ws.tireForce) || !(ws.tireForce.magnitude() <= grip))
-            out.push_back(wheel + Format("tyre force (%g, %g) N beyond its grip %g N", ws.tireForce.x, ws.tireForce.y,
-                                         grip));
+            out.push_back(wheel +
+                          Format("tyre force (%g, %g) N beyond its grip %g N", ws.tireForce.x, ws.tireForce.y, grip));
         if (!(ws.downForce >= 0.0f && ws.downForce <= maxLoad * 1.001f))
             out.push_back(wheel + Format("load %g N outside 0..%g", ws.downForce, maxLoad));
-        const bool finite = Finite(ws.contactDepth) && Finite(ws.suspensionCompression) &&
-                            Finite(ws.wheelVelocity) && Finite(ws.localWheelVelocity) &&
-                            Finite(ws.externalTireForce) && Finite(ws.surfaceForce) && Finite(ws.reactionTorque) &&
-                            Finite(ws.driveTorque) && Finite(ws.brakeTorque) && Finite(ws.lastTireForce);
+        const bool finite = Finite(ws.contactDepth) && Finite(ws.suspensionCompression) && Finite(ws.wheelVelocity) &&
+                            Finite(ws.localWheelVelocity) && Finite(ws.externalTireForce) && Finite(ws.surfaceForce) &&
+                            Finite(ws.reactionTorque) && Finite(ws.driveTorque) && Finite(ws.brakeTorque) &&
+                            Finite(ws.lastTireForce);
         if (!finite)
-            out.push_back(wheel + Format("a contact value is not finite (depth %g, velocity (%g, %g))",
-                                         ws.contactDepth, ws.localWheelVelocity.x, ws.localWheelVelocity.y));
+            out.push_back(wheel + Format("a contact value is not finite (depth %g, velocity (%g, %g))", ws.contactDepth,
+                                         ws.localWheelVelocity.x, ws.localWheelVelocity.y));
         if (ws.grounded && (!Finite(ws.hit.point) || !Finite(ws.hit.normal) || !Finite(ws.hit.force)))
             out.push_back(wheel + "the ground hit is not finite: point " + Show(ws.hit.point) + ", normal " +
                           Show(ws.hit.normal));
@@ -320,16 +297,16 @@ std::vector<std::string> SoakRun::Check(const vehicle::KzVehicleController& car,
 struct SoakRun::Driver {
     enum class Kind { Cruise, Sprint, Turn, Brake, HandbrakeTurn, Coast, Clutch, Slalom, Count };
     Kind kind = Kind::Coast;
-    double until = 0.0;        ///< End of the manoeuvre (s of game time)
-    bool pad = true;           ///< Stick and triggers, else the arrow keys
+    double until = 0.0;  ///< End of the manoeuvre (s of game time)
+    bool pad = true;     ///< Stick and triggers, else the arrow keys
     float steer = 0.0f, pedal = 0.0f, clutch = 0.0f, period = 2.0f;
     bool handbrake = false;
     struct Tap {
         KeyCode key;
         std::int64_t releaseFrame;
     };
-    std::vector<Tap> taps;     ///< Keys held for a few frames
-    double roofSince = -1.0;   ///< Upside down since (s), < 0 when not
+    std::vector<Tap> taps;    ///< Keys held for a few frames
+    double roofSince = -1.0;  ///< Upside down since (s), < 0 when not
     double lockedSince = -1.0, offSince = -1.0;
     double lastMove = 0.0;
     int stillFrames = 0;
@@ -337,8 +314,7 @@ struct SoakRun::Driver {
 
 SoakRun::SoakRun(const SoakOptions& options)
     : m_options(options), m_engine(engine::Engine::Options{static_cast<std::uint32_t>(options.seed), {}}),
-      m_headless(m_engine, kFrameTime), m_random(options.seed), m_driver(std::make_unique<Driver>())
-{
+      m_headless(m_engine, kFrameTime), m_random(options.seed), m_driver(std::make_unique<Driver>()) {
     engine::Physics::Install(m_engine);
     engine::RunReport::Clear();
     engine::CommandLine::Clear();
@@ -351,21 +327,16 @@ SoakRun::SoakRun(const SoakOptions& options)
     m_vehicle = m_car->GetComponent<vehicle::KzVehicleController>();
     m_input = m_car->GetComponent<vehicle::KzStandardInput>();
     m_body = m_car->GetComponent<engine::Rigidbody>();
-    if (options.automaticGearbox)
-        m_vehicle->gearbox->type = vehicle::KzCGearbox::Type::Automatic;
+    if (options.automaticGearbox) m_vehicle->gearbox->type = vehicle::KzCGearbox::Type::Automatic;
     m_bounds = SoakBounds::For(*m_vehicle, *m_body);
     m_checker = std::make_unique<Checker>(*this);
     m_engine.AddSystem(*m_checker, -1000);  // before the physics world (see Checker)
     m_headless.SetInputScript([this](std::int64_t frame, engine::InputState& in) { Input(frame, in); });
 }
 
-SoakRun::~SoakRun()
-{
-    m_engine.RemoveSystem(*m_checker);
-}
+SoakRun::~SoakRun() { m_engine.RemoveSystem(*m_checker); }
 
-void SoakRun::Run(double simSeconds)
-{
+void SoakRun::Run(double simSeconds) {
     const auto wallStart = std::chrono::steady_clock::now();
     const double end = m_engine.time().time + simSeconds;
     while (m_engine.time().time + 1e-9 < end && m_violations.empty()) {
@@ -379,8 +350,7 @@ void SoakRun::Run(double simSeconds)
 
 std::string SoakRun::StateHash() const { return ScenarioRunner::StateHashOfScene(); }
 
-void SoakRun::Input(std::int64_t frame, engine::InputState& in)
-{
+void SoakRun::Input(std::int64_t frame, engine::InputState& in) {
     Driver& d = *m_driver;
     SoakRandom& rnd = m_random;
     const double t = m_engine.time().time;
@@ -398,8 +368,7 @@ void SoakRun::Input(std::int64_t frame, engine::InputState& in)
         return std::any_of(d.taps.begin(), d.taps.end(), [k](const Driver::Tap& tap) { return tap.key == k; });
     };
     auto tap = [&](KeyCode k, int frames) {
-        if (held(k))
-            return;
+        if (held(k)) return;
         in.SetKey(k, true);
         d.taps.push_back({k, frame + frames});
     };
@@ -413,26 +382,46 @@ void SoakRun::Input(std::int64_t frame, engine::InputState& in)
         d.steer = rnd.Range(-0.3f, 0.3f);
         float length = rnd.Range(1.0f, 6.0f);
         switch (d.kind) {
-        case Driver::Kind::Cruise: d.pedal = rnd.Range(0.2f, 1.0f); length = rnd.Range(2.0f, 10.0f); break;
-        case Driver::Kind::Sprint: d.pedal = 1.0f; d.steer = 0.0f; length = rnd.Range(2.0f, 8.0f); break;
-        case Driver::Kind::Turn: d.pedal = rnd.Range(0.3f, 1.0f); d.steer = rnd.Range(0.5f, 1.0f) * (rnd.Chance(0.5f) ? 1.0f : -1.0f); break;
-        case Driver::Kind::Brake: d.pedal = rnd.Range(-1.0f, -0.3f); length = rnd.Range(1.0f, 4.0f); break;
-        case Driver::Kind::HandbrakeTurn:
-            d.pedal = rnd.Range(0.6f, 1.0f);
-            d.steer = rnd.Chance(0.5f) ? 1.0f : -1.0f;
-            d.handbrake = true;
-            length = rnd.Range(0.5f, 2.0f);
-            break;
-        case Driver::Kind::Coast: d.pedal = 0.0f; break;
-        case Driver::Kind::Clutch: d.pedal = rnd.Range(-0.5f, 1.0f); d.clutch = rnd.Range(0.3f, 1.0f); length = rnd.Range(1.0f, 3.0f); break;
-        case Driver::Kind::Slalom: d.pedal = rnd.Range(0.5f, 1.0f); d.period = rnd.Range(1.0f, 4.0f); length = rnd.Range(3.0f, 10.0f); break;
-        case Driver::Kind::Count: break;
+            case Driver::Kind::Cruise:
+                d.pedal = rnd.Range(0.2f, 1.0f);
+                length = rnd.Range(2.0f, 10.0f);
+                break;
+            case Driver::Kind::Sprint:
+                d.pedal = 1.0f;
+                d.steer = 0.0f;
+                length = rnd.Range(2.0f, 8.0f);
+                break;
+            case Driver::Kind::Turn:
+                d.pedal = rnd.Range(0.3f, 1.0f);
+                d.steer = rnd.Range(0.5f, 1.0f) * (rnd.Chance(0.5f) ? 1.0f : -1.0f);
+                break;
+            case Driver::Kind::Brake:
+                d.pedal = rnd.Range(-1.0f, -0.3f);
+                length = rnd.Range(1.0f, 4.0f);
+                break;
+            case Driver::Kind::HandbrakeTurn:
+                d.pedal = rnd.Range(0.6f, 1.0f);
+                d.steer = rnd.Chance(0.5f) ? 1.0f : -1.0f;
+                d.handbrake = true;
+                length = rnd.Range(0.5f, 2.0f);
+                break;
+            case Driver::Kind::Coast: d.pedal = 0.0f; break;
+            case Driver::Kind::Clutch:
+                d.pedal = rnd.Range(-0.5f, 1.0f);
+                d.clutch = rnd.Range(0.3f, 1.0f);
+                length = rnd.Range(1.0f, 3.0f);
+                break;
+            case Driver::Kind::Slalom:
+                d.pedal = rnd.Range(0.5f, 1.0f);
+                d.period = rnd.Range(1.0f, 4.0f);
+                length = rnd.Range(3.0f, 10.0f);
+                break;
+            case Driver::Kind::Count: break;
         }
         d.until = t + length;
     }
     float steer = d.steer;
-    if (d.kind == Driver::Kind::Slalom)
-        steer = std::sin(static_cast<float>(t) * 2.0f * Mathf::PI / d.period);
+    if (d.kind == Driver::Kind::Slalom) steer = std::sin(static_cast<float>(t) * 2.0f * Mathf::PI / d.period);
 
     // The pedals and the wheel: on the pad, or on the arrow keys (digital, smoothed by the axes).
     in.SetPadAxis(PadAxis::LeftX, d.pad ? steer : 0.0f);
@@ -442,8 +431,7 @@ void SoakRun::Input(std::int64_t frame, engine::InputState& in)
     in.SetKey(KeyCode::LeftArrow, !d.pad && steer < -0.3f);
     in.SetKey(KeyCode::UpArrow, !d.pad && d.pedal > 0.3f);
     in.SetKey(KeyCode::DownArrow, !d.pad && d.pedal < -0.3f);
-    if (!held(KeyCode::Space))
-        in.SetKey(KeyCode::Space, d.handbrake);
+    if (!held(KeyCode::Space)) in.SetKey(KeyCode::Space, d.handbrake);
 
     // Keys now and then (rates per second).
     auto every = [&rnd](float seconds) { return rnd.Chance(kPerFrame / seconds); };
@@ -451,13 +439,24 @@ void SoakRun::Input(std::int64_t frame, engine::InputState& in)
         tap(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + rnd.Range(0, 8)), 1);
         ++m_stats.gearKeys;
     }
-    if (every(40.0f)) { tap(KeyCode::N, 1); ++m_stats.gearKeys; }
-    if (every(40.0f)) { tap(KeyCode::R, 1); ++m_stats.gearKeys; }
-    if (every(15.0f)) { tap(KeyCode::LeftAlt, 1); ++m_stats.gearKeys; }    // gear up
-    if (every(30.0f)) { tap(KeyCode::LeftShift, 1); ++m_stats.gearKeys; }  // automatic selector
-    if (every(60.0f))
-        tap(KeyCode::K, rnd.Range(1, 40));  // ignition, held to crank
-    if (every(150.0f)) {                    // Ctrl + K: ignition off
+    if (every(40.0f)) {
+        tap(KeyCode::N, 1);
+        ++m_stats.gearKeys;
+    }
+    if (every(40.0f)) {
+        tap(KeyCode::R, 1);
+        ++m_stats.gearKeys;
+    }
+    if (every(15.0f)) {
+        tap(KeyCode::LeftAlt, 1);
+        ++m_stats.gearKeys;
+    }  // gear up
+    if (every(30.0f)) {
+        tap(KeyCode::LeftShift, 1);
+        ++m_stats.gearKeys;
+    }                                                     // automatic selector
+    if (every(60.0f)) tap(KeyCode::K, rnd.Range(1, 40));  // ignition, held to crank
+    if (every(150.0f)) {                                  // Ctrl + K: ignition off
         tap(KeyCode::LeftControl, 4);
         tap(KeyCode::K, 3);
     }
@@ -466,8 +465,7 @@ void SoakRun::Input(std::int64_t frame, engine::InputState& in)
         tap(KeyCode::LeftControl, 4);
         tap(KeyCode::Space, 3);
     }
-    if (every(45.0f))
-        tap(KeyCode::Return, 1);  // reset
+    if (every(45.0f)) tap(KeyCode::Return, 1);  // reset
 
     // What a player does when stuck: reset a car on its roof, free a locked handbrake, start the
     // engine again.
@@ -506,8 +504,7 @@ void SoakRun::Input(std::int64_t frame, engine::InputState& in)
     }
 }
 
-void SoakRun::Disturb()
-{
+void SoakRun::Disturb() {
     Driver& d = *m_driver;
     SoakRandom& rnd = m_random;
     engine::Rigidbody& body = *m_body;
@@ -550,8 +547,7 @@ void SoakRun::Disturb()
 
     // Landed on the roof: count the episodes that last.
     if (up.y < -0.5f) {
-        if (++d.stillFrames == 30)
-            ++m_stats.roofLandings;
+        if (++d.stillFrames == 30) ++m_stats.roofLandings;
     } else {
         d.stillFrames = 0;
     }
@@ -567,23 +563,22 @@ void SoakRun::Disturb()
     }
 }
 
-void SoakRun::MoveTo(int place)
-{
+void SoakRun::MoveTo(int place) {
     SoakRandom& rnd = m_random;
     ProvingGround::Pose pose;
     switch (place) {
-    case 1: pose = ProvingGround::BumpsStart(); break;  // over the bumps into the wall
-    case 2: pose = ProvingGround::OnSlope(0.1f, 5.0f); break;
-    case 3: pose = ProvingGround::OnSlope(0.3f, 5.0f); break;
-    case 4: pose = ProvingGround::RampApproach(); break;
-    case 5: pose = ProvingGround::CircleStart(); break;
-    case 6: pose = {Vector3(-360.0f, TestCar::RestHeight, 120.0f), Quaternion::identity()}; break;  // the hill
-    case 7: pose = {Vector3(220.0f, TestCar::RestHeight, 230.0f), Quaternion::identity()}; break;   // at the wall
-    default:
-        // Anywhere on the open flat, any heading.
-        pose = {Vector3(rnd.Range(-150.0f, 150.0f), TestCar::RestHeight, rnd.Range(400.0f, 4000.0f)),
-                Quaternion::Euler(0.0f, rnd.Range(-180.0f, 180.0f), 0.0f)};
-        break;
+        case 1: pose = ProvingGround::BumpsStart(); break;  // over the bumps into the wall
+        case 2: pose = ProvingGround::OnSlope(0.1f, 5.0f); break;
+        case 3: pose = ProvingGround::OnSlope(0.3f, 5.0f); break;
+        case 4: pose = ProvingGround::RampApproach(); break;
+        case 5: pose = ProvingGround::CircleStart(); break;
+        case 6: pose = {Vector3(-360.0f, TestCar::RestHeight, 120.0f), Quaternion::identity()}; break;  // the hill
+        case 7: pose = {Vector3(220.0f, TestCar::RestHeight, 230.0f), Quaternion::identity()}; break;   // at the wall
+        default:
+            // Anywhere on the open flat, any heading.
+            pose = {Vector3(rnd.Range(-150.0f, 150.0f), TestCar::RestHeight, rnd.Range(400.0f, 4000.0f)),
+                    Quaternion::Euler(0.0f, rnd.Range(-180.0f, 180.0f), 0.0f)};
+            break;
     }
     engine::Rigidbody& body = *m_body;
     body.SetPosition(pose.position + Vector3::up() * 0.02f);

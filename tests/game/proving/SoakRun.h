@@ -55,14 +55,14 @@ private:
 
 /// Limits no state of the car may pass (see SoakBounds::For for the reasons of each).
 struct SoakBounds {
-    float maxSpeed = 0.0f;          ///< Body speed (m/s)
-    float maxBodySpin = 0.0f;       ///< Body angular speed (rad/s)
-    float maxWheelSpin = 0.0f;      ///< |wheel angular velocity| (rad/s)
-    float maxEngineRpm = 0.0f;      ///< |engine speed| (rpm)
-    float maxFriction = 0.0f;       ///< Tyre force / load of a wheel, the friction curve's highest coefficient
-    float minHeight = 0.0f;         ///< Body origin above the ground's top (m)
-    float maxHeight = 0.0f;         ///< Body origin (m)
-    float quaternionSlack = 0.0f;   ///< | |q| − 1 |
+    float maxSpeed = 0.0f;         ///< Body speed (m/s)
+    float maxBodySpin = 0.0f;      ///< Body angular speed (rad/s)
+    float maxWheelSpin = 0.0f;     ///< |wheel angular velocity| (rad/s)
+    float maxEngineRpm = 0.0f;     ///< |engine speed| (rpm)
+    float maxFriction = 0.0f;      ///< Tyre force / load of a wheel, the friction curve's highest coefficient
+    float minHeight = 0.0f;        ///< Body origin above the ground's top (m)
+    float maxHeight = 0.0f;        ///< Body origin (m)
+    float quaternionSlack = 0.0f;  ///< | |q| − 1 |
 
     /// The bounds for this car, from its settings.
     static SoakBounds For(const vehicle::KzVehicleController& car, const engine::Rigidbody& body);
@@ -77,7 +77,7 @@ struct SoakStats {
     float maxSpeed = 0.0f, maxBodySpin = 0.0f, maxWheelSpin = 0.0f, maxEngineRpm = 0.0f;
     float maxGripUse = 0.0f;  ///< Largest tyre force / (maxFriction × load)
     float minHeight = 1e9f, maxHeight = -1e9f;
-    double distance = 0.0;      ///< Path length driven (m)
+    double distance = 0.0;         ///< Path length driven (m)
     double airborneSeconds = 0.0;  ///< Time with no wheel on the ground
     double lyingSeconds = 0.0;     ///< Time on the roof or a side
     std::string Summary() const;

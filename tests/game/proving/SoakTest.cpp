@@ -29,16 +29,13 @@ const SoakCase kSoakCases[] = {
 
 class Soak : public ::testing::TestWithParam<SoakCase> {};
 
-std::string Join(const std::vector<std::string>& lines)
-{
+std::string Join(const std::vector<std::string>& lines) {
     std::string s;
-    for (const std::string& l : lines)
-        s += "\n  " + l;
+    for (const std::string& l : lines) s += "\n  " + l;
     return s;
 }
 
-TEST_P(Soak, OneHourOfRandomDrivingStaysFiniteAndBounded)
-{
+TEST_P(Soak, OneHourOfRandomDrivingStaysFiniteAndBounded) {
     SoakRun run(GetParam().options);
     run.Run(3600.0);
     const SoakStats& s = run.stats();
@@ -63,8 +60,7 @@ TEST_P(Soak, OneHourOfRandomDrivingStaysFiniteAndBounded)
 INSTANTIATE_TEST_SUITE_P(Seeds, Soak, ::testing::ValuesIn(kSoakCases),
                          [](const ::testing::TestParamInfo<SoakCase>& info) { return std::string(info.param.name); });
 
-TEST(SoakDeterminism, TheSameSeedDrivesTheSameRunBitForBit)
-{
+TEST(SoakDeterminism, TheSameSeedDrivesTheSameRunBitForBit) {
     std::string hashes[3];
     const std::uint64_t seeds[3] = {7, 7, 8};
     for (int i = 0; i < 3; ++i) {
@@ -78,8 +74,7 @@ TEST(SoakDeterminism, TheSameSeedDrivesTheSameRunBitForBit)
 }
 
 // The checker itself: a car at rest passes; every kind of broken value is caught.
-TEST(SoakCheck, CatchesNonFiniteAndOutOfBoundsValues)
-{
+TEST(SoakCheck, CatchesNonFiniteAndOutOfBoundsValues) {
     SoakRun run({.seed = 3});
     run.Run(2.0);
     ASSERT_TRUE(run.violations().empty()) << Join(run.violations());
@@ -91,7 +86,7 @@ TEST(SoakCheck, CatchesNonFiniteAndOutOfBoundsValues)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Fault {
-        const char* what;      // what the checker must name
+        const char* what;  // what the checker must name
         void (*apply)(vehicle::KzVehicleBase::WheelState&, float nan, float inf, const SoakBounds&);
     };
     const Fault faults[] = {
@@ -102,7 +97,8 @@ TEST(SoakCheck, CatchesNonFiniteAndOutOfBoundsValues)
         // An infinite tyre force.
         {"tyre force", [](auto& ws, float, float i, const SoakBounds&) { ws.tireForce.y = i; }},
         // A tyre force beyond the grip of its load.
-        {"grip", [](auto& ws, float, float, const SoakBounds& b) { ws.tireForce.x = 1.5f * b.maxFriction * ws.downForce; }},
+        {"grip",
+         [](auto& ws, float, float, const SoakBounds& b) { ws.tireForce.x = 1.5f * b.maxFriction * ws.downForce; }},
         // A NaN load.
         {"load", [](auto& ws, float n, float, const SoakBounds&) { ws.downForce = n; }},
         // A NaN contact velocity.
@@ -114,8 +110,7 @@ TEST(SoakCheck, CatchesNonFiniteAndOutOfBoundsValues)
         const auto found = SoakRun::Check(*car, body, run.bounds());
         car->wheelsState()[2] = saved;
         ASSERT_FALSE(found.empty()) << f.what;
-        for (const std::string& message : found)
-            EXPECT_EQ(message.rfind("wheel 2: ", 0), 0u) << message;
+        for (const std::string& message : found) EXPECT_EQ(message.rfind("wheel 2: ", 0), 0u) << message;
         EXPECT_NE(Join(found).find(f.what), std::string::npos) << f.what << Join(found);
     }
 

@@ -48,18 +48,15 @@ private:
 class PhaseEnd : public engine::EngineSystem {
 public:
     explicit PhaseEnd(PhaseCount& count) : m_count(count) {}
-    void FixedStep(float) override
-    {
-        if (m_count.counting)
-            m_count.allocations += rbtest::ThreadAllocations() - m_count.atStart;
+    void FixedStep(float) override {
+        if (m_count.counting) m_count.allocations += rbtest::ThreadAllocations() - m_count.atStart;
     }
 
 private:
     PhaseCount& m_count;
 };
 
-std::int64_t VehiclePhaseAllocations(int cars)
-{
+std::int64_t VehiclePhaseAllocations(int cars) {
     engine::Engine engine;
     engine::HeadlessDriver driver(engine, 0.1);  // five physics steps per frame
     PhaseCount count;

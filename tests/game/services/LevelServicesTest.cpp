@@ -48,11 +48,21 @@ TEST(LevelServicesTable, EachMainLevelHasItsLeaderboardAndAchievement) {
         const char* achievement;
     };
     const Row rows[] = {
-        {1, "lead1", "70020355"},   {27, "lead27", "70020381"}, {28, "lead28", "70020562"},
-        {32, "lead32", "70020566"}, {33, "lead33", "70020593"}, {34, "lead34", "70020595"},  // one number skipped
-        {37, "lead37", "70020598"}, {38, "lead38", "70020622"}, {45, "lead45", "70020629"},
-        {46, "lead46", "70020682"}, {50, "lead50", "70020686"}, {51, "", ""},
-        {55, "", ""},               {0, "", ""},                {-3, "", ""},
+        {1, "lead1", "70020355"},
+        {27, "lead27", "70020381"},
+        {28, "lead28", "70020562"},
+        {32, "lead32", "70020566"},
+        {33, "lead33", "70020593"},
+        {34, "lead34", "70020595"},  // one number skipped
+        {37, "lead37", "70020598"},
+        {38, "lead38", "70020622"},
+        {45, "lead45", "70020629"},
+        {46, "lead46", "70020682"},
+        {50, "lead50", "70020686"},
+        {51, "", ""},
+        {55, "", ""},
+        {0, "", ""},
+        {-3, "", ""},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(LevelServices::Leaderboard(r.level), r.board) << r.level;
@@ -74,11 +84,11 @@ TEST_F(Services, AWonLevelReportsOnlyWithNetworkAndSignedInAndOnlyMainLevels) {
     EXPECT_EQ(GameServices::Achievements().size(), 50u);  // the sign-in registered them all
 
     LevelServices::SubmitScoreIOS(7, 61.4f);
-    LevelServices::SubmitScoreIOS(7, 58.6f);   // a better (smaller) time
+    LevelServices::SubmitScoreIOS(7, 58.6f);  // a better (smaller) time
     LevelServices::SubmitScoreIOS(7, 75.0f);
     EXPECT_EQ(LevelServices::BestScore(7), 59);
     LevelServices::UnlockAchievementIOS(34);
-    LevelServices::UnlockAchievementIOS(34);   // a repeated unlock changes nothing
+    LevelServices::UnlockAchievementIOS(34);  // a repeated unlock changes nothing
     EXPECT_TRUE(LevelServices::AchievementWon(34));
     EXPECT_TRUE(GameServices::IsUnlocked("70020595"));
 
@@ -131,8 +141,10 @@ TEST_F(Services, ScoresAndAchievementsSurviveARestartAndADamagedFileIsMovedAside
         std::function<void(const std::filesystem::path&)> spoil;
     };
     const Row rows[] = {
-        {"garbage", [](const std::filesystem::path& f) { std::ofstream(f, std::ios::trunc) << std::string(5000, 'x'); }},
-        {"torn header", [](const std::filesystem::path& f) {
+        {"garbage",
+         [](const std::filesystem::path& f) { std::ofstream(f, std::ios::trunc) << std::string(5000, 'x'); }},
+        {"torn header",
+         [](const std::filesystem::path& f) {
              std::fstream s(f, std::ios::in | std::ios::out | std::ios::binary);
              s.seekp(100);
              s << std::string(200, '\x07');
@@ -210,7 +222,8 @@ TEST_F(Services, TheDumpCommandPrintsThemAsJson) {
     LevelServices::SubmitScoreIOS(28, 33.2f);
     LevelServices::UnlockAchievementIOS(28);
     GameServices::Reset();
-    const std::string command = std::string(RB_BINARY_DIR) + "/ridgeback services dump --data-dir '" + dir.string() + "'";
+    const std::string command =
+        std::string(RB_BINARY_DIR) + "/ridgeback services dump --data-dir '" + dir.string() + "'";
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
@@ -219,8 +232,9 @@ TEST_F(Services, TheDumpCommandPrintsThemAsJson) {
     ASSERT_EQ(pclose(p), 0) << out;
     EXPECT_NE(out.find("\"lead28\": {\n      \"best\": 33,"), std::string::npos) << out;
     EXPECT_NE(out.find("\"70020562\": {\n      \"percent\": 100.0,"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"70020355\": {\n      \"percent\": 0.0,\n      \"registered\": true,\n      \"unlocked\": null"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("\"70020355\": {\n      \"percent\": 0.0,\n      \"registered\": true,\n      \"unlocked\": null"),
+        std::string::npos)
         << out;
 }
 

@@ -23,7 +23,7 @@ using namespace engine;
 namespace {
 
 class ShowcaseWorld : public ::testing::Test {
- protected:
+protected:
     void SetUp() override {
         RenderSystem::Install(engine_);
         game::RegisterShowcaseScenes();
@@ -45,7 +45,7 @@ TEST_F(ShowcaseWorld, TheCameraSeesTheLitPropsOnTheTerrain) {
     EXPECT_FALSE(f.shadowCasters.empty());
     ASSERT_EQ(f.lights.size(), 2u);
     EXPECT_TRUE(f.lights[0].shadows);
-    EXPECT_GE(f.glows.size(), 3u);  // the lamp and two brake lights
+    EXPECT_GE(f.glows.size(), 3u);       // the lamp and two brake lights
     EXPECT_GT(f.particles.size(), 50u);  // prewarmed dust
     EXPECT_TRUE(f.clearToSky);
     EXPECT_GT(RenderSystem::Current()->stats().drawCalls, 20);

@@ -14,8 +14,8 @@ TEST(ComponentFields, PhysicsAndVehicleFieldsRoundTrip) {
     engine::HeadlessDriver driver{engine};
     engine::RegisterPhysicsComponents(engine::ComponentRegistry::Global());
     vehicle::RegisterVehicleComponents(engine::ComponentRegistry::Global());
-    for (const char* cls : {"Rigidbody", "BoxCollider", "WheelCollider", "KzVehicleController", "KzWheelCollider",
-                            "KzStandardInput"})
+    for (const char* cls :
+         {"Rigidbody", "BoxCollider", "WheelCollider", "KzVehicleController", "KzWheelCollider", "KzStandardInput"})
         EXPECT_TRUE(engine::ComponentRegistry::Global().Has(cls)) << cls;
     EXPECT_EQ(coretest::FieldRoundTripProblems(), std::vector<std::string>{});
 }

@@ -18,8 +18,7 @@ struct AudioWorld : VehicleWorld {
     engine::GameObject* car = nullptr;
     KzAudio* audio = nullptr;
     KzVehicleBase* vehicle = nullptr;
-    AudioWorld()
-    {
+    AudioWorld() {
         CreateFloor();
         game::TestCar::Options o;
         o.keyboardInput = false;
@@ -39,8 +38,7 @@ struct AudioWorld : VehicleWorld {
         audio->engineAudio->volume = 0.4f;
     }
     // One audio step with the engine's state on the bus as given (the vehicle is not stepped).
-    void Step(float rpm, float load, bool limiter)
-    {
+    void Step(float rpm, float load, bool limiter) {
         vehicle->data.Set(KzDChannel::Vehicle, KzDVehicle::EngineRpm, KzDataBus::EncodeState(rpm));
         vehicle->data.Set(KzDChannel::Vehicle, KzDVehicle::EngineLoad, KzDataBus::EncodeState(load));
         vehicle->data.Set(KzDChannel::Vehicle, KzDVehicle::EngineLimiter, limiter ? 1 : 0);
@@ -48,8 +46,7 @@ struct AudioWorld : VehicleWorld {
     }
 };
 
-TEST(KzAudio, PitchFollowsRpmInBothDirections)
-{
+TEST(KzAudio, PitchFollowsRpmInBothDirections) {
     AudioWorld w;
     w.Step(1000.0f, 0.0f, false);
     EXPECT_FLOAT_EQ(w.audio->engineAudio->pitch, 0.2f);
@@ -59,8 +56,7 @@ TEST(KzAudio, PitchFollowsRpmInBothDirections)
     EXPECT_FLOAT_EQ(w.audio->engineAudio->pitch, 0.5f);
 }
 
-TEST(KzAudio, VolumeEasesTowardTheLoad)
-{
+TEST(KzAudio, VolumeEasesTowardTheLoad) {
     AudioWorld w;
     const float dt = engine::Time::deltaTime();
     w.Step(3000.0f, 1.0f, false);
@@ -73,8 +69,7 @@ TEST(KzAudio, VolumeEasesTowardTheLoad)
     EXPECT_NEAR(w.audio->engineAudio->volume, before + (0.4f - before) * 8.0f * dt, 1e-5f);
 }
 
-TEST(KzAudio, LimiterCutJumpsOnceAndReArms)
-{
+TEST(KzAudio, LimiterCutJumpsOnceAndReArms) {
     AudioWorld w;
     for (int i = 0; i < 40; ++i) w.Step(6000.0f, 1.0f, false);
     w.Step(6000.0f, 0.0f, true);  // the cut: straight to the rest volume
@@ -88,13 +83,14 @@ TEST(KzAudio, LimiterCutJumpsOnceAndReArms)
     EXPECT_TRUE(w.audio->limiterActive());
 }
 
-TEST(KzAudio, WithoutAVehicleItDisablesItself)
-{
+TEST(KzAudio, WithoutAVehicleItDisablesItself) {
     VehicleWorld w;
     engine::LogCapture log;
     auto* audio = engine::GameObject::Create("Radio")->AddComponent<KzAudio>();
     EXPECT_FALSE(audio->enabled);
-    EXPECT_EQ(log.Count(engine::LogLevel::Error, "KzAudio requires a KzVehicleBase-derived component such as KzVehicleController"), 1u);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error,
+                        "KzAudio requires a KzVehicleBase-derived component such as KzVehicleController"),
+              1u);
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ using engine::Vector3;
 using testing::VehicleWorld;
 
 // Vertical acceleration of a body over one second, after the world has taken it in.
-float FallAcceleration(VehicleWorld& world, engine::Rigidbody& rb)
-{
+float FallAcceleration(VehicleWorld& world, engine::Rigidbody& rb) {
     world.driver().RunFrame();
     const float v0 = rb.velocity().y;
     const std::int64_t steps0 = world.engine().fixedSteps();
@@ -26,8 +25,7 @@ float FallAcceleration(VehicleWorld& world, engine::Rigidbody& rb)
     return (rb.velocity().y - v0) / seconds;
 }
 
-TEST(KzGravity, FirstGravityObjectSwitchesWorldGravityOffAndEquipsFallingBodies)
-{
+TEST(KzGravity, FirstGravityObjectSwitchesWorldGravityOffAndEquipsFallingBodies) {
     VehicleWorld world;
     engine::GameObject* falling = world.CreateBox(Vector3(0.0f, 100.0f, 0.0f), 10.0f);
     engine::GameObject* kinematic = world.CreateBox(Vector3(5.0f, 100.0f, 0.0f), 10.0f);
@@ -48,8 +46,7 @@ TEST(KzGravity, FirstGravityObjectSwitchesWorldGravityOffAndEquipsFallingBodies)
     EXPECT_NEAR(floating->GetComponent<engine::Rigidbody>()->velocity().y, 0.0f, 1e-6f);
 }
 
-TEST(KzGravity, PullScalesWithGAndNeverPushesUp)
-{
+TEST(KzGravity, PullScalesWithGAndNeverPushesUp) {
     struct Case {
         float g;
         float expected;  // vertical speed after 1 s (m/s)
@@ -70,8 +67,7 @@ TEST(KzGravity, PullScalesWithGAndNeverPushesUp)
     }
 }
 
-TEST(KzAeroSurface, DragOpposesMotionAndDownforcePullsAlongDown)
-{
+TEST(KzAeroSurface, DragOpposesMotionAndDownforcePullsAlongDown) {
     VehicleWorld world;
     engine::Physics::SetGravity(Vector3::zero());
     engine::GameObject* body = world.CreateBox(Vector3(0.0f, 50.0f, 0.0f), 100.0f);
@@ -90,8 +86,7 @@ TEST(KzAeroSurface, DragOpposesMotionAndDownforcePullsAlongDown)
     EXPECT_NEAR(rb->velocity().y, -0.08f, 0.004f);
 }
 
-TEST(KzAeroSurface, WithoutRigidBodyReportsAndDoesNothing)
-{
+TEST(KzAeroSurface, WithoutRigidBodyReportsAndDoesNothing) {
     VehicleWorld world;
     engine::LogCapture log;
     engine::GameObject::Create("Loose")->AddComponent<KzAeroSurface>();

@@ -52,8 +52,7 @@ Slot In(int32_t slot, int32_t value) { return {KzDChannel::StdInput, slot, value
 // physics step each). Gear keys write their request after the frame's physics step, so a request
 // reads as written until the gearbox takes it in the next step. Analog values are read after the
 // axis smoothing has settled.
-TEST(KzStandardInput, KeysPerFrameBecomeTheseBusValues)
-{
+TEST(KzStandardInput, KeysPerFrameBecomeTheseBusValues) {
     using G = KzCGearbox::AutomaticGear;
     using S = KzDStdInput;
     using K = KeyCode;
@@ -81,28 +80,42 @@ TEST(KzStandardInput, KeysPerFrameBecomeTheseBusValues)
         {"Right Ctrl + K, released, K", {{{K::RightControl, K::K}, 1}, {{}, 1}, {{K::K}, 2}}, {In(S::Key, 0)}},
         // Pedals in AutoForwardAndReverse: gas at a standstill asks for first and D; the brake at a
         // standstill asks for reverse and works as throttle.
-        {"Up, automatic", {{{K::UpArrow}, settle}},
-         {In(S::Throttle, 10000), In(S::Brake, 0), In(S::AutomaticGear, Selector(G::D)),
+        {"Up, automatic",
+         {{{K::UpArrow}, settle}},
+         {In(S::Throttle, 10000),
+          In(S::Brake, 0),
+          In(S::AutomaticGear, Selector(G::D)),
           {KzDChannel::Vehicle, KzDVehicle::GearboxMode, Selector(G::D)}},
-         KzStandardInput::ThrottleAndBrakeMode::AutoForwardAndReverse, Automatic},
+         KzStandardInput::ThrottleAndBrakeMode::AutoForwardAndReverse,
+         Automatic},
         {"Up, manual", {{{K::UpArrow}, settle}}, {In(S::Throttle, 10000), In(S::ManualGear, 1)}},
-        {"Down, automatic", {{{K::DownArrow}, settle}},
+        {"Down, automatic",
+         {{{K::DownArrow}, settle}},
          {In(S::Throttle, 10000), In(S::Brake, 0), In(S::AutomaticGear, Selector(G::R))},
-         KzStandardInput::ThrottleAndBrakeMode::AutoForwardAndReverse, Automatic},
+         KzStandardInput::ThrottleAndBrakeMode::AutoForwardAndReverse,
+         Automatic},
         {"Down, manual", {{{K::DownArrow}, settle}}, {In(S::Throttle, 10000), In(S::Brake, 0), In(S::ManualGear, -1)}},
         // ThrottleAndBrake: the brake only brakes.
-        {"Down, ThrottleAndBrake", {{{K::DownArrow}, settle}},
-         {In(S::Throttle, 0), In(S::Brake, 10000), In(S::ManualGear, 0)}, ThrottleAndBrake, Manual},
-        {"Up, ThrottleAndBrake", {{{K::UpArrow}, settle}}, {In(S::Throttle, 10000), In(S::Brake, 0)}, ThrottleAndBrake,
+        {"Down, ThrottleAndBrake",
+         {{{K::DownArrow}, settle}},
+         {In(S::Throttle, 0), In(S::Brake, 10000), In(S::ManualGear, 0)},
+         ThrottleAndBrake,
+         Manual},
+        {"Up, ThrottleAndBrake",
+         {{{K::UpArrow}, settle}},
+         {In(S::Throttle, 10000), In(S::Brake, 0)},
+         ThrottleAndBrake,
          Manual},
         // Steering, clutch (Left Ctrl), and the handbrake, which also presses the clutch and frees
         // the front-to-rear coupling.
         {"Left", {{{K::LeftArrow}, settle}}, {In(S::Steer, -10000)}},
         {"Right", {{{K::RightArrow}, settle}}, {In(S::Steer, 10000)}},
         {"Left Ctrl", {{{K::LeftControl}, settle}}, {In(S::Clutch, 10000), In(S::Handbrake, 0)}},
-        {"Space", {{{K::Space}, settle}},
+        {"Space",
+         {{{K::Space}, settle}},
          {In(S::Handbrake, 10000), In(S::Clutch, 10000), {KzDChannel::Settings, KzDSettings::TransmissionLock, 2}}},
-        {"Space, released", {{{K::Space}, settle}, {{}, settle}},
+        {"Space, released",
+         {{{K::Space}, settle}, {{}, settle}},
          {In(S::Handbrake, 0), In(S::Clutch, 0), {KzDChannel::Settings, KzDSettings::TransmissionLock, 0}}},
     };
     for (const KeyRow& row : rows) {
@@ -117,15 +130,13 @@ TEST(KzStandardInput, KeysPerFrameBecomeTheseBusValues)
         ASSERT_EQ(vehicle->data.Get(KzDChannel::Vehicle, KzDVehicle::EngineWorking), 1);
 
         std::vector<std::vector<KeyCode>> frames;
-        for (const Hold& h : row.script)
-            frames.insert(frames.end(), static_cast<size_t>(h.frames), h.keys);
+        for (const Hold& h : row.script) frames.insert(frames.end(), static_cast<size_t>(h.frames), h.keys);
         const std::int64_t first = world.engine().frames() + 1;
         world.driver().SetInputScript([&frames, first](std::int64_t f, engine::InputState& in) {
             in.ReleaseAllKeys();
             const std::int64_t i = f - first;
             if (i >= 0 && i < static_cast<std::int64_t>(frames.size()))
-                for (KeyCode k : frames[static_cast<size_t>(i)])
-                    in.SetKey(k, true);
+                for (KeyCode k : frames[static_cast<size_t>(i)]) in.SetKey(k, true);
         });
         world.driver().RunFrames(static_cast<std::int64_t>(frames.size()));
         for (const Slot& e : row.expected)
@@ -134,8 +145,7 @@ TEST(KzStandardInput, KeysPerFrameBecomeTheseBusValues)
     }
 }
 
-TEST(KzStandardInput, WithoutVehicleReportsAndDisablesItself)
-{
+TEST(KzStandardInput, WithoutVehicleReportsAndDisablesItself) {
     VehicleWorld world;
     engine::LogCapture log;
     auto* input = engine::GameObject::Create("Lonely")->AddComponent<KzStandardInput>();
@@ -145,8 +155,7 @@ TEST(KzStandardInput, WithoutVehicleReportsAndDisablesItself)
     EXPECT_FALSE(input->enabled);
 }
 
-TEST(KzStandardInput, BrakingAtStandstillDrivesBackwards)
-{
+TEST(KzStandardInput, BrakingAtStandstillDrivesBackwards) {
     VehicleWorld world;
     world.CreateFloor();
     auto* vehicle = world.CreateCar()->GetComponent<KzVehicleController>();
@@ -156,15 +165,14 @@ TEST(KzStandardInput, BrakingAtStandstillDrivesBackwards)
     world.driver().SetInputScript([](std::int64_t, engine::InputState& in) { in.SetKey(KeyCode::DownArrow, true); });
     world.Simulate(1.0);
     EXPECT_EQ(StdInput(*vehicle, KzDStdInput::ManualGear), -1);  // reverse (the manual box keeps its selector at M)
-    EXPECT_GT(StdInput(*vehicle, KzDStdInput::Throttle), 9000);    // the brake pedal works as throttle
+    EXPECT_GT(StdInput(*vehicle, KzDStdInput::Throttle), 9000);  // the brake pedal works as throttle
     EXPECT_EQ(StdInput(*vehicle, KzDStdInput::Brake), 0);
     world.Simulate(4.0);
     EXPECT_EQ(vehicle->data.Get(KzDChannel::Vehicle, KzDVehicle::GearboxGear), -1);
     EXPECT_LT(KzDataBus::DecodeState(vehicle->data.Get(KzDChannel::Vehicle, KzDVehicle::Speed)), -1.0f);
 }
 
-TEST(KzStandardInput, CtrlAndHandbrakeButtonLockTheHandbrake)
-{
+TEST(KzStandardInput, CtrlAndHandbrakeButtonLockTheHandbrake) {
     VehicleWorld world;
     world.CreateFloor();
     engine::GameObject* car = world.CreateCar();
@@ -180,8 +188,7 @@ TEST(KzStandardInput, CtrlAndHandbrakeButtonLockTheHandbrake)
     EXPECT_EQ(StdInput(*vehicle, KzDStdInput::Brake), 10000);
 }
 
-TEST(KzStandardInput, ResetKeyPutsAFlippedCarBackOnItsWheels)
-{
+TEST(KzStandardInput, ResetKeyPutsAFlippedCarBackOnItsWheels) {
     VehicleWorld world;
     world.CreateFloor();
     engine::GameObject* car = world.CreateCar({}, Vector3(0.0f, 2.5f, 0.0f));
@@ -208,8 +215,7 @@ TEST(KzStandardInput, ResetKeyPutsAFlippedCarBackOnItsWheels)
     EXPECT_GT((rb->rotation() * Vector3::up()).y, 0.99f);
 }
 
-TEST(KzStandardInput, ResetWhileDrivingLeavesTheCarWithoutSpin)
-{
+TEST(KzStandardInput, ResetWhileDrivingLeavesTheCarWithoutSpin) {
     // Turning at 12 m/s, the tyres push hard sideways. The reset moves the body before any tyre
     // force of that step is applied, and the ground contacts of the old place are not used.
     VehicleWorld world;

@@ -26,8 +26,7 @@ using engine::LogCapture;
 using engine::LogLevel;
 using testing::VehicleWorld;
 
-TEST(KzVehicleBase, MissingWheelColliderDisablesTheVehicleWithTheMessages)
-{
+TEST(KzVehicleBase, MissingWheelColliderDisablesTheVehicleWithTheMessages) {
     VehicleWorld world;
     world.CreateFloor();
     LogCapture log;
@@ -56,8 +55,7 @@ struct BrokenWheel {
     const char* message;
 };
 
-TEST(KzVehicleBase, InvalidWheelPropertiesDisableTheVehicleOnEnable)
-{
+TEST(KzVehicleBase, InvalidWheelPropertiesDisableTheVehicleOnEnable) {
     const BrokenWheel cases[] = {
         // No tyre model shared by the wheels -> the first wheel reports it.
         {"no tire friction", [](KzVehicleController& v) { v.tireFriction = nullptr; },
@@ -84,8 +82,7 @@ TEST(KzVehicleBase, InvalidWheelPropertiesDisableTheVehicleOnEnable)
     }
 }
 
-TEST(KzVehicleBase, LightWheelGetsTheMinimumInertia)
-{
+TEST(KzVehicleBase, LightWheelGetsTheMinimumInertia) {
     VehicleWorld world;
     world.CreateFloor();
     auto* vehicle = world.CreateCar()->GetComponent<KzVehicleController>();
@@ -103,11 +100,9 @@ public:
     std::array<KzWheelCollider*, 4> colliders{};
 
 protected:
-    void OnInitialize() override
-    {
+    void OnInitialize() override {
         SetNumberOfWheels(4);
-        for (size_t i = 0; i < 4; ++i)
-            m_wheelsState[i].wheelCol = colliders[i];
+        for (size_t i = 0; i < 4; ++i) m_wheelsState[i].wheelCol = colliders[i];
         m_gearbox = std::make_unique<KzCGearbox>();
         KzComponent::Connect(*m_wheels[2], 0, *m_gearbox, 0);
     }
@@ -116,8 +111,7 @@ private:
     std::unique_ptr<KzCGearbox> m_gearbox;
 };
 
-TEST(KzVehicleBase, UnconnectedDrivetrainRollsOnFreeWheelsWithTheWarning)
-{
+TEST(KzVehicleBase, UnconnectedDrivetrainRollsOnFreeWheelsWithTheWarning) {
     VehicleWorld world;
     world.CreateFloor();
     const engine::Template templ([] {
@@ -129,14 +123,16 @@ TEST(KzVehicleBase, UnconnectedDrivetrainRollsOnFreeWheelsWithTheWarning)
         auto* custom = car->AddComponent<GearboxWithoutEngine>();
         const char* names[] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
         for (size_t i = 0; i < 4; ++i)
-            custom->colliders[i] =
-                car->transform().Find(std::string("WheelColliders/") + names[i])->gameObject().GetComponent<KzWheelCollider>();
+            custom->colliders[i] = car->transform()
+                                       .Find(std::string("WheelColliders/") + names[i])
+                                       ->gameObject()
+                                       .GetComponent<KzWheelCollider>();
         custom->centerOfMass = car->transform().Find("CenterOfMass");
         return car;
     });
     LogCapture log;
-    engine::GameObject* car =
-        engine::Instantiate(templ, engine::Vector3(0.0f, game::TestCar::RestHeight, 0.0f), engine::Quaternion::identity());
+    engine::GameObject* car = engine::Instantiate(templ, engine::Vector3(0.0f, game::TestCar::RestHeight, 0.0f),
+                                                  engine::Quaternion::identity());
     auto* vehicle = car->GetComponent<GearboxWithoutEngine>();
     ASSERT_NE(vehicle, nullptr);
     EXPECT_TRUE(vehicle->enabled);
@@ -155,8 +151,7 @@ TEST(KzVehicleBase, UnconnectedDrivetrainRollsOnFreeWheelsWithTheWarning)
     EXPECT_GT(vehicle->wheelsState()[0].angularVelocity, 4.5f / 0.3f);
 }
 
-TEST(KzVehicleBase, StaticHoldKeepsAHandbrakedCarFromCreepingDownhill)
-{
+TEST(KzVehicleBase, StaticHoldKeepsAHandbrakedCarFromCreepingDownhill) {
     // Rear-wheel handbrake on the 30 % slope. The free front wheels cannot take their share of
     // the slope; without the static hold the braked rear wheels balance it only by sliding.
     struct Case {
@@ -185,8 +180,7 @@ TEST(KzVehicleBase, StaticHoldKeepsAHandbrakedCarFromCreepingDownhill)
     }
 }
 
-TEST(KzVehicleBase, WheelsInTheAirCarryAndApplyNothing)
-{
+TEST(KzVehicleBase, WheelsInTheAirCarryAndApplyNothing) {
     VehicleWorld world;
     world.CreateFloor();
     engine::GameObject* car = world.CreateCar({}, engine::Vector3(0.0f, 20.0f, 0.0f));
@@ -204,12 +198,10 @@ TEST(KzVehicleBase, WheelsInTheAirCarryAndApplyNothing)
     EXPECT_NEAR(rb->velocity().z, 0.0f, 1e-4f);
     // The interpolating body's colliders are moved out of the ray casts only while the visual
     // wheels cast their rays, and are back on their own layer afterwards.
-    for (auto* c : car->GetComponentsInChildren<engine::Collider>(true))
-        EXPECT_EQ(c->layer(), 0);
+    for (auto* c : car->GetComponentsInChildren<engine::Collider>(true)) EXPECT_EQ(c->layer(), 0);
 }
 
-TEST(KzVehicleBase, StandingCarLoadsSumToItsWeight)
-{
+TEST(KzVehicleBase, StandingCarLoadsSumToItsWeight) {
     VehicleWorld world;
     world.CreateFloor();
     auto* vehicle = world.CreateCar()->GetComponent<KzVehicleController>();

@@ -20,8 +20,7 @@ namespace {
 using engine::Vector3;
 using testing::VehicleWorld;
 
-TEST(KzVehicleController, StandingCarPublishesIdleEngineInNeutral)
-{
+TEST(KzVehicleController, StandingCarPublishesIdleEngineInNeutral) {
     VehicleWorld world;
     world.CreateFloor();
     auto* vehicle = world.CreateCar()->GetComponent<KzVehicleController>();
@@ -35,8 +34,7 @@ TEST(KzVehicleController, StandingCarPublishesIdleEngineInNeutral)
     EXPECT_NEAR(KzDataBus::DecodeState(state[KzDVehicle::Speed]), 0.0f, 0.01f);
 }
 
-TEST(KzVehicleController, TestCarTemplateLoadsByPath)
-{
+TEST(KzVehicleController, TestCarTemplateLoadsByPath) {
     VehicleWorld world;
     world.CreateFloor();
     game::TestCar::Register();
@@ -55,8 +53,7 @@ TEST(KzVehicleController, TestCarTemplateLoadsByPath)
     ASSERT_NE(car->transform().Find("WheelColliders/WheelRR"), nullptr);
 }
 
-TEST(KzVehicleController, WithoutDrivenAxlesTheCarHasNoPowertrain)
-{
+TEST(KzVehicleController, WithoutDrivenAxlesTheCarHasNoPowertrain) {
     VehicleWorld world;
     world.CreateFloor();
     game::TestCar::Options options;
@@ -76,12 +73,11 @@ TEST(KzVehicleController, WithoutDrivenAxlesTheCarHasNoPowertrain)
     for (int slot = KzDVehicle::EngineRpm; slot <= KzDVehicle::GearboxMode; ++slot)
         EXPECT_EQ(state[slot], 0) << "slot " << slot;
     EXPECT_NEAR(KzDataBus::DecodeState(state[KzDVehicle::Speed]), 0.0f, 0.01f);  // throttle moves nothing
-    EXPECT_FLOAT_EQ(vehicle->wheelsState()[0].steerAngle, 35.0f);               // steering still works
+    EXPECT_FLOAT_EQ(vehicle->wheelsState()[0].steerAngle, 35.0f);                // steering still works
     EXPECT_FLOAT_EQ(vehicle->wheelsState()[2].steerAngle, 0.0f);
 }
 
-TEST(KzVehicleController, DrivetrainMessagesReachTheEngineLogAndTheCarRollsFree)
-{
+TEST(KzVehicleController, DrivetrainMessagesReachTheEngineLogAndTheCarRollsFree) {
     // An axle index the car does not have: the transmission reports it through the simulation's
     // log, which the vehicle components route to the engine's log; no drivetrain reaches the
     // wheels, so the car rolls on free wheels.
@@ -95,9 +91,9 @@ TEST(KzVehicleController, DrivetrainMessagesReachTheEngineLogAndTheCarRollsFree)
     vehicle->transmission->firstDrivenAxle = 5;
     engine::LogCapture log;
     vehicle->enabled = true;
-    EXPECT_EQ(log.Count(engine::LogLevel::Error,
-                        "Invalid driven axle. Configure Transmission > Axle to a valid axle value."),
-              1u);
+    EXPECT_EQ(
+        log.Count(engine::LogLevel::Error, "Invalid driven axle. Configure Transmission > Axle to a valid axle value."),
+        1u);
     EXPECT_TRUE(vehicle->enabled);
     EXPECT_EQ(vehicle->solver().components().size(), 4u);  // the wheels alone
 
@@ -106,8 +102,7 @@ TEST(KzVehicleController, DrivetrainMessagesReachTheEngineLogAndTheCarRollsFree)
     EXPECT_NEAR(KzDataBus::DecodeState(vehicle->data.Get(KzDChannel::Vehicle, KzDVehicle::Speed)), 0.0f, 0.01f);
 }
 
-TEST(KzWheelCollider, ChangedSuspensionActsFromTheNextStep)
-{
+TEST(KzWheelCollider, ChangedSuspensionActsFromTheNextStep) {
     VehicleWorld world;
     world.CreateFloor();
     auto* vehicle = world.CreateCar()->GetComponent<KzVehicleController>();
@@ -126,8 +121,7 @@ TEST(KzWheelCollider, ChangedSuspensionActsFromTheNextStep)
     EXPECT_FLOAT_EQ(platform->center.y, 0.35f * 0.5f);
 }
 
-TEST(KzWheelCollider, VisualWheelFollowsContactSteersAndSpins)
-{
+TEST(KzWheelCollider, VisualWheelFollowsContactSteersAndSpins) {
     VehicleWorld world;
     world.CreateFloor();
     game::TestCar::Options options;
@@ -159,8 +153,7 @@ TEST(KzWheelCollider, VisualWheelFollowsContactSteersAndSpins)
     EXPECT_NE(wheel->angularPosition(), 0.0f);
 }
 
-TEST(KzWheelCollider, AdjustToWheelMeshTakesRadiusAndOffsetFromTheMesh)
-{
+TEST(KzWheelCollider, AdjustToWheelMeshTakesRadiusAndOffsetFromTheMesh) {
     VehicleWorld world;
     engine::LogCapture log;
     engine::GameObject* car = engine::GameObject::Create("Car");
@@ -184,8 +177,8 @@ TEST(KzWheelCollider, AdjustToWheelMeshTakesRadiusAndOffsetFromTheMesh)
 
     mesh->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Cylinder(0.347f, 0.2f));
     wheel->AdjustToWheelMesh();
-    EXPECT_FLOAT_EQ(wheel->radius, 0.34f);               // rounded down to centimetres
-    EXPECT_NEAR(wheel->center.x, 0.1f * 0.85f, 1e-3f);   // towards the outside of a right wheel
+    EXPECT_FLOAT_EQ(wheel->radius, 0.34f);                  // rounded down to centimetres
+    EXPECT_NEAR(wheel->center.x, 0.1f * 0.85f, 1e-3f);      // towards the outside of a right wheel
     EXPECT_EQ(log.CountAt(engine::LogLevel::Warning), 1u);  // round along y and z: no mesh warning
 }
 

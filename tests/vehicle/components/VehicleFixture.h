@@ -13,8 +13,7 @@ namespace vehicle::testing {
 
 class VehicleWorld {
 public:
-    explicit VehicleWorld(double frameTime = 0.02) : m_driver(m_engine, frameTime)
-    {
+    explicit VehicleWorld(double frameTime = 0.02) : m_driver(m_engine, frameTime) {
         engine::Physics::Install(m_engine);
     }
 
@@ -22,8 +21,7 @@ public:
     engine::HeadlessDriver& driver() { return m_driver; }
 
     /// A static floor of 400 m × 400 m whose top is at y = 0.
-    engine::GameObject* CreateFloor()
-    {
+    engine::GameObject* CreateFloor() {
         engine::GameObject* floor = engine::GameObject::Create("Floor");
         floor->transform().SetPosition(engine::Vector3(0.0f, -1.0f, 0.0f));
         floor->AddComponent<engine::BoxCollider>()->size = engine::Vector3(400.0f, 2.0f, 400.0f);
@@ -31,8 +29,7 @@ public:
     }
 
     /// A dynamic 1 m box of `mass` kg at `position`.
-    engine::GameObject* CreateBox(const engine::Vector3& position, float mass)
-    {
+    engine::GameObject* CreateBox(const engine::Vector3& position, float mass) {
         engine::GameObject* box = engine::GameObject::Create("Box");
         box->transform().SetPosition(position);
         box->AddComponent<engine::BoxCollider>();
@@ -42,8 +39,7 @@ public:
 
     /// A test car standing on the floor at the origin, heading +z.
     engine::GameObject* CreateCar(const game::TestCar::Options& options = {},
-                                  const engine::Vector3& position = {0.0f, game::TestCar::RestHeight, 0.0f})
-    {
+                                  const engine::Vector3& position = {0.0f, game::TestCar::RestHeight, 0.0f}) {
         return game::TestCar::Spawn(options, position, engine::Quaternion::identity());
     }
 

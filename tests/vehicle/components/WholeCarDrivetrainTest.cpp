@@ -23,8 +23,7 @@ namespace {
 using engine::KeyCode;
 using testing::VehicleWorld;
 
-float Speed(const KzVehicleBase& v)
-{
+float Speed(const KzVehicleBase& v) {
     return KzDataBus::DecodeState(v.data.Get(KzDChannel::Vehicle, KzDVehicle::Speed));
 }
 int32_t Gear(const KzVehicleBase& v) { return v.data.Get(KzDChannel::Vehicle, KzDVehicle::GearboxGear); }
@@ -36,8 +35,7 @@ void RunTo(VehicleWorld& world, std::int64_t frame) { world.driver().RunFrames(f
 
 // Idle, a blip of gas that engages first, creeping, a brake tap (which asks for reverse below
 // 0.5 m/s), then gas held. The box must take first back once the shift time has passed.
-TEST(WholeCarDrivetrain, ManualBoxTakesFirstBackAfterABrakeTapAtCreepSpeed)
-{
+TEST(WholeCarDrivetrain, ManualBoxTakesFirstBackAfterABrakeTapAtCreepSpeed) {
     VehicleWorld world;
     world.CreateFloor();
     auto* car = world.CreateCar()->GetComponent<KzVehicleController>();
@@ -63,8 +61,7 @@ TEST(WholeCarDrivetrain, ManualBoxTakesFirstBackAfterABrakeTapAtCreepSpeed)
 // A car made at time 0 on the automatic box selects D with the first gas and is in first as soon
 // as the blend is over. Later a brake tap at creep speed selects R; the gas right after it selects
 // D, and the car must not roll backwards under throttle.
-TEST(WholeCarDrivetrain, AutomaticBoxDrivesForwardInDAfterABrakeTapAtCreepSpeed)
-{
+TEST(WholeCarDrivetrain, AutomaticBoxDrivesForwardInDAfterABrakeTapAtCreepSpeed) {
     VehicleWorld world;
     world.CreateFloor();
     auto* car = world.CreateCar()->GetComponent<KzVehicleController>();
@@ -96,8 +93,7 @@ TEST(WholeCarDrivetrain, AutomaticBoxDrivesForwardInDAfterABrakeTapAtCreepSpeed)
 // in with the number key, so the clutch pulls the engine down. Or the ignition is switched off in
 // gear against the brakes. Either way the engine comes to rest at 0 rpm at once, and the torque
 // left between the stopped engine and the braked wheels dies away.
-TEST(WholeCarDrivetrain, StoppedEngineAgainstHeldBrakesRestsAtZeroRpm)
-{
+TEST(WholeCarDrivetrain, StoppedEngineAgainstHeldBrakesRestsAtZeroRpm) {
     struct Case {
         const char* what;
         KzCEngine::ClutchType clutch;
@@ -145,7 +141,6 @@ TEST(WholeCarDrivetrain, StoppedEngineAgainstHeldBrakesRestsAtZeroRpm)
     }
 }
 
-
 // --- Traction: wheels on ice, by differential type and drive layout ---
 
 using Diff = KzCDifferential::Type;
@@ -156,18 +151,17 @@ constexpr int FL = 0, FR = 1, RL = 2, RR = 3;
 
 struct TractionCase {
     const char* what;
-    Axles driven;       // SingleAxle drives the rear axle
-    Two layout;         // with two driven axles
-    Diff axle;          // the side-to-side differentials
-    Diff center;        // the center differential, where the layout has one
-    float splitter;     // the torque splitter's stiffness, where the layout has one
+    Axles driven;    // SingleAxle drives the rear axle
+    Two layout;      // with two driven axles
+    Diff axle;       // the side-to-side differentials
+    Diff center;     // the center differential, where the layout has one
+    float splitter;  // the torque splitter's stiffness, where the layout has one
     std::vector<int> onIce;
     bool drivesOff;
 };
 
 /// A tyre without grip: its wheel stands on a frictionless patch wherever it goes.
-std::shared_ptr<KzTireFriction> Ice()
-{
+std::shared_ptr<KzTireFriction> Ice() {
     auto ice = std::make_shared<KzTireFriction>(KzTireFriction::Type::Constant);
     ice->settings.adherent = engine::Vector2(0.5f, 0.0f);
     ice->SetupFrictionCurves();
@@ -177,8 +171,7 @@ std::shared_ptr<KzTireFriction> Ice()
 // Full throttle for 10 s from rest. A car that drives off passes 2 m/s; one that cannot only
 // creeps from the moment the free wheels spin up (under 1.5 m/s). A car may spin round when one
 // side alone pushes: its ground speed still tells whether it got going.
-TEST(WholeCarDrivetrain, WheelsOnIceDriveOffAsTheLayoutPromises)
-{
+TEST(WholeCarDrivetrain, WheelsOnIceDriveOffAsTheLayoutPromises) {
     constexpr Axles Rear = Axles::SingleAxle, Both = Axles::TwoAxles;
     constexpr Two Center = Two::CenterDifferential, Split = Two::TorqueSplitter, Linked = Two::LinkedSides;
     constexpr Diff Open = Diff::Open, Locked = Diff::Locked, Viscous = Diff::Viscous, Pack = Diff::ClutchPack,
@@ -227,8 +220,7 @@ TEST(WholeCarDrivetrain, WheelsOnIceDriveOffAsTheLayoutPromises)
         car->enabled = true;
         ASSERT_TRUE(car->enabled);
         const auto ice = Ice();
-        for (int w : c.onIce)
-            car->wheels()[static_cast<size_t>(w)]->tireFriction = ice;
+        for (int w : c.onIce) car->wheels()[static_cast<size_t>(w)]->tireFriction = ice;
 
         world.driver().SetInputScript([](std::int64_t, engine::InputState& in) { in.SetKey(KeyCode::UpArrow, true); });
         auto* body = object->GetComponent<engine::Rigidbody>();

@@ -9,8 +9,7 @@
 namespace vehicle {
 namespace {
 
-TEST(CommonTools, TangentLerpHitsItsEndsAndIsStraightWithThirdTangents)
-{
+TEST(CommonTools, TangentLerpHitsItsEndsAndIsStraightWithThirdTangents) {
     EXPECT_FLOAT_EQ(CommonTools::TangentLerp(10, 2, 20, 8, 0.0f, 0.0f, 10), 2.0f);
     EXPECT_FLOAT_EQ(CommonTools::TangentLerp(10, 2, 20, 8, 0.7f, -0.3f, 20), 8.0f);
     for (float x : {10.0f, 12.5f, 15.0f, 19.0f})
@@ -21,8 +20,7 @@ TEST(CommonTools, TangentLerpHitsItsEndsAndIsStraightWithThirdTangents)
     EXPECT_NEAR(CommonTools::TangentLerp(0, 0, 1, 1, 0, 0, 2.0f), -4.0f, 1e-5f);  // 3t² − 2t³ at t = 2
 }
 
-TEST(CommonTools, BiasCurvesAndTheirCache)
-{
+TEST(CommonTools, BiasCurvesAndTheirCache) {
     CommonTools::BiasLerpContext ctx;
     EXPECT_EQ(ctx.lastBias, -1.0f);
     EXPECT_EQ(ctx.lastExponent, 0.0f);
@@ -49,8 +47,7 @@ TEST(CommonTools, BiasCurvesAndTheirCache)
     EXPECT_NEAR(CommonTools::BiasedLerp(0.3f, 0.8f, c2), 1.0f - CommonTools::BiasedLerp(0.7f, 0.2f, c2), 1e-6f);
 }
 
-TEST(CommonTools, FastLerpAndLin2Log)
-{
+TEST(CommonTools, FastLerpAndLin2Log) {
     EXPECT_FLOAT_EQ(CommonTools::FastLerp(2.0f, 4.0f, 1.5f), 5.0f);  // not clamped
     EXPECT_FLOAT_EQ(CommonTools::Lin2Log(0.0f), 0.0f);
     EXPECT_FLOAT_EQ(CommonTools::Lin2Log(std::exp(2.0f) - 1.0f), 2.0f);

@@ -10,15 +10,13 @@
 namespace vehicle {
 namespace {
 
-TEST(KzDataBus, ChannelsHaveFixedLengthsAndStartAtZero)
-{
+TEST(KzDataBus, ChannelsHaveFixedLengthsAndStartAtZero) {
     KzDataBus bus;
     EXPECT_EQ(bus.Get(KzDChannel::StdInput).size(), 10u);
     EXPECT_EQ(bus.Get(KzDChannel::Vehicle).size(), 20u);
     EXPECT_EQ(bus.Get(KzDChannel::Settings).size(), 10u);
     for (const auto& channel : bus.bus())
-        for (int32_t v : channel)
-            EXPECT_EQ(v, 0);
+        for (int32_t v : channel) EXPECT_EQ(v, 0);
 
     // A channel span stays valid and writes through.
     auto input = bus.Get(KzDChannel::StdInput);
@@ -28,8 +26,7 @@ TEST(KzDataBus, ChannelsHaveFixedLengthsAndStartAtZero)
     EXPECT_EQ(bus.Get(KzDChannel::Vehicle)[KzDVehicle::GearboxMode], 4);
 }
 
-TEST(KzDataBus, IndicesOutsideAChannelAreIgnored)
-{
+TEST(KzDataBus, IndicesOutsideAChannelAreIgnored) {
     KzDataBus bus;
     bus.Set(KzDChannel::Settings, KzDSettings::SETTINGS_SIZE, 1);
     bus.Set(KzDChannel::Settings, -1, 1);
@@ -38,25 +35,18 @@ TEST(KzDataBus, IndicesOutsideAChannelAreIgnored)
     EXPECT_EQ(bus.Get(static_cast<KzDChannel>(-1), 0), 0);
     EXPECT_TRUE(bus.Get(static_cast<KzDChannel>(5)).empty());
     for (const auto& channel : bus.bus())
-        for (int32_t v : channel)
-            EXPECT_EQ(v, 0);
+        for (int32_t v : channel) EXPECT_EQ(v, 0);
 }
 
-TEST(KzDataBus, FixedPointTruncatesTowardZero)
-{
+TEST(KzDataBus, FixedPointTruncatesTowardZero) {
     struct Case {
         float value;
         int32_t input;  // × 10000
         int32_t state;  // × 1000
     };
     const Case cases[] = {
-        {-0.99995f, -9999, -999},
-        {0.99995f, 9999, 999},
-        {0.12349f, 1234, 123},
-        {-0.0009f, -9, 0},
-        {1.0f, 10000, 1000},
-        {-1.0f, -10000, -1000},
-        {4200.7f, 42007000, 4200700},
+        {-0.99995f, -9999, -999}, {0.99995f, 9999, 999},  {0.12349f, 1234, 123},        {-0.0009f, -9, 0},
+        {1.0f, 10000, 1000},      {-1.0f, -10000, -1000}, {4200.7f, 42007000, 4200700},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KzDataBus::EncodeInput(c.value), c.input) << c.value;
@@ -66,8 +56,7 @@ TEST(KzDataBus, FixedPointTruncatesTowardZero)
     EXPECT_FLOAT_EQ(KzDataBus::DecodeState(-1), -0.001f);
 }
 
-TEST(KzDataBus, UnrepresentableValuesAreBounded)
-{
+TEST(KzDataBus, UnrepresentableValuesAreBounded) {
     // A diverging value must not turn into an undefined conversion: NaN reads 0, overflow the ends.
     EXPECT_EQ(KzDataBus::EncodeState(std::numeric_limits<float>::quiet_NaN()), 0);
     EXPECT_EQ(KzDataBus::EncodeState(std::numeric_limits<float>::infinity()), INT32_MAX);

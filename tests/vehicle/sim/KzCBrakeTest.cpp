@@ -12,8 +12,7 @@
 namespace vehicle::testing {
 namespace {
 
-TEST(KzCBrake, SetsTheWheelBelowItAndPassesTorqueThrough)
-{
+TEST(KzCBrake, SetsTheWheelBelowItAndPassesTorqueThrough) {
     KzCBrake brake;
     ShaftLoad notAWheel;
     KzComponent::Connect(notAWheel, 0, brake, 0);

@@ -11,8 +11,7 @@
 namespace vehicle::testing {
 namespace {
 
-TEST(KzCDifferentialGeneric, SplitsByGeometryAndTransfersByStiffness)
-{
+TEST(KzCDifferentialGeneric, SplitsByGeometryAndTransfersByStiffness) {
     TorqueSource source;
     KzCDifferentialGeneric diff;
     ShaftLoad a, b;

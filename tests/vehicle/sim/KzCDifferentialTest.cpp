@@ -22,8 +22,7 @@ struct DiffRig {
     ShaftLoad left, right;
     float dt = 0.01f;
 
-    explicit DiffRig(Type type)
-    {
+    explicit DiffRig(Type type) {
         diff.settings->type = type;
         KzComponent::Connect(diff, 0, source, 0);
         KzComponent::Connect(left, 0, diff, 0);
@@ -34,8 +33,7 @@ struct DiffRig {
         right.Report(10.0f * 0.8f, 0.8f, -50.0f);
     }
     /// Evaluates with an input torque; returns the transfer c (output 1 − half the input torque).
-    float Evaluate(float inputTorque)
-    {
+    float Evaluate(float inputTorque) {
         source.torque = inputTorque;
         source.EvaluateTorqueDownstream({0.0f, dt});
         diff.EvaluateTorqueDownstream({0.0f, dt});
@@ -49,8 +47,7 @@ struct DiffRig {
     float FullLock() const { return diff.ComputeLockingTorque(0.0f, 0.0f, dt); }
 };
 
-TEST(KzCDifferential, UpstreamReflectsTheMeanOutputSpeedThroughTheRatio)
-{
+TEST(KzCDifferential, UpstreamReflectsTheMeanOutputSpeedThroughTheRatio) {
     DiffRig rig(Type::Open);
     rig.diff.ComputeStateUpstream({0.0f, rig.dt});
     const KzComponent::Connection& in = rig.source.out();
@@ -61,8 +58,7 @@ TEST(KzCDifferential, UpstreamReflectsTheMeanOutputSpeedThroughTheRatio)
     EXPECT_NEAR(in.L / in.I, G * 15.0f, 1e-4f);  // input speed = G × mean output speed
 }
 
-TEST(KzCDifferential, LockingModels)
-{
+TEST(KzCDifferential, LockingModels) {
     {
         DiffRig rig(Type::Open);
         EXPECT_EQ(rig.Evaluate(100.0f), 0.0f);
@@ -99,8 +95,7 @@ TEST(KzCDifferential, LockingModels)
     }
 }
 
-TEST(KzCDifferential, TorqueBiasKeepsTheOutputsWithinTheRatio)
-{
+TEST(KzCDifferential, TorqueBiasKeepsTheOutputsWithinTheRatio) {
     DiffRig rig(Type::TorqueBias);
     for (float input : {10.0f, 100.0f, 1000.0f}) {
         rig.Evaluate(input);
@@ -115,8 +110,7 @@ TEST(KzCDifferential, TorqueBiasKeepsTheOutputsWithinTheRatio)
     EXPECT_EQ(rig.Evaluate(100.0f), 0.0f);
 }
 
-TEST(KzCDifferential, OpenSendsEqualTorqueAndTheLiftedWheelSpinsUp)
-{
+TEST(KzCDifferential, OpenSendsEqualTorqueAndTheLiftedWheelSpinsUp) {
     // A lone driven axle fed with a set torque, its left wheel lifted off the road.
     float speed[2] = {};
     for (Type type : {Type::Open, Type::Locked}) {

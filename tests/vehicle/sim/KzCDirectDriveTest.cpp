@@ -11,8 +11,7 @@
 namespace vehicle::testing {
 namespace {
 
-TEST(KzCDirectDrive, NeverDrivesItsOutputPastMaxRpm)
-{
+TEST(KzCDirectDrive, NeverDrivesItsOutputPastMaxRpm) {
     KzCDirectDrive drive;
     ShaftLoad load;
     KzComponent::Connect(load, 0, drive, 0);
@@ -26,7 +25,7 @@ TEST(KzCDirectDrive, NeverDrivesItsOutputPastMaxRpm)
     load.Report(I * wMax * 0.999f, I);
     drive.EvaluateTorqueDownstream({0.0f, dt});
     EXPECT_NEAR((load.in().L + dt * load.in().outTd) / I, wMax, 1e-3f);  // just reaches the limit
-    drive.motorInput = -3.0f;  // not clamped
+    drive.motorInput = -3.0f;                                            // not clamped
     load.Report(0.0f, I);
     drive.EvaluateTorqueDownstream({0.0f, dt});
     EXPECT_FLOAT_EQ(load.in().outTd, -300.0f);

@@ -25,8 +25,7 @@ struct FreeRevRig {
     KzSolver solver;
     float time = 0.0f;
 
-    FreeRevRig()
-    {
+    FreeRevRig() {
         gearbox.settings->autoShift = false;
         KzComponent::Connect(gearbox, 0, engine, 0);
         KzComponent::Connect(load, 0, gearbox, 0);
@@ -36,22 +35,19 @@ struct FreeRevRig {
     float rpm() const { return engine.sensorRpm(); }
     /// Runs whole physics steps of 0.02 s; `each` runs before every step.
     template <typename F>
-    void Run(float seconds, F each)
-    {
+    void Run(float seconds, F each) {
         for (int i = 0; i < static_cast<int>(std::lround(seconds / 0.02f)); ++i) {
             each();
             solver.Integrate(time, 0.02f, 1, false);
             time += 0.02f;
         }
     }
-    void Run(float seconds)
-    {
+    void Run(float seconds) {
         Run(seconds, [] {});
     }
 };
 
-TEST(KzCEngine, NetFullThrottleTorquePassesThroughTheSetPoints)
-{
+TEST(KzCEngine, NetFullThrottleTorquePassesThroughTheSetPoints) {
     Engine e;
     EXPECT_NEAR(e.CalculateTorque(1000.0f, 1.0f), 135.0f, 1e-3f);
     EXPECT_NEAR(e.CalculateTorque(4200.0f, 1.0f), 188.0f, 1e-3f);
@@ -70,8 +66,7 @@ TEST(KzCEngine, NetFullThrottleTorquePassesThroughTheSetPoints)
     EXPECT_NEAR(e.CalculatePowerInKw(4200.0f), 188.0f * 4200.0f * KzComponent::RpmToW * 0.001f, 1e-2f);
 }
 
-TEST(KzCEngine, DefaultFiguresFindThePeaksAndAreNotMalformed)
-{
+TEST(KzCEngine, DefaultFiguresFindThePeaksAndAreNotMalformed) {
     Engine e;
     Engine::EngineSpecs s;
     e.GetEngineSpecifications(s);
@@ -86,7 +81,7 @@ TEST(KzCEngine, DefaultFiguresFindThePeaksAndAreNotMalformed)
     EXPECT_EQ(s.idleRpm, 1000.0f);
     EXPECT_NEAR(s.maxTorqueAtIdle, 135.0f, 1e-3f);
     EXPECT_NEAR(s.frictionTorqueAtIdle, 31.569f, 1e-3f);
-    EXPECT_EQ(s.stallRpm, 0.0f);  // without stalling the idle hold gives torque from 0 rpm
+    EXPECT_EQ(s.stallRpm, 0.0f);     // without stalling the idle hold gives torque from 0 rpm
     EXPECT_GT(s.limitRpm, 6500.0f);  // the gross curve reaches 0 only past maxRpm
     EXPECT_LT(e.GetMaxPowerTorque(s.limitRpm), 0.001f);
     EXPECT_NEAR(s.frictionTorqueAtLimit, e.GetFrictionTorque(s.limitRpm), 1e-4f);
@@ -99,8 +94,7 @@ TEST(KzCEngine, DefaultFiguresFindThePeaksAndAreNotMalformed)
     EXPECT_NEAR(s.frictionTorqueAtStall, e.GetFrictionTorque(s.stallRpm) + 25.0f, 1e-4f);
 }
 
-TEST(KzCEngine, MalformedCurvesAreFlagged)
-{
+TEST(KzCEngine, MalformedCurvesAreFlagged) {
     {
         // A steep downward tangent at idle dips the net torque below zero above idle.
         Engine e;
@@ -125,8 +119,7 @@ TEST(KzCEngine, MalformedCurvesAreFlagged)
     }
 }
 
-TEST(KzCEngine, ApplyConstraintsClampsLoadedSettingsInOrder)
-{
+TEST(KzCEngine, ApplyConstraintsClampsLoadedSettingsInOrder) {
     Engine::Settings s;
     s.idleRpm = 2.0f;
     s.peakRpm = 5.0f;
@@ -149,8 +142,7 @@ TEST(KzCEngine, ApplyConstraintsClampsLoadedSettingsInOrder)
     EXPECT_EQ(s.viscousFriction, 0.0f);
 }
 
-TEST(KzCEngine, SettlesAtIdleWithEitherIdleControl)
-{
+TEST(KzCEngine, SettlesAtIdleWithEitherIdleControl) {
     for (Engine::IdleControlType idle : {Engine::IdleControlType::Active, Engine::IdleControlType::Passive}) {
         FreeRevRig rig;
         rig.engine.settings->idleControl = idle;
@@ -167,8 +159,7 @@ TEST(KzCEngine, SettlesAtIdleWithEitherIdleControl)
     }
 }
 
-TEST(KzCEngine, LimiterCutsTheThrottleForTheCutoffTime)
-{
+TEST(KzCEngine, LimiterCutsTheThrottleForTheCutoffTime) {
     FreeRevRig rig;
     rig.engine.settings->rpmLimiter = true;
     float maxRpm = 0.0f;
@@ -192,8 +183,7 @@ TEST(KzCEngine, LimiterCutsTheThrottleForTheCutoffTime)
     EXPECT_LT(maxRpm, 6300.0f);
 }
 
-TEST(KzCEngine, LimiterStepLogic)
-{
+TEST(KzCEngine, LimiterStepLogic) {
     // Once per physics step: fire above the limit, hold the throttle at 0 for the cutoff time.
     KzCEngine e;
     e.settings->rpmLimiter = true;
@@ -212,8 +202,7 @@ TEST(KzCEngine, LimiterStepLogic)
     EXPECT_EQ(e.throttle(), 1.0f);  // clamped to 0..1
 }
 
-TEST(KzCEngine, IgnitionOffStopsTheEngineAndReadsNeitherStalledNorWorking)
-{
+TEST(KzCEngine, IgnitionOffStopsTheEngineAndReadsNeitherStalledNorWorking) {
     FreeRevRig rig;
     rig.Run(5.0f);
     ASSERT_NEAR(rig.rpm(), 1000.0f, 5.0f);
@@ -228,8 +217,7 @@ TEST(KzCEngine, IgnitionOffStopsTheEngineAndReadsNeitherStalledNorWorking)
     EXPECT_FALSE(rig.engine.sensorWorking());
 }
 
-TEST(KzCEngine, StallsAtRestAndStartsWithTheKey)
-{
+TEST(KzCEngine, StallsAtRestAndStartsWithTheKey) {
     FreeRevRig rig;
     rig.engine.settings->canStall = true;
     rig.Run(2.0f);
@@ -250,16 +238,14 @@ TEST(KzCEngine, StallsAtRestAndStartsWithTheKey)
 struct ClutchRig {
     KzCEngine engine;
     ShaftLoad load;
-    ClutchRig(Engine::ClutchType type, float engineRpm, float loadRpm, float loadInertia = 2.0f)
-    {
+    ClutchRig(Engine::ClutchType type, float engineRpm, float loadRpm, float loadInertia = 2.0f) {
         engine.clutchSettings->type = type;
         KzComponent::Connect(load, 0, engine, 0);
         EXPECT_TRUE(engine.CheckConnections());
         engine.L = engineRpm * KzComponent::RpmToW * engine.settings->inertia;
         load.Report(loadRpm * KzComponent::RpmToW * loadInertia, loadInertia, 5.0f);
     }
-    float Evaluate(float clutchPedal, float dt = 0.02f)
-    {
+    float Evaluate(float clutchPedal, float dt = 0.02f) {
         engine.clutchInput = clutchPedal;
         engine.throttleInput = 0.5f;
         engine.PreStep({0.0f, dt});
@@ -268,8 +254,7 @@ struct ClutchRig {
     }
 };
 
-TEST(KzCEngine, ClutchPedalDownTransmitsNothing)
-{
+TEST(KzCEngine, ClutchPedalDownTransmitsNothing) {
     for (Engine::ClutchType type :
          {Engine::ClutchType::LockRatio, Engine::ClutchType::ClutchPack, Engine::ClutchType::TorqueConverter}) {
         ClutchRig rig(type, 3000.0f, 500.0f);
@@ -280,8 +265,7 @@ TEST(KzCEngine, ClutchPedalDownTransmitsNothing)
     }
 }
 
-TEST(KzCEngine, LockTorqueJoinsBothSidesAtTheEndOfTheSubstep)
-{
+TEST(KzCEngine, LockTorqueJoinsBothSidesAtTheEndOfTheSubstep) {
     const float dt = 0.01f;
     ClutchRig rig(Engine::ClutchType::LockRatio, 3000.0f, 500.0f);
     const float Tcl = rig.Evaluate(0.0f, dt);
@@ -300,8 +284,7 @@ TEST(KzCEngine, LockTorqueJoinsBothSidesAtTheEndOfTheSubstep)
     EXPECT_NEAR(pack.Evaluate(0.5f, dt), 150.0f, 1e-3f);
 }
 
-TEST(KzCEngine, TorqueConverterLockGrowsWithSpeed)
-{
+TEST(KzCEngine, TorqueConverterLockGrowsWithSpeed) {
     // Bias 0.5: the lock factor is x / lockRpm, x the largest of slip, engine and output speed.
     ClutchRig lockRatio(Engine::ClutchType::LockRatio, 1000.0f, 0.0f);
     const float full = lockRatio.Evaluate(0.0f);
@@ -322,8 +305,7 @@ TEST(KzCEngine, TorqueConverterLockGrowsWithSpeed)
 // A slipping clutch passes its share of the lock torque per physics step: an engine at 3000 rpm
 // (ignition off) with the pedal half down spins a free wheel (in the air) up by the same amount in
 // one step whether the step is integrated in 1, 2, 4 or 8 sub-steps.
-TEST(KzCEngine, SlippingClutchGripsAlikeAtAnySubStepCount)
-{
+TEST(KzCEngine, SlippingClutchGripsAlikeAtAnySubStepCount) {
     for (Engine::ClutchType type : {Engine::ClutchType::LockRatio, Engine::ClutchType::TorqueConverter}) {
         float first = 0.0f;
         for (int steps : {1, 2, 4, 8}) {
@@ -337,8 +319,7 @@ TEST(KzCEngine, SlippingClutchGripsAlikeAtAnySubStepCount)
             engine.ignitionInput = -1;
             engine.clutchInput = 0.5f;
             solver.Integrate(0.0f, 0.02f, steps, false);
-            if (steps == 1)
-                first = wheel.w;
+            if (steps == 1) first = wheel.w;
             ASSERT_GT(first, 1.0f) << static_cast<int>(type);
             EXPECT_NEAR(wheel.w, first, 0.03f * first) << static_cast<int>(type) << ", " << steps << " sub-steps";
             EXPECT_NEAR(engine.sensorClutchLock(), 0.5f, 1e-5f) << "the lock reads as set";

@@ -11,8 +11,7 @@
 namespace vehicle::testing {
 namespace {
 
-TEST(KzCGear, CouplesThroughItsRatio)
-{
+TEST(KzCGear, CouplesThroughItsRatio) {
     TorqueSource source;
     KzCGear gear;
     ShaftLoad load;

@@ -22,8 +22,7 @@ struct BoxRig {
     ShaftLoad load;
     float time = 0.0f;
 
-    explicit BoxRig(KzCGearbox::Type type = KzCGearbox::Type::Manual, bool autoShift = false)
-    {
+    explicit BoxRig(KzCGearbox::Type type = KzCGearbox::Type::Manual, bool autoShift = false) {
         box.settings->type = type;
         box.settings->autoShift = autoShift;
         KzComponent::Connect(box, 0, source, 0);
@@ -34,20 +33,16 @@ struct BoxRig {
     void SetInputRpm(float rpm) { box.L = rpm * KzComponent::RpmToW * box.I; }
     void SetOutputRpm(float rpm, float inertia = 10.0f) { load.Report(rpm * KzComponent::RpmToW * inertia, inertia); }
     /// One physics step's input processing at the current time, then the clock moves on.
-    void Step(float dt = 0.02f)
-    {
+    void Step(float dt = 0.02f) {
         box.PreStep({time, dt});
         time += dt;
     }
-    void StepFor(float seconds)
-    {
-        for (int i = 0; i < static_cast<int>(std::lround(seconds / 0.02f)); ++i)
-            Step();
+    void StepFor(float seconds) {
+        for (int i = 0; i < static_cast<int>(std::lround(seconds / 0.02f)); ++i) Step();
     }
 };
 
-TEST(KzCGearbox, GearNumbersRatiosAndClamps)
-{
+TEST(KzCGearbox, GearNumbersRatiosAndClamps) {
     KzCGearbox box;
     EXPECT_EQ(box.GetGearRatio(0), 0.0f);
     EXPECT_FLOAT_EQ(box.GetGearRatio(1), 3.84f);
@@ -59,16 +54,15 @@ TEST(KzCGearbox, GearNumbersRatiosAndClamps)
     struct Case {
         int32_t in, clamp, forward, reverse;
     };
-    for (const Case& c : {Case{0, 0, 1, -1}, Case{3, 3, 3, -1}, Case{9, 5, 5, -1}, Case{-1, -1, 1, -1},
-                          Case{-4, -1, 1, -1}}) {
+    for (const Case& c :
+         {Case{0, 0, 1, -1}, Case{3, 3, 3, -1}, Case{9, 5, 5, -1}, Case{-1, -1, 1, -1}, Case{-4, -1, 1, -1}}) {
         EXPECT_EQ(box.ClampGear(c.in), c.clamp) << c.in;
         EXPECT_EQ(box.ClampForwardGear(c.in), c.forward) << c.in;
         EXPECT_EQ(box.ClampReverseGear(c.in), c.reverse) << c.in;
     }
 }
 
-TEST(KzCGearbox, ManualShiftPassesThroughTheShiftTimeOfNeutral)
-{
+TEST(KzCGearbox, ManualShiftPassesThroughTheShiftTimeOfNeutral) {
     BoxRig rig;
     rig.box.manualGearInput = 2;
     rig.Step();  // a new box engages at once, even at time 0
@@ -118,8 +112,7 @@ TEST(KzCGearbox, ManualShiftPassesThroughTheShiftTimeOfNeutral)
     EXPECT_EQ(rig.box.manualGearInput, 5);
 }
 
-TEST(KzCGearbox, ZeroRatioGearActsAsNeutral)
-{
+TEST(KzCGearbox, ZeroRatioGearActsAsNeutral) {
     // A zero ratio cannot be reflected to the input (it would divide by zero): the gear engages
     // but the box behaves as in neutral, and every value stays finite.
     BoxRig rig;
@@ -139,8 +132,7 @@ TEST(KzCGearbox, ZeroRatioGearActsAsNeutral)
     EXPECT_EQ(rig.box.T, 100.0f);
 }
 
-TEST(KzCGearbox, ManualGearCoupledThroughTheRatio)
-{
+TEST(KzCGearbox, ManualGearCoupledThroughTheRatio) {
     BoxRig rig;
     rig.box.manualGearInput = -1;
     rig.StepFor(0.3f);
@@ -170,8 +162,7 @@ TEST(KzCGearbox, ManualGearCoupledThroughTheRatio)
     EXPECT_EQ(rig.box.T, 100.0f);
 }
 
-TEST(KzCGearbox, AutoShiftLeavesNeutralByTheUpShiftRule)
-{
+TEST(KzCGearbox, AutoShiftLeavesNeutralByTheUpShiftRule) {
     struct Case {
         float outRpm;
         int32_t expected;
@@ -198,8 +189,7 @@ TEST(KzCGearbox, AutoShiftLeavesNeutralByTheUpShiftRule)
 }
 
 /// Engages a manual box in `gear`, lets its timers run out, then turns the auto-shift on.
-void EngageAutoShift(BoxRig& rig, int32_t gear)
-{
+void EngageAutoShift(BoxRig& rig, int32_t gear) {
     rig.box.manualGearInput = gear;
     rig.StepFor(2.0f);
     EXPECT_EQ(rig.box.GetEngagedGear(), gear);
@@ -208,8 +198,7 @@ void EngageAutoShift(BoxRig& rig, int32_t gear)
     rig.box.stateVehicleThrottle = 1.0f;
 }
 
-TEST(KzCGearbox, AutoShiftBelowSecondGearSpeed)
-{
+TEST(KzCGearbox, AutoShiftBelowSecondGearSpeed) {
     {
         // Below 8 m/s first gear never shifts up.
         BoxRig rig;
@@ -245,10 +234,9 @@ TEST(KzCGearbox, AutoShiftBelowSecondGearSpeed)
     }
 }
 
-TEST(KzCGearbox, AutoShiftUpNeedsItsInterval)
-{
+TEST(KzCGearbox, AutoShiftUpNeedsItsInterval) {
     BoxRig rig;
-        EngageAutoShift(rig, 2);
+    EngageAutoShift(rig, 2);
     rig.box.stateVehicleSpeed = 15.0f;
     rig.SetInputRpm(4000.0f);
     rig.SetOutputRpm(1700.0f);
@@ -260,15 +248,13 @@ TEST(KzCGearbox, AutoShiftUpNeedsItsInterval)
     for (int i = 0; i < 100 && shiftedAt < 0.0f; ++i) {
         const float now = rig.time;
         rig.Step();
-        if (rig.box.manualGearInput == 4)
-            shiftedAt = now;
+        if (rig.box.manualGearInput == 4) shiftedAt = now;
     }
     EXPECT_GE(shiftedAt - last, 1.25f - 1e-4f);
     EXPECT_LT(shiftedAt - last, 1.25f + 0.03f);
 }
 
-TEST(KzCGearbox, AutoShiftToNeutralWhenRollingTheOtherWay)
-{
+TEST(KzCGearbox, AutoShiftToNeutralWhenRollingTheOtherWay) {
     struct Case {
         int32_t gear;
         float speed, brakes;
@@ -287,17 +273,22 @@ TEST(KzCGearbox, AutoShiftToNeutralWhenRollingTheOtherWay)
     }
 }
 
-TEST(KzCGearbox, AutomaticSelectorRefusals)
-{
+TEST(KzCGearbox, AutomaticSelectorRefusals) {
     struct Case {
         Gear request;
         float speed;
         Gear expected;
     };
     for (const Case& c : {
-             Case{Gear::R, 0.6f, Gear::M}, Case{Gear::R, 0.4f, Gear::R}, Case{Gear::D, -0.6f, Gear::M},
-             Case{Gear::D, -0.4f, Gear::D}, Case{Gear::L, 8.5f, Gear::M}, Case{Gear::L, -0.6f, Gear::M},
-             Case{Gear::L, 3.0f, Gear::L}, Case{Gear::N, 30.0f, Gear::N}, Case{Gear::M, -30.0f, Gear::M},
+             Case{Gear::R, 0.6f, Gear::M},
+             Case{Gear::R, 0.4f, Gear::R},
+             Case{Gear::D, -0.6f, Gear::M},
+             Case{Gear::D, -0.4f, Gear::D},
+             Case{Gear::L, 8.5f, Gear::M},
+             Case{Gear::L, -0.6f, Gear::M},
+             Case{Gear::L, 3.0f, Gear::L},
+             Case{Gear::N, 30.0f, Gear::N},
+             Case{Gear::M, -30.0f, Gear::M},
          }) {
         BoxRig rig(KzCGearbox::Type::Automatic);
         rig.box.stateVehicleSpeed = c.speed;
@@ -318,8 +309,7 @@ TEST(KzCGearbox, AutomaticSelectorRefusals)
     EXPECT_EQ(rig.box.sensorGearMode(), Gear::M);
 }
 
-TEST(KzCGearbox, AutomaticDriveBlendsIntoFirstAndChoosesGears)
-{
+TEST(KzCGearbox, AutomaticDriveBlendsIntoFirstAndChoosesGears) {
     BoxRig rig(KzCGearbox::Type::Automatic);
     rig.box.stateVehicleSpeed = 0.0f;
     rig.box.automaticGearInput = Pos(Gear::D);
@@ -362,8 +352,7 @@ TEST(KzCGearbox, AutomaticDriveBlendsIntoFirstAndChoosesGears)
 
 // The pause after a blend holds back shifts within a direction, not a change of direction; a
 // blend that the selector takes back runs back from where it is.
-TEST(KzCGearbox, AutomaticDirectionChangesAreNotHeldBack)
-{
+TEST(KzCGearbox, AutomaticDirectionChangesAreNotHeldBack) {
     BoxRig rig(KzCGearbox::Type::Automatic);
     rig.box.stateVehicleSpeed = 0.0f;
     rig.box.automaticGearInput = Pos(Gear::D);
@@ -402,8 +391,7 @@ TEST(KzCGearbox, AutomaticDirectionChangesAreNotHeldBack)
     EXPECT_TRUE(rig.box.transition());
 }
 
-TEST(KzCGearbox, AutomaticReverseAndManualPositions)
-{
+TEST(KzCGearbox, AutomaticReverseAndManualPositions) {
     BoxRig rig(KzCGearbox::Type::Automatic);
     rig.box.stateVehicleSpeed = 0.0f;
     rig.box.automaticGearInput = Pos(Gear::R);
@@ -416,8 +404,7 @@ TEST(KzCGearbox, AutomaticReverseAndManualPositions)
     EXPECT_EQ(rig.box.GetEngagedGear(), 2);  // −1 + 3
 }
 
-TEST(KzCGearbox, ParkRequiresStopAndBrakes)
-{
+TEST(KzCGearbox, ParkRequiresStopAndBrakes) {
     for (KzCGearbox::Type type : {KzCGearbox::Type::Automatic, KzCGearbox::Type::Manual}) {
         BoxRig rig(type);
         rig.box.settings->parkRequiresStopAndBrakes = true;
@@ -461,8 +448,7 @@ TEST(KzCGearbox, ParkRequiresStopAndBrakes)
     EXPECT_EQ(manual.box.automaticGearInput, Pos(Gear::M));
 }
 
-TEST(KzCGearbox, ParkLockStopsTheOutputShaft)
-{
+TEST(KzCGearbox, ParkLockStopsTheOutputShaft) {
     BoxRig rig(KzCGearbox::Type::Automatic);
     rig.box.automaticGearInput = Pos(Gear::P);
     rig.Step();

@@ -11,8 +11,7 @@
 namespace vehicle::testing {
 namespace {
 
-TEST(KzCGearset, ClampsTheSelectionAndUsesItsRatio)
-{
+TEST(KzCGearset, ClampsTheSelectionAndUsesItsRatio) {
     TorqueSource source;
     KzCGearset set;
     ShaftLoad load;

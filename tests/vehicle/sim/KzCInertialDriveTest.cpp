@@ -11,8 +11,7 @@
 namespace vehicle::testing {
 namespace {
 
-TEST(KzCInertialDrive, SpinsItsCylinderAndCouplesThroughTheClutch)
-{
+TEST(KzCInertialDrive, SpinsItsCylinderAndCouplesThroughTheClutch) {
     KzCInertialDrive drive;
     EXPECT_NEAR(drive.ComputeInertia(), 25.0f / 12.0f * (3.0f * 0.0025f + 0.16f), 1e-6f);
 
@@ -33,8 +32,7 @@ TEST(KzCInertialDrive, SpinsItsCylinderAndCouplesThroughTheClutch)
     // Clutch open: the wheel gets nothing.
     drive.clutchInput = 1.0f;
     const float w = wheel.w;
-    for (int i = 0; i < 50; ++i, t += 0.02f)
-        solver.Integrate(t, 0.02f, 1, true);
+    for (int i = 0; i < 50; ++i, t += 0.02f) solver.Integrate(t, 0.02f, 1, true);
     EXPECT_NEAR(wheel.w, w, 1e-4f);
 }
 

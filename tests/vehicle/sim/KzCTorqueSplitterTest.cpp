@@ -23,8 +23,7 @@ struct SplitterRig {
     ShaftLoad direct, coupled;
     const float dt = 0.01f;
 
-    explicit SplitterRig(float stiffness, float preload = 0.0f)
-    {
+    explicit SplitterRig(float stiffness, float preload = 0.0f) {
         splitter.settings->stiffness = stiffness;
         splitter.settings->preload = preload;
         KzComponent::Connect(splitter, 0, source, 0);
@@ -34,22 +33,19 @@ struct SplitterRig {
         direct.Report(30.0f * 2.0f, 2.0f, -40.0f);
         coupled.Report(25.0f * 3.0f, 3.0f, -60.0f);
     }
-    void Evaluate(float torque)
-    {
+    void Evaluate(float torque) {
         splitter.ComputeStateUpstream({0.0f, dt});
         source.torque = torque;
         source.EvaluateTorqueDownstream({0.0f, dt});
         splitter.EvaluateTorqueDownstream({0.0f, dt});
     }
-    float W(const ShaftLoad& s) const
-    {
+    float W(const ShaftLoad& s) const {
         const KzComponent::Connection& c = s.in();
         return (c.L + dt * (c.outTd + c.Tr)) / c.I;
     }
 };
 
-TEST(KzCTorqueSplitter, StiffnessZeroLeavesOutputTwoFree)
-{
+TEST(KzCTorqueSplitter, StiffnessZeroLeavesOutputTwoFree) {
     SplitterRig rig(0.0f);
     rig.Evaluate(200.0f);
     EXPECT_EQ(rig.coupled.in().outTd, 0.0f);
@@ -67,8 +63,7 @@ TEST(KzCTorqueSplitter, StiffnessZeroLeavesOutputTwoFree)
     EXPECT_NEAR(pre.source.out().Tr, -40.0f - 15.0f, 1e-4f);
 }
 
-TEST(KzCTorqueSplitter, StiffnessOneTurnsBothOutputsTogether)
-{
+TEST(KzCTorqueSplitter, StiffnessOneTurnsBothOutputsTogether) {
     SplitterRig rig(1.0f);
     rig.Evaluate(200.0f);
     EXPECT_NEAR(rig.W(rig.direct), rig.W(rig.coupled), 1e-3f);
@@ -98,16 +93,14 @@ struct FreeShafts {
     KzWheel direct, coupled;
     KzSolver solver;
 
-    FreeShafts()
-    {
+    FreeShafts() {
         KzComponent::Connect(coupling, 0, source, 0);
         KzComponent::Connect(direct, 0, coupling, 0);
         KzComponent::Connect(coupled, 0, coupling, 1);
         EXPECT_TRUE(solver.Initialize({&direct, &coupled}, true));
     }
     /// The speed gap after one 0.02 s step, as a share of the gap before.
-    float GapLeft(int steps)
-    {
+    float GapLeft(int steps) {
         direct.L = 10.0f * direct.I;
         coupled.L = 30.0f * coupled.I;
         direct.RecalculateVars();
@@ -117,8 +110,7 @@ struct FreeShafts {
     }
 };
 
-TEST(KzCTorqueSplitter, ClosesTheSameShareOfASpeedGapPerStepAtAnySubStepCount)
-{
+TEST(KzCTorqueSplitter, ClosesTheSameShareOfASpeedGapPerStepAtAnySubStepCount) {
     for (float stiffness : {0.0f, 0.2f, 0.5f, 0.8f, 1.0f}) {
         FreeShafts<KzCTorqueSplitter> rig;
         rig.coupling.settings->stiffness = stiffness;
@@ -127,8 +119,7 @@ TEST(KzCTorqueSplitter, ClosesTheSameShareOfASpeedGapPerStepAtAnySubStepCount)
     }
 }
 
-TEST(KzCDifferential, ViscousClosesTheSameShareOfASpeedGapPerStepAtAnySubStepCount)
-{
+TEST(KzCDifferential, ViscousClosesTheSameShareOfASpeedGapPerStepAtAnySubStepCount) {
     for (float stiffness : {0.0f, 0.2f, 0.5f, 1.0f}) {
         FreeShafts<KzCDifferential> rig;
         rig.coupling.settings->type = KzCDifferential::Type::Viscous;
@@ -139,8 +130,7 @@ TEST(KzCDifferential, ViscousClosesTheSameShareOfASpeedGapPerStepAtAnySubStepCou
     }
 }
 
-TEST(KzComponent, SubstepShareIsTheStepShareSpreadOverTheSubSteps)
-{
+TEST(KzComponent, SubstepShareIsTheStepShareSpreadOverTheSubSteps) {
     for (float share : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f}) {
         EXPECT_EQ(KzComponent::SubstepShare(share, {0.0f, 0.02f, 0.02f}), share);  // one sub-step: as set
         EXPECT_EQ(KzComponent::SubstepShare(share, {0.0f, 0.02f}), share);         // no step length given
@@ -157,21 +147,18 @@ TEST(KzComponent, SubstepShareIsTheStepShareSpreadOverTheSubSteps)
 // The standard powertrain (axles coupled by the splitter at 0.5) braking from 100 km/h with the
 // front wheels at their grip: the distance settles as the sub-steps shrink (it used to fall from
 // 47.8 m to 40.6 m at eight, the coupling growing rigid).
-TEST(KzCTorqueSplitter, SplitterCarBrakingConvergesWithSubSteps)
-{
+TEST(KzCTorqueSplitter, SplitterCarBrakingConvergesWithSubSteps) {
     auto stop = [](int steps) {
         PowertrainCar car;
         RollingRoad road(1200.0f, car.Wheels(), {.deltaTime = 0.02f, .steps = steps, .useRK4 = false, .drag = 0.4f});
         road.SetLoadShares({0.3f, 0.3f, 0.2f, 0.2f});
         car.throttle = 1.0f;
         car.gearbox.manualGearInput = 1;
-        for (int i = 0; i < 3000 && road.speed() < 100.0f / 3.6f; ++i)
-            road.Step(car.Driver());
+        for (int i = 0; i < 3000 && road.speed() < 100.0f / 3.6f; ++i) road.Step(car.Driver());
         car.throttle = 0.0f;
         car.brake = 1.0f;
         const float start = road.distance();
-        for (int i = 0; i < 2000 && road.speed() > 0.05f; ++i)
-            road.Step(car.Driver());
+        for (int i = 0; i < 2000 && road.speed() > 0.05f; ++i) road.Step(car.Driver());
         EXPECT_TRUE(road.AllFinite());
         return road.distance() - start;
     };

@@ -27,10 +27,8 @@ struct Layout {
     KzCGearbox gearbox;
     KzTransmission transmission;
 
-    Layout(size_t wheelCount, const T::Settings& settings)
-    {
-        for (size_t i = 0; i < wheelCount; ++i)
-            wheels.push_back(std::make_unique<KzWheel>());
+    Layout(size_t wheelCount, const T::Settings& settings) {
+        for (size_t i = 0; i < wheelCount; ++i) wheels.push_back(std::make_unique<KzWheel>());
         KzComponent::Connect(gearbox, 0, engine, 0);
         *transmission.settings = settings;
         transmission.SetupTransmission(wheels, gearbox);
@@ -38,11 +36,9 @@ struct Layout {
 
     /// The tree below the gearbox: W<i> a wheel, A an axle differential, C the center, I an
     /// inter-axle differential, L a link, S the splitter; children in output order.
-    std::string Describe(const KzComponent* block) const
-    {
+    std::string Describe(const KzComponent* block) const {
         for (size_t i = 0; i < wheels.size(); ++i)
-            if (block == wheels[i].get())
-                return "W" + std::to_string(i);
+            if (block == wheels[i].get()) return "W" + std::to_string(i);
         std::string name = "?";
         if (dynamic_cast<const KzCTorqueSplitter*>(block)) {
             name = "S";
@@ -61,36 +57,31 @@ struct Layout {
             children += (children.empty() ? "" : ",") + (out ? Describe(out->input) : std::string("-"));
         return name + "(" + children + ")";
     }
-    std::string Tree() const
-    {
+    std::string Tree() const {
         const auto& out = gearbox.outputs()[0];
         return out ? Describe(out->input) : "";
     }
 };
 
-T::Settings Two(T::TwoAxlesConfig c)
-{
+T::Settings Two(T::TwoAxlesConfig c) {
     T::Settings s;
     s.twoDrivenAxlesConfig = c;
     return s;
 }
-T::Settings Three(T::ThreeAxlesConfig c)
-{
+T::Settings Three(T::ThreeAxlesConfig c) {
     T::Settings s;
     s.drivenAxles = T::DrivenAxles::ThreeAxles;
     s.threeDrivenAxlesConfig = c;
     return s;
 }
-T::Settings Four(T::FourAxlesConfig c)
-{
+T::Settings Four(T::FourAxlesConfig c) {
     T::Settings s;
     s.drivenAxles = T::DrivenAxles::FourAxles;
     s.fourDrivenAxlesConfig = c;
     return s;
 }
 
-TEST(KzTransmission, EveryLayoutIsWiredAndPassesTheSolverCheck)
-{
+TEST(KzTransmission, EveryLayoutIsWiredAndPassesTheSolverCheck) {
     // Default axles: first 1, second 0, third 2, fourth 3.
     T::Settings single;
     single.drivenAxles = T::DrivenAxles::SingleAxle;
@@ -128,8 +119,7 @@ TEST(KzTransmission, EveryLayoutIsWiredAndPassesTheSolverCheck)
     }
 }
 
-TEST(KzTransmission, NoneBuildsNothing)
-{
+TEST(KzTransmission, NoneBuildsNothing) {
     T::Settings s;
     s.drivenAxles = T::DrivenAxles::None;
     Layout layout(4, s);
@@ -137,8 +127,7 @@ TEST(KzTransmission, NoneBuildsNothing)
     EXPECT_EQ(layout.Tree(), "");
 }
 
-TEST(KzTransmission, InvalidAxlesAreReportedAndBuildNothing)
-{
+TEST(KzTransmission, InvalidAxlesAreReportedAndBuildNothing) {
     const std::string two = "Invalid driven axles. Configure Transmission > First and Second axles to valid values.";
     T::Settings single;
     single.drivenAxles = T::DrivenAxles::SingleAxle;
@@ -171,8 +160,7 @@ TEST(KzTransmission, InvalidAxlesAreReportedAndBuildNothing)
     }
 }
 
-TEST(KzTransmission, ConfigOutsideItsEnumerationBuildsNoTopBlock)
-{
+TEST(KzTransmission, ConfigOutsideItsEnumerationBuildsNoTopBlock) {
     SimLogCapture log;
     Layout two(4, Two(static_cast<T::TwoAxlesConfig>(7)));
     EXPECT_TRUE(two.transmission.blocks().empty());
@@ -187,8 +175,7 @@ TEST(KzTransmission, ConfigOutsideItsEnumerationBuildsNoTopBlock)
     EXPECT_NE(solver.resultMessage().find("Aborted."), std::string::npos);
 }
 
-TEST(KzTransmission, OverridesRestoreTheConfiguredValues)
-{
+TEST(KzTransmission, OverridesRestoreTheConfiguredValues) {
     Layout layout(4, T::Settings{});
     KzTransmission& t = layout.transmission;
     t.axleDifferential->type = KzCDifferential::Type::ClutchPack;
@@ -217,8 +204,7 @@ TEST(KzTransmission, OverridesRestoreTheConfiguredValues)
     EXPECT_EQ(t.centerDifferential->type, KzCDifferential::Type::Viscous);
 }
 
-TEST(KzTransmission, SettingsTellWhichSectionsMatter)
-{
+TEST(KzTransmission, SettingsTellWhichSectionsMatter) {
     struct Case {
         T::Settings s;
         bool inter, center, splitter;

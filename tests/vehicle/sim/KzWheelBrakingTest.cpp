@@ -32,7 +32,7 @@ namespace {
 using testing::PowertrainCar;
 using testing::RollingRoad;
 
-constexpr float kMass = 1200.0f;          // kg
+constexpr float kMass = 1200.0f;              // kg
 constexpr float kStartSpeed = 100.0f / 3.6f;  // m/s
 constexpr float kGravity = 9.81f;
 
@@ -43,8 +43,7 @@ struct BrakeCase {
 };
 
 /// Stopping distance of a car on four free wheels with these brakes, from 100 km/h, no air drag.
-float StopDistance(const BrakeCase& c, int steps)
-{
+float StopDistance(const BrakeCase& c, int steps) {
     std::array<KzWheel, 4> wheel;
     RollingRoad road(kMass, {&wheel[0], &wheel[1], &wheel[2], &wheel[3]},
                      {.deltaTime = 0.02f, .steps = steps, .useRK4 = false, .drag = 0.0f});
@@ -69,8 +68,7 @@ float StopDistance(const BrakeCase& c, int steps)
 /// v² / (2a) for a deceleration a.
 float Distance(float deceleration) { return kStartSpeed * kStartSpeed / (2.0f * deceleration); }
 
-TEST(KzWheelBraking, LockedOrSlidingWheelsStopAlikeAtEverySubStepCount)
-{
+TEST(KzWheelBraking, LockedOrSlidingWheelsStopAlikeAtEverySubStepCount) {
     const KzTireFriction::Settings grip;  // the default curve the wheels carry
     const BrakeCase cases[] = {
         // Brakes far above the grip: all four wheels lock and slide.
@@ -99,8 +97,7 @@ TEST(KzWheelBraking, LockedOrSlidingWheelsStopAlikeAtEverySubStepCount)
     EXPECT_NEAR(light, Distance(4.0f * 400.0f / wheel.radius / effectiveMass), 0.02f * light);
 }
 
-TEST(KzWheelBraking, WheelsHeldInsideTheAdherentRegionConvergeSteadily)
-{
+TEST(KzWheelBraking, WheelsHeldInsideTheAdherentRegionConvergeSteadily) {
     const BrakeCase cases[] = {
         // Equal loads, 800 N·m: below the adherent limit (about 840 N·m at this load).
         {"rolling brakes near the adherent limit", 800.0f, 800.0f, 0.5f},
@@ -131,8 +128,7 @@ TEST(KzWheelBraking, WheelsHeldInsideTheAdherentRegionConvergeSteadily)
 
 // The standard powertrain (engine, gearbox, both axles driven) with the axles uncoupled: braking
 // from 100 km/h with the front wheels locking settles as the sub-steps shrink, as the free wheels do.
-TEST(KzWheelBraking, UncoupledPowertrainConvergesUnderLockedFrontBraking)
-{
+TEST(KzWheelBraking, UncoupledPowertrainConvergesUnderLockedFrontBraking) {
     auto stop = [](int steps) {
         PowertrainCar car;
         car.transmission.torqueSplitter->stiffness = 0.0f;
@@ -140,14 +136,12 @@ TEST(KzWheelBraking, UncoupledPowertrainConvergesUnderLockedFrontBraking)
         road.SetLoadShares({0.3f, 0.3f, 0.2f, 0.2f});
         car.throttle = 1.0f;
         car.gearbox.manualGearInput = 1;
-        for (int i = 0; i < 3000 && road.speed() < kStartSpeed; ++i)
-            road.Step(car.Driver());
+        for (int i = 0; i < 3000 && road.speed() < kStartSpeed; ++i) road.Step(car.Driver());
         EXPECT_GE(road.speed(), kStartSpeed);
         car.throttle = 0.0f;
         car.brake = 1.0f;
         const float start = road.distance();
-        for (int i = 0; i < 2000 && road.speed() > 0.05f; ++i)
-            road.Step(car.Driver());
+        for (int i = 0; i < 2000 && road.speed() > 0.05f; ++i) road.Step(car.Driver());
         EXPECT_TRUE(road.AllFinite());
         return road.distance() - start;
     };

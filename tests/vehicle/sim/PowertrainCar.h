@@ -32,8 +32,7 @@ struct PowertrainCar {
     float clutch = 0.0f;
     int32_t key = 0;
 
-    explicit PowertrainCar(KzTransmission::Settings layout = {})
-    {
+    explicit PowertrainCar(KzTransmission::Settings layout = {}) {
         KzComponent::Connect(gearbox, 0, engine, 0);
         *transmission.settings = layout;
         transmission.SetVehicleDefaults();
@@ -44,11 +43,9 @@ struct PowertrainCar {
     std::vector<KzWheel*> Wheels() { return {&wheel[0], &wheel[1], &wheel[2], &wheel[3]}; }
 
     /// The vehicle's per-step input stage, before integrating.
-    void UpdateComponents(const RollingRoad& road)
-    {
+    void UpdateComponents(const RollingRoad& road) {
         float t = throttle;
-        if (gearbox.settings->type == KzCGearbox::Type::Manual && gearbox.IsSwitchingGears())
-            t = 0.0f;
+        if (gearbox.settings->type == KzCGearbox::Type::Manual && gearbox.IsSwitchingGears()) t = 0.0f;
         gearbox.stateVehicleSpeed = road.speed();
         gearbox.stateVehicleBrakes = std::max(brake, handbrake);
         gearbox.stateVehicleThrottle = t;
@@ -60,8 +57,7 @@ struct PowertrainCar {
         brakes.DoUpdate();
     }
     /// The callback to hand to RollingRoad::Step / Simulate.
-    RollingRoad::StepCallback Driver()
-    {
+    RollingRoad::StepCallback Driver() {
         return [this](RollingRoad& road) { UpdateComponents(road); };
     }
 };

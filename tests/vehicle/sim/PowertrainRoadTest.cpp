@@ -21,8 +21,7 @@ const Integrator kIntegrators[] = {{"Euler", 1, false}, {"Euler x4", 4, false}, 
 
 RollingRoad::Settings RoadFor(const Integrator& in) { return {.steps = in.steps, .useRK4 = in.rk4}; }
 
-TEST(PowertrainRoad, FullThrottleFromRestClimbsThroughTheGears)
-{
+TEST(PowertrainRoad, FullThrottleFromRestClimbsThroughTheGears) {
     for (const Integrator& in : kIntegrators) {
         PowertrainCar car;
         RollingRoad road(1200.0f, car.Wheels(), RoadFor(in));
@@ -35,8 +34,7 @@ TEST(PowertrainRoad, FullThrottleFromRestClimbsThroughTheGears)
         for (int i = 0; i < 1000; ++i) {  // 20 s
             road.Step(car.Driver());
             const int32_t g = car.gearbox.GetEngagedGear();
-            if (g != 0 && (gears.empty() || gears.back() != g))
-                gears.push_back(g);
+            if (g != 0 && (gears.empty() || gears.back() != g)) gears.push_back(g);
             maxRpm = std::fmax(maxRpm, car.engine.sensorRpm());
             worstDrop = std::fmax(worstDrop, lastSpeed - road.speed());
             lastSpeed = road.speed();
@@ -46,16 +44,14 @@ TEST(PowertrainRoad, FullThrottleFromRestClimbsThroughTheGears)
         // to air drag (about 0.005 m/s per step near 100 km/h), never an engine-braking jolt.
         EXPECT_LT(worstDrop, 0.02f) << in.name;
         EXPECT_GT(road.speed(), 28.0f) << in.name;  // past 100 km/h
-        EXPECT_LT(maxRpm, 6000.0f) << in.name;     // it shifts up near 3500 rpm
+        EXPECT_LT(maxRpm, 6000.0f) << in.name;      // it shifts up near 3500 rpm
         // The driven wheels roll with the car, within the tires' slip.
-        for (const KzWheel& w : car.wheel)
-            EXPECT_NEAR(w.w * w.radius, road.speed(), 1.0f) << in.name;
+        for (const KzWheel& w : car.wheel) EXPECT_NEAR(w.w * w.radius, road.speed(), 1.0f) << in.name;
         EXPECT_TRUE(road.AllFinite());
     }
 }
 
-TEST(PowertrainRoad, ReleasedAndStoppedTheEngineSettlesAtIdle)
-{
+TEST(PowertrainRoad, ReleasedAndStoppedTheEngineSettlesAtIdle) {
     for (const Integrator& in : kIntegrators) {
         PowertrainCar car;
         RollingRoad road(1200.0f, car.Wheels(), RoadFor(in));
@@ -78,8 +74,7 @@ TEST(PowertrainRoad, ReleasedAndStoppedTheEngineSettlesAtIdle)
     }
 }
 
-TEST(PowertrainRoad, BrakesStopTheWheelsWithTheEngineRunning)
-{
+TEST(PowertrainRoad, BrakesStopTheWheelsWithTheEngineRunning) {
     for (const Integrator& in : kIntegrators) {
         PowertrainCar car;
         RollingRoad road(1200.0f, car.Wheels(), RoadFor(in));
@@ -90,15 +85,13 @@ TEST(PowertrainRoad, BrakesStopTheWheelsWithTheEngineRunning)
         car.brake = 1.0f;
         road.Simulate(6.0f, car.Driver());
         EXPECT_NEAR(road.speed(), 0.0f, 0.05f) << in.name;
-        for (const KzWheel& w : car.wheel)
-            EXPECT_NEAR(w.w, 0.0f, 0.1f) << in.name;
+        for (const KzWheel& w : car.wheel) EXPECT_NEAR(w.w, 0.0f, 0.1f) << in.name;
         EXPECT_GT(car.engine.sensorRpm(), 900.0f) << in.name;  // the engine does not stall
         EXPECT_LT(road.distance(), 400.0f);
     }
 }
 
-TEST(PowertrainRoad, AutomaticBoxPullsAwayInDrive)
-{
+TEST(PowertrainRoad, AutomaticBoxPullsAwayInDrive) {
     PowertrainCar car;
     car.gearbox.settings->type = KzCGearbox::Type::Automatic;
     car.gearbox.automaticGearInput = static_cast<int32_t>(KzCGearbox::AutomaticGear::D);
@@ -110,10 +103,10 @@ TEST(PowertrainRoad, AutomaticBoxPullsAwayInDrive)
     EXPECT_TRUE(road.AllFinite());
 }
 
-TEST(PowertrainRoad, TransmissionOverrideFreesOrLocksTheCoupledAxle)
-{
+TEST(PowertrainRoad, TransmissionOverrideFreesOrLocksTheCoupledAxle) {
     // The default layout drives axle 1 directly and axle 0 through the splitter (stiffness 0.5).
-    for (KzTransmission::Override o : {KzTransmission::Override::ForceUnlocked, KzTransmission::Override::ForceLocked}) {
+    for (KzTransmission::Override o :
+         {KzTransmission::Override::ForceUnlocked, KzTransmission::Override::ForceLocked}) {
         PowertrainCar car;
         car.transmission.transmissionOverride(o);
         RollingRoad road(1200.0f, car.Wheels());
@@ -133,8 +126,7 @@ TEST(PowertrainRoad, TransmissionOverrideFreesOrLocksTheCoupledAxle)
     }
 }
 
-TEST(PowertrainRoad, LongRandomInputsStayFinite)
-{
+TEST(PowertrainRoad, LongRandomInputsStayFinite) {
     for (const Integrator& in : kIntegrators) {
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> u(0.0f, 1.0f);
@@ -149,20 +141,16 @@ TEST(PowertrainRoad, LongRandomInputsStayFinite)
                 car.handbrake = u(rng) < 0.05f ? 1.0f : 0.0f;
                 car.clutch = u(rng) < 0.1f ? u(rng) : 0.0f;
                 car.key = u(rng) < 0.03f ? (u(rng) < 0.5f ? -1 : 1) : 0;
-                if (u(rng) < 0.05f)
-                    car.gearbox.gearShiftInput = u(rng) < 0.5f ? -1 : 1;
+                if (u(rng) < 0.05f) car.gearbox.gearShiftInput = u(rng) < 0.5f ? -1 : 1;
                 if (u(rng) < 0.02f)
-                    car.gearbox.settings->type =
-                        u(rng) < 0.5f ? KzCGearbox::Type::Manual : KzCGearbox::Type::Automatic;
-                if (u(rng) < 0.05f)
-                    car.gearbox.automaticGearInput = static_cast<int32_t>(u(rng) * 6.0f);
+                    car.gearbox.settings->type = u(rng) < 0.5f ? KzCGearbox::Type::Manual : KzCGearbox::Type::Automatic;
+                if (u(rng) < 0.05f) car.gearbox.automaticGearInput = static_cast<int32_t>(u(rng) * 6.0f);
                 if (u(rng) < 0.03f)
                     car.transmission.differentialOverride(static_cast<KzTransmission::Override>(u(rng) * 3.0f));
                 if (u(rng) < 0.03f)
                     car.transmission.transmissionOverride(static_cast<KzTransmission::Override>(u(rng) * 3.0f));
                 road.settings().grade = (u(rng) - 0.5f) * 0.5f;
-                if (u(rng) < 0.05f)
-                    road.SetGrounded(static_cast<size_t>(u(rng) * 3.99f), u(rng) < 0.5f);
+                if (u(rng) < 0.05f) road.SetGrounded(static_cast<size_t>(u(rng) * 3.99f), u(rng) < 0.5f);
             }
             road.Step(car.Driver());
             ASSERT_TRUE(road.AllFinite()) << in.name << " step " << i;

@@ -11,16 +11,13 @@ class TorqueSource : public KzComponent {
 public:
     TorqueSource() { Initialize(); }
     float torque = 0.0f;
-    void EvaluateTorqueDownstream(const KzSolverTime&) override
-    {
-        if (Connection* out = OutputAt(0))
-            out->outTd = torque;
+    void EvaluateTorqueDownstream(const KzSolverTime&) override {
+        if (Connection* out = OutputAt(0)) out->outTd = torque;
     }
     Connection& out() const { return *OutputAt(0); }
 
 protected:
-    void Initialize() override
-    {
+    void Initialize() override {
         SetInputs(0);
         SetOutputs(1);
     }
@@ -32,16 +29,14 @@ public:
     ShaftLoad() { Initialize(); }
     Connection& in() const { return *InputAt(0); }
     /// Sets what the load reports upstream: angular momentum, inertia and reaction torque.
-    void Report(float L, float I, float Tr = 0.0f) const
-    {
+    void Report(float L, float I, float Tr = 0.0f) const {
         in().L = L;
         in().I = I;
         in().Tr = Tr;
     }
 
 protected:
-    void Initialize() override
-    {
+    void Initialize() override {
         SetInputs(1);
         SetOutputs(0);
     }

@@ -6,13 +6,10 @@
 
 namespace vehicle::testing {
 
-RollingRoad::RollingRoad(float mass, std::vector<KzWheel*> wheels) : RollingRoad(mass, std::move(wheels), Settings{})
-{
-}
+RollingRoad::RollingRoad(float mass, std::vector<KzWheel*> wheels) : RollingRoad(mass, std::move(wheels), Settings{}) {}
 
 RollingRoad::RollingRoad(float mass, std::vector<KzWheel*> wheels, const Settings& settings)
-    : m_mass(mass), m_wheels(std::move(wheels)), m_settings(settings)
-{
+    : m_mass(mass), m_wheels(std::move(wheels)), m_settings(settings) {
     const size_t n = m_wheels.size();
     m_shares.assign(n, n > 0 ? 1.0f / static_cast<float>(n) : 0.0f);
     m_grounded.assign(n, true);
@@ -25,27 +22,21 @@ RollingRoad::RollingRoad(float mass, std::vector<KzWheel*> wheels, const Setting
     m_drivetrainOk = m_solver.Initialize(m_wheels, true);
 }
 
-void RollingRoad::SetLoadShares(const std::vector<float>& shares)
-{
+void RollingRoad::SetLoadShares(const std::vector<float>& shares) {
     const float sum = std::accumulate(shares.begin(), shares.end(), 0.0f);
-    for (size_t i = 0; i < m_shares.size() && i < shares.size(); ++i)
-        m_shares[i] = sum > 0.0f ? shares[i] / sum : 0.0f;
+    for (size_t i = 0; i < m_shares.size() && i < shares.size(); ++i) m_shares[i] = sum > 0.0f ? shares[i] / sum : 0.0f;
 }
 
-void RollingRoad::SetGrounded(size_t wheel, bool grounded)
-{
-    if (wheel < m_grounded.size())
-        m_grounded[wheel] = grounded;
+void RollingRoad::SetGrounded(size_t wheel, bool grounded) {
+    if (wheel < m_grounded.size()) m_grounded[wheel] = grounded;
 }
 
-void RollingRoad::SetVelocity(float forward, float lateral)
-{
+void RollingRoad::SetVelocity(float forward, float lateral) {
     m_forwardSpeed = forward;
     m_lateralSpeed = lateral;
 }
 
-void RollingRoad::LoadWheels()
-{
+void RollingRoad::LoadWheels() {
     // What the vehicle does for a grounded wheel on a flat or evenly sloped road.
     const float dt = m_settings.deltaTime;
     const float g = m_settings.gravity;
@@ -55,8 +46,7 @@ void RollingRoad::LoadWheels()
     const float k = std::clamp((v.sqrMagnitude() - 1.0f) / (0.25f - 1.0f), 0.0f, 1.0f);
     const float maxWheelMass = m_wheels.empty() ? 0.0f : m_mass / static_cast<float>(m_wheels.size());
     float groundedShare = 0.0f;
-    for (size_t i = 0; i < m_wheels.size(); ++i)
-        groundedShare += m_grounded[i] ? m_shares[i] : 0.0f;
+    for (size_t i = 0; i < m_wheels.size(); ++i) groundedShare += m_grounded[i] ? m_shares[i] : 0.0f;
 
     for (size_t i = 0; i < m_wheels.size(); ++i) {
         KzWheel& w = *m_wheels[i];
@@ -80,8 +70,7 @@ void RollingRoad::LoadWheels()
     }
 }
 
-void RollingRoad::MoveCar()
-{
+void RollingRoad::MoveCar() {
     float forward = 0.0f;
     float lateral = 0.0f;
     for (size_t i = 0; i < m_wheels.size(); ++i) {
@@ -103,25 +92,20 @@ void RollingRoad::MoveCar()
     m_distance += m_forwardSpeed * dt;
 }
 
-void RollingRoad::Step(const StepCallback& beforeIntegrate)
-{
+void RollingRoad::Step(const StepCallback& beforeIntegrate) {
     LoadWheels();
-    if (beforeIntegrate)
-        beforeIntegrate(*this);
+    if (beforeIntegrate) beforeIntegrate(*this);
     m_solver.Integrate(m_time, m_settings.deltaTime, m_settings.steps, m_settings.useRK4);
     MoveCar();
     m_time += m_settings.deltaTime;
 }
 
-void RollingRoad::Simulate(float seconds, const StepCallback& perStep)
-{
+void RollingRoad::Simulate(float seconds, const StepCallback& perStep) {
     const int count = static_cast<int>(std::lround(seconds / m_settings.deltaTime));
-    for (int i = 0; i < count; ++i)
-        Step(perStep);
+    for (int i = 0; i < count; ++i) Step(perStep);
 }
 
-bool RollingRoad::AllFinite() const
-{
+bool RollingRoad::AllFinite() const {
     bool ok = std::isfinite(m_forwardSpeed) && std::isfinite(m_lateralSpeed) && std::isfinite(m_distance);
     for (const KzWheel* w : m_wheels)
         ok = ok && std::isfinite(w->L) && std::isfinite(w->w) && std::isfinite(w->F.x) && std::isfinite(w->F.y) &&

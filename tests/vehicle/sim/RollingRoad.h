@@ -28,12 +28,12 @@ namespace vehicle::testing {
 class RollingRoad {
 public:
     struct Settings {
-        float deltaTime = 0.02f;   ///< Physics step (s), > 0
-        int32_t steps = 1;         ///< Euler sub-steps per step
-        bool useRK4 = false;       ///< Integrate with RK4 instead
-        float gravity = 9.81f;     ///< Gravity (m/s²); also the reference gravity for the loads
-        float drag = 0.4f;         ///< Air drag: force = drag × speed² (N·s²/m²), ≥ 0
-        float grade = 0.0f;        ///< Road grade (radians); positive climbs forward
+        float deltaTime = 0.02f;  ///< Physics step (s), > 0
+        int32_t steps = 1;        ///< Euler sub-steps per step
+        bool useRK4 = false;      ///< Integrate with RK4 instead
+        float gravity = 9.81f;    ///< Gravity (m/s²); also the reference gravity for the loads
+        float drag = 0.4f;        ///< Air drag: force = drag × speed² (N·s²/m²), ≥ 0
+        float grade = 0.0f;       ///< Road grade (radians); positive climbs forward
     };
 
     using StepCallback = std::function<void(RollingRoad&)>;
@@ -58,9 +58,9 @@ public:
     void Simulate(float seconds, const StepCallback& perStep = {});
 
     float time() const { return m_time; }
-    float speed() const { return m_forwardSpeed; }        ///< Forward speed (m/s)
-    float lateralSpeed() const { return m_lateralSpeed; } ///< Sideways speed (m/s)
-    float distance() const { return m_distance; }         ///< Forward distance travelled (m)
+    float speed() const { return m_forwardSpeed; }         ///< Forward speed (m/s)
+    float lateralSpeed() const { return m_lateralSpeed; }  ///< Sideways speed (m/s)
+    float distance() const { return m_distance; }          ///< Forward distance travelled (m)
     float mass() const { return m_mass; }
     Settings& settings() { return m_settings; }
     KzSolver& solver() { return m_solver; }

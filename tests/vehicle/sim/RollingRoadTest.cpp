@@ -18,12 +18,11 @@ namespace {
 
 /// A 1200 kg car, rear-wheel drive, brakes front and rear.
 struct Car {
-    std::array<KzWheel, 4> wheel;  // FL, FR, RL, RR
+    std::array<KzWheel, 4> wheel;       // FL, FR, RL, RR
     std::array<TorqueSource, 2> drive;  // what an engine through a gearbox would deliver
     KzBrakes brakes;
 
-    Car()
-    {
+    Car() {
         KzComponent::Connect(wheel[2], 0, drive[0], 0);
         KzComponent::Connect(wheel[3], 0, drive[1], 0);
         brakes.AddWheel(&wheel[0], KzBrakes::BrakeCircuit::Front);
@@ -32,8 +31,7 @@ struct Car {
         brakes.AddWheel(&wheel[3], KzBrakes::BrakeCircuit::Rear);
     }
     std::vector<KzWheel*> Wheels() { return {&wheel[0], &wheel[1], &wheel[2], &wheel[3]}; }
-    void Controls(float torque, float brake, float handbrake = 0.0f)
-    {
+    void Controls(float torque, float brake, float handbrake = 0.0f) {
         drive[0].torque = drive[1].torque = torque;
         brakes.brakeInput = brake;
         brakes.handbrakeInput = handbrake;
@@ -48,8 +46,7 @@ struct Integrator {
 };
 const Integrator kIntegrators[] = {{"Euler", 1, false}, {"Euler x4", 4, false}, {"RK4", 1, true}};
 
-TEST(RollingRoad, DriveTorqueAcceleratesTheCarWithTheWheelsRolling)
-{
+TEST(RollingRoad, DriveTorqueAcceleratesTheCarWithTheWheelsRolling) {
     for (const Integrator& in : kIntegrators) {
         Car car;
         RollingRoad road(1200.0f, car.Wheels(), {.steps = in.steps, .useRK4 = in.rk4});
@@ -65,8 +62,7 @@ TEST(RollingRoad, DriveTorqueAcceleratesTheCarWithTheWheelsRolling)
     }
 }
 
-TEST(RollingRoad, IntegratorsAgreeUnderSteadyDrive)
-{
+TEST(RollingRoad, IntegratorsAgreeUnderSteadyDrive) {
     // With sub-steps a wheel starts most evaluations at exact rolling; rounding there must not
     // flip it into braking the car. Under a constant drive the car never slows in a step, and
     // Euler, Euler with four sub-steps and RK4 reach the same speed.
@@ -82,14 +78,12 @@ TEST(RollingRoad, IntegratorsAgreeUnderSteadyDrive)
             last = road.speed();
         }
         EXPECT_LE(worstDrop, 0.0f) << in.name;
-        if (reference == 0.0f)
-            reference = road.speed();
+        if (reference == 0.0f) reference = road.speed();
         EXPECT_NEAR(road.speed(), reference, reference * 0.01f) << in.name;
     }
 }
 
-TEST(RollingRoad, LiftedWheelCarriesNothing)
-{
+TEST(RollingRoad, LiftedWheelCarriesNothing) {
     // One driven wheel in the air: it spins up freely and only the other one pushes the car.
     Car both, lifted;
     RollingRoad a(1200.0f, both.Wheels());
@@ -103,8 +97,7 @@ TEST(RollingRoad, LiftedWheelCarriesNothing)
     EXPECT_NEAR(lifted.wheel[2].load, 1200.0f * 9.81f / 3.0f, 1.0f);  // weight spread over the rest
 }
 
-TEST(RollingRoad, SpunUpWheelsTransferSpeedToTheCar)
-{
+TEST(RollingRoad, SpunUpWheelsTransferSpeedToTheCar) {
     // Launched at 15 m/s with the wheels standing still: the tires bring them up to road speed and
     // slow the car a little, never the other way round.
     Car car;
@@ -113,12 +106,10 @@ TEST(RollingRoad, SpunUpWheelsTransferSpeedToTheCar)
     road.Simulate(2.0f);
     EXPECT_LT(road.speed(), 15.0f);
     EXPECT_GT(road.speed(), 13.0f);
-    for (const KzWheel& w : car.wheel)
-        EXPECT_NEAR(w.w * w.radius, road.speed(), 0.05f);
+    for (const KzWheel& w : car.wheel) EXPECT_NEAR(w.w * w.radius, road.speed(), 0.05f);
 }
 
-TEST(RollingRoad, BrakesStopTheWheelsAndTheCar)
-{
+TEST(RollingRoad, BrakesStopTheWheelsAndTheCar) {
     for (const Integrator& in : kIntegrators) {
         Car car;
         RollingRoad road(1200.0f, car.Wheels(), {.steps = in.steps, .useRK4 = in.rk4});
@@ -129,8 +120,7 @@ TEST(RollingRoad, BrakesStopTheWheelsAndTheCar)
         }
         road.Simulate(6.0f, [&](RollingRoad&) { car.Controls(0.0f, 1.0f); });
         EXPECT_NEAR(road.speed(), 0.0f, 0.05f) << in.name;
-        for (const KzWheel& w : car.wheel)
-            EXPECT_NEAR(w.w, 0.0f, 0.1f) << in.name;
+        for (const KzWheel& w : car.wheel) EXPECT_NEAR(w.w, 0.0f, 0.1f) << in.name;
         // Stopping distance of 20 m/s at about 0.9 g is roughly 23 m; locked wheels slide further.
         EXPECT_GT(road.distance(), 15.0f) << in.name;
         EXPECT_LT(road.distance(), 40.0f) << in.name;
@@ -141,8 +131,7 @@ TEST(RollingRoad, BrakesStopTheWheelsAndTheCar)
     }
 }
 
-TEST(RollingRoad, BrakesHoldTheCarOnAHill)
-{
+TEST(RollingRoad, BrakesHoldTheCarOnAHill) {
     // On about 15 % the foot brake (all four wheels) holds the car still.
     Car car;
     RollingRoad road(1200.0f, car.Wheels(), {.grade = 0.15f});
@@ -161,8 +150,7 @@ TEST(RollingRoad, BrakesHoldTheCarOnAHill)
     EXPECT_LT(road.speed(), -2.0f);
 }
 
-TEST(RollingRoad, LongRandomDrivingStaysFinite)
-{
+TEST(RollingRoad, LongRandomDrivingStaysFinite) {
     for (const Integrator& in : kIntegrators) {
         std::mt19937 rng(99);
         std::uniform_real_distribution<float> u(0.0f, 1.0f);
@@ -175,8 +163,7 @@ TEST(RollingRoad, LongRandomDrivingStaysFinite)
                 brake = u(rng) < 0.3f ? u(rng) : 0.0f;
                 handbrake = u(rng) < 0.1f ? 1.0f : 0.0f;
                 road.settings().grade = (u(rng) - 0.5f) * 0.6f;
-                if (u(rng) < 0.05f)
-                    road.SetVelocity(road.speed(), (u(rng) - 0.5f) * 10.0f);  // a knock sideways
+                if (u(rng) < 0.05f) road.SetVelocity(road.speed(), (u(rng) - 0.5f) * 10.0f);  // a knock sideways
             }
             road.Step([&](RollingRoad&) { car.Controls(torque, brake, handbrake); });
             ASSERT_TRUE(road.AllFinite()) << in.name << " step " << i;

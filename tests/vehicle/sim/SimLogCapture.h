@@ -22,20 +22,17 @@ public:
     };
 
     SimLogCapture()
-        : m_previous(SimLog::SetSink(
-              [this](SimLogLevel level, std::string_view message) { entries.push_back({level, std::string(message)}); }))
-    {
-    }
+        : m_previous(SimLog::SetSink([this](SimLogLevel level, std::string_view message) {
+              entries.push_back({level, std::string(message)});
+          })) {}
     ~SimLogCapture() { SimLog::SetSink(std::move(m_previous)); }
     SimLogCapture(const SimLogCapture&) = delete;
     SimLogCapture& operator=(const SimLogCapture&) = delete;
 
     /// Whether a message of that level contains `text`.
-    bool Contains(SimLogLevel level, std::string_view text) const
-    {
+    bool Contains(SimLogLevel level, std::string_view text) const {
         for (const Entry& e : entries)
-            if (e.level == level && e.message.find(text) != std::string::npos)
-                return true;
+            if (e.level == level && e.message.find(text) != std::string::npos) return true;
         return false;
     }
 

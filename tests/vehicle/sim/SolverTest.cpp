@@ -16,8 +16,7 @@ namespace {
 class Probe : public KzComponent {
 public:
     Probe(int32_t inputs, int32_t outputs, bool checkResult = true)
-        : m_in(inputs), m_out(outputs), m_check(checkResult)
-    {
+        : m_in(inputs), m_out(outputs), m_check(checkResult) {
         Initialize();
     }
 
@@ -32,40 +31,33 @@ public:
 
     bool CheckConnections() override { return m_check; }
     void PreStep(const KzSolverTime& t) override { calls.push_back({'P', t.time, t.deltaTime}); }
-    void GetState(State& S, const KzSolverTime& t) override
-    {
+    void GetState(State& S, const KzSolverTime& t) override {
         calls.push_back({'G', t.time, t.deltaTime});
         S.L = L;
         S.Lr = 0.0f;
     }
     void SetSubstepState(const State& S, const KzSolverTime&) override { L = S.L; }
-    void EvaluateTorqueDownstream(const KzSolverTime& t) override
-    {
+    void EvaluateTorqueDownstream(const KzSolverTime& t) override {
         calls.push_back({'E', t.time, t.deltaTime, t.stepDeltaTime});
     }
-    void GetSubstepDerivative(Derivative& D, const KzSolverTime&) override
-    {
+    void GetSubstepDerivative(Derivative& D, const KzSolverTime&) override {
         D.T = torque;
         D.Tr = 0.0f;
     }
-    void SetState(const State& S, const KzSolverTime& t) override
-    {
+    void SetState(const State& S, const KzSolverTime& t) override {
         calls.push_back({'S', t.time, t.deltaTime});
         L = S.L;
     }
 
-    std::vector<Call> Of(char what) const
-    {
+    std::vector<Call> Of(char what) const {
         std::vector<Call> out;
         for (const Call& c : calls)
-            if (c.what == what)
-                out.push_back(c);
+            if (c.what == what) out.push_back(c);
         return out;
     }
 
 protected:
-    void Initialize() override
-    {
+    void Initialize() override {
         SetInputs(m_in);
         SetOutputs(m_out);
     }
@@ -75,8 +67,7 @@ private:
     bool m_check;
 };
 
-TEST(KzComponent, ConnectAndReconnectKeepCountsConsistent)
-{
+TEST(KzComponent, ConnectAndReconnectKeepCountsConsistent) {
     Probe engineA(0, 1), engineB(0, 1), gearbox(1, 1), splitter(1, 2);
 
     EXPECT_TRUE(KzComponent::Connect(gearbox, 0, engineA, 0));
@@ -102,9 +93,9 @@ TEST(KzComponent, ConnectAndReconnectKeepCountsConsistent)
     EXPECT_EQ(splitter.connectedInputs(), 1);
 
     // Slots out of range: refused, nothing changes.
-    EXPECT_FALSE(KzComponent::Connect(splitter, 1, gearbox, 0));    // splitter has one input
-    EXPECT_FALSE(KzComponent::Connect(gearbox, 0, splitter, 2));    // splitter has two outputs
-    EXPECT_FALSE(KzComponent::Connect(engineA, 0, gearbox, 0));     // an engine has no inputs
+    EXPECT_FALSE(KzComponent::Connect(splitter, 1, gearbox, 0));  // splitter has one input
+    EXPECT_FALSE(KzComponent::Connect(gearbox, 0, splitter, 2));  // splitter has two outputs
+    EXPECT_FALSE(KzComponent::Connect(engineA, 0, gearbox, 0));   // an engine has no inputs
     EXPECT_FALSE(KzComponent::Connect(gearbox, -1, engineA, 0));
     EXPECT_EQ(splitter.connectedInputs(), 1);
     EXPECT_EQ(engineB.connectedOutputs(), 1);
@@ -119,8 +110,7 @@ TEST(KzComponent, ConnectAndReconnectKeepCountsConsistent)
     EXPECT_FALSE(engineA.hasInputs());
 }
 
-TEST(KzComponent, DestroyedBlockLeavesNoDanglingShaft)
-{
+TEST(KzComponent, DestroyedBlockLeavesNoDanglingShaft) {
     Probe gearbox(1, 1);
     {
         Probe engine(0, 1);
@@ -130,8 +120,7 @@ TEST(KzComponent, DestroyedBlockLeavesNoDanglingShaft)
     EXPECT_EQ(gearbox.inputs()[0], nullptr);
 }
 
-TEST(KzComponent, ClassNameHasNoNamespace)
-{
+TEST(KzComponent, ClassNameHasNoNamespace) {
     KzWheel wheel;
     EXPECT_EQ(wheel.ClassName(), "KzWheel");
     EXPECT_FLOAT_EQ(KzComponent::RpmToW * KzComponent::WToRpm, 1.0f);
@@ -143,18 +132,15 @@ struct Drivetrain {
     Probe differential{1, 2}, gearbox{1, 1}, engine{0, 1};
     bool connectEngine = true;
 
-    void Connect()
-    {
+    void Connect() {
         KzComponent::Connect(left, 0, differential, 0);
         KzComponent::Connect(right, 0, differential, 1);
         KzComponent::Connect(differential, 0, gearbox, 0);
-        if (connectEngine)
-            KzComponent::Connect(gearbox, 0, engine, 0);
+        if (connectEngine) KzComponent::Connect(gearbox, 0, engine, 0);
     }
 };
 
-TEST(KzSolver, OrdersBlocksBreadthFirstFromTheWheels)
-{
+TEST(KzSolver, OrdersBlocksBreadthFirstFromTheWheels) {
     Drivetrain d;
     d.Connect();
     KzSolver solver;
@@ -165,8 +151,7 @@ TEST(KzSolver, OrdersBlocksBreadthFirstFromTheWheels)
     EXPECT_EQ(solver.wheelCount(), 2);
 }
 
-TEST(KzSolver, FailedCheckLeavesTheWheelsAlone)
-{
+TEST(KzSolver, FailedCheckLeavesTheWheelsAlone) {
     // A gearbox whose check fails (say, no engine on its input): every failure is named with the
     // list position that led to it, and the solver runs on the wheels alone.
     KzWheel left, right;
@@ -184,15 +169,13 @@ TEST(KzSolver, FailedCheckLeavesTheWheelsAlone)
     // Integration touches only the wheels: a spinning free wheel keeps its spin.
     left.L = 5.0f;
     left.RecalculateVars();
-    for (bool rk4 : {false, true})
-        solver.Integrate(0.0f, 0.02f, 2, rk4);
+    for (bool rk4 : {false, true}) solver.Integrate(0.0f, 0.02f, 2, rk4);
     EXPECT_FLOAT_EQ(left.L, 5.0f);
     EXPECT_TRUE(differential.calls.empty());
     EXPECT_TRUE(gearbox.calls.empty());
 }
 
-TEST(KzSolver, EulerSubStepsSeeAQuarterStepAndSetStateTheWholeStep)
-{
+TEST(KzSolver, EulerSubStepsSeeAQuarterStepAndSetStateTheWholeStep) {
     Drivetrain d;
     d.Connect();
     KzSolver solver;
@@ -229,8 +212,7 @@ TEST(KzSolver, EulerSubStepsSeeAQuarterStepAndSetStateTheWholeStep)
     EXPECT_TRUE(d.engine.Of('E').empty());
 }
 
-TEST(KzSolver, RK4EvaluatesAtFullHalfHalfFull)
-{
+TEST(KzSolver, RK4EvaluatesAtFullHalfHalfFull) {
     Drivetrain d;
     d.Connect();
     KzSolver solver;
@@ -261,8 +243,7 @@ TEST(KzSolver, RK4EvaluatesAtFullHalfHalfFull)
     EXPECT_EQ(e.engine.Of('E').size(), 2u);
 }
 
-TEST(KzSolver, VehiclesKeepTheirOwnClock)
-{
+TEST(KzSolver, VehiclesKeepTheirOwnClock) {
     // Two solvers integrating interleaved never see each other's time.
     Drivetrain a, b;
     a.Connect();
@@ -273,10 +254,8 @@ TEST(KzSolver, VehiclesKeepTheirOwnClock)
     sa.Integrate(10.0f, 0.02f, 1, false);
     sb.Integrate(20.0f, 0.01f, 1, true);
     sa.Integrate(10.02f, 0.02f, 1, false);
-    for (const auto& c : a.engine.calls)
-        EXPECT_LT(c.time, 11.0f);
-    for (const auto& c : b.engine.calls)
-        EXPECT_GE(c.time, 20.0f);
+    for (const auto& c : a.engine.calls) EXPECT_LT(c.time, 11.0f);
+    for (const auto& c : b.engine.calls) EXPECT_GE(c.time, 20.0f);
 }
 
 }  // namespace

@@ -17,26 +17,21 @@ using Mode = KzSteering::SteeringMode;
 /// Four wheels: front axle at z = 1.3, rear at z = −1.2, track ±0.8 (left is negative x).
 struct Car {
     std::array<float, 4> angle{};  // FL, FR, RL, RR steer angles written by the steering
-    const std::array<engine::Vector3, 4> position{{{-0.8f, 0.0f, 1.3f}, {0.8f, 0.0f, 1.3f},
-                                                    {-0.8f, 0.0f, -1.2f}, {0.8f, 0.0f, -1.2f}}};
+    const std::array<engine::Vector3, 4> position{
+        {{-0.8f, 0.0f, 1.3f}, {0.8f, 0.0f, 1.3f}, {-0.8f, 0.0f, -1.2f}, {0.8f, 0.0f, -1.2f}}};
     KzSteering steering;
 
-    void Axles(Mode front, float frontRatio, Mode rear, float rearRatio)
-    {
-        for (int i = 0; i < 2; ++i)
-            steering.AddWheel(&angle[i], position[i], front, frontRatio);
-        for (int i = 2; i < 4; ++i)
-            steering.AddWheel(&angle[i], position[i], rear, rearRatio);
+    void Axles(Mode front, float frontRatio, Mode rear, float rearRatio) {
+        for (int i = 0; i < 2; ++i) steering.AddWheel(&angle[i], position[i], front, frontRatio);
+        for (int i = 2; i < 4; ++i) steering.AddWheel(&angle[i], position[i], rear, rearRatio);
     }
-    void Steer(float input)
-    {
+    void Steer(float input) {
         steering.steerInput = input;
         steering.DoUpdate();
     }
 };
 
-TEST(KzSteering, ModesAndRatios)
-{
+TEST(KzSteering, ModesAndRatios) {
     Car car;
     car.Axles(Mode::Steerable, 5.0f, Mode::Ratio, -0.5f);  // Steerable forces ratio 1
     car.Steer(0.5f);
@@ -54,8 +49,7 @@ TEST(KzSteering, ModesAndRatios)
     EXPECT_FLOAT_EQ(fixed.angle[2], 99.0f);  // a disabled axle is never written
 }
 
-TEST(KzSteering, ToeTurnsBothFrontsInward)
-{
+TEST(KzSteering, ToeTurnsBothFrontsInward) {
     Car car;
     car.steering.settings->toeAngle = 1.5f;
     car.Axles(Mode::Steerable, 1.0f, Mode::Disabled, 1.0f);
@@ -64,13 +58,12 @@ TEST(KzSteering, ToeTurnsBothFrontsInward)
     EXPECT_FLOAT_EQ(car.angle[1], -1.5f);  // right wheel turns left
 }
 
-TEST(KzSteering, AckermannTurnsTheInnerWheelMore)
-{
+TEST(KzSteering, AckermannTurnsTheInnerWheelMore) {
     Car car;
     car.steering.settings->ackerman = true;
     car.steering.settings->ackermanReference = engine::Vector3{0.0f, 0.0f, -1.2f};  // rear axle centre
     car.Axles(Mode::Steerable, 1.0f, Mode::Steerable, 1.0f);
-    car.Steer(-1.0f);  // full left
+    car.Steer(-1.0f);                       // full left
     EXPECT_LT(car.angle[0], car.angle[1]);  // left (inner) more negative
     EXPECT_LT(car.angle[1], 0.0f);
     // The front axes meet on the rear axle line: tan(angle) = wheelbase / (turn radius offset).
@@ -83,12 +76,10 @@ TEST(KzSteering, AckermannTurnsTheInnerWheelMore)
     EXPECT_EQ(car.angle[3], 0.0f);
 
     car.Steer(0.0f);
-    for (float a : car.angle)
-        EXPECT_EQ(a, 0.0f);
+    for (float a : car.angle) EXPECT_EQ(a, 0.0f);
 }
 
-TEST(KzSteering, ReferenceModeRatiosFromTheReferencePoint)
-{
+TEST(KzSteering, ReferenceModeRatiosFromTheReferencePoint) {
     Car car;
     car.steering.settings->ratioReference = engine::Vector3{0.0f, 0.0f, 0.05f};  // 1.25 from both axles
     car.Axles(Mode::Reference, 1.0f, Mode::Reference, 1.0f);
@@ -99,8 +90,7 @@ TEST(KzSteering, ReferenceModeRatiosFromTheReferencePoint)
 
     Car none;  // no reference point: every Reference wheel steers fully
     none.Axles(Mode::Reference, 0.3f, Mode::Reference, 0.3f);
-    for (const auto& w : none.steering.wheels())
-        EXPECT_FLOAT_EQ(w.ratio, 1.0f);
+    for (const auto& w : none.steering.wheels()) EXPECT_FLOAT_EQ(w.ratio, 1.0f);
 
     Car onLine;  // every Reference wheel on the reference line: none steers
     onLine.steering.settings->ratioReference = engine::Vector3{0.0f, 0.0f, 1.3f};
@@ -111,8 +101,7 @@ TEST(KzSteering, ReferenceModeRatiosFromTheReferencePoint)
     EXPECT_EQ(onLine.angle[1], 0.0f);
 }
 
-TEST(KzBrakes, DistributionByCircuit)
-{
+TEST(KzBrakes, DistributionByCircuit) {
     struct Case {
         const char* what;
         float brake, handbrake, handbrakeAxle;
@@ -145,8 +134,7 @@ TEST(KzBrakes, DistributionByCircuit)
     }
 }
 
-TEST(KzBrakes, SharedSettingsActAtTheNextUpdate)
-{
+TEST(KzBrakes, SharedSettingsActAtTheNextUpdate) {
     auto settings = std::make_shared<KzBrakes::Settings>();
     KzWheel front;
     KzBrakes brakes;

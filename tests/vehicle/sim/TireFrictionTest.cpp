@@ -11,8 +11,7 @@ namespace {
 
 using Type = KzTireFriction::Type;
 
-KzTireFriction::ContactPatch Contact(float sx, float sy, float load)
-{
+KzTireFriction::ContactPatch Contact(float sx, float sy, float load) {
     KzTireFriction::ContactPatch cp;
     cp.slip = {sx, sy};
     cp.load = load;
@@ -30,8 +29,7 @@ struct CurveCase {
 
 class CurvePoints : public ::testing::TestWithParam<CurveCase> {};
 
-TEST_P(CurvePoints, ForceOpposesSlipWithCurveMagnitude)
-{
+TEST_P(CurvePoints, ForceOpposesSlipWithCurveMagnitude) {
     const CurveCase& c = GetParam();
     KzTireFriction tire(c.type);
     for (const float sign : {1.0f, -1.0f}) {
@@ -67,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{"pacejka peak", Type::Pacejka, 1.43f, 1000.0f, 1100.0f, 1.0f},
         CurveCase{"pacejka flat tail", Type::Pacejka, 12.0f, 1000.0f, 848.2f, 0.5f}));
 
-TEST(TireFriction, PacejkaPointsOfTheDefaultFactors)
-{
+TEST(TireFriction, PacejkaPointsOfTheDefaultFactors) {
     KzTireFriction tire(Type::Pacejka);
     const auto cp = Contact(0.0f, 0.0f, 1.0f);
     engine::Vector2 adherent, peak, limit;
@@ -84,8 +81,7 @@ TEST(TireFriction, PacejkaPointsOfTheDefaultFactors)
     EXPECT_FLOAT_EQ(tire.GetLimitSlipBounds(cp).x, limit.x);
 }
 
-TEST(TireFriction, CharacteristicSlipsOfEachCurve)
-{
+TEST(TireFriction, CharacteristicSlipsOfEachCurve) {
     struct Row {
         Type type;
         float adherent, peak, limit;
@@ -105,8 +101,7 @@ TEST(TireFriction, CharacteristicSlipsOfEachCurve)
     }
 }
 
-TEST(TireFriction, EveryCurveIsContinuousAtItsCharacteristicPoints)
-{
+TEST(TireFriction, EveryCurveIsContinuousAtItsCharacteristicPoints) {
     // No jump where one segment hands over to the next, and the adherent force meets the curve
     // at the adherent edge, so grip never changes abruptly as slip grows.
     for (const Type t : {Type::Constant, Type::Lineal, Type::Smooth, Type::Parametric, Type::Pacejka}) {
@@ -126,8 +121,7 @@ TEST(TireFriction, EveryCurveIsContinuousAtItsCharacteristicPoints)
     }
 }
 
-TEST(TireFriction, ZeroSlipHasNoForceAndDirectionFollowsSlip)
-{
+TEST(TireFriction, ZeroSlipHasNoForceAndDirectionFollowsSlip) {
     KzTireFriction tire;
     EXPECT_EQ(tire.GetForce(Contact(0.0f, 0.0f, 4000.0f)), engine::Vector2(0.0f, 0.0f));
     EXPECT_EQ(tire.GetForce(Contact(5e-6f, 0.0f, 4000.0f)), engine::Vector2(0.0f, 0.0f));
@@ -139,15 +133,14 @@ TEST(TireFriction, ZeroSlipHasNoForceAndDirectionFollowsSlip)
     EXPECT_EQ(tire.GetForce(Contact(1.0f, 1.0f, 0.0f)), engine::Vector2(0.0f, 0.0f));
 }
 
-TEST(TireFriction, AdherentQueries)
-{
+TEST(TireFriction, AdherentQueries) {
     KzTireFriction tire;  // adherent slip 0.5
     EXPECT_TRUE(tire.IsAdherentSlip(Contact(0.3f, 0.39f, 1000.0f)));
     EXPECT_FALSE(tire.IsAdherentSlip(Contact(0.3f, 0.4f, 1000.0f)));  // exactly 0.5: not adherent
     EXPECT_FALSE(tire.IsAdherentSlip(Contact(0.0f, 0.5f, 1000.0f)));
 
     EXPECT_NEAR(tire.GetAdherentSlipForward(Contact(0.3f, 0.0f, 1000.0f)), 0.4f, 1e-6f);
-    EXPECT_EQ(tire.GetAdherentSlipForward(Contact(0.5f, 0.0f, 1000.0f)), 0.0f);   // sideways alone reaches it
+    EXPECT_EQ(tire.GetAdherentSlipForward(Contact(0.5f, 0.0f, 1000.0f)), 0.0f);  // sideways alone reaches it
     EXPECT_EQ(tire.GetAdherentSlipForward(Contact(-0.7f, 0.0f, 1000.0f)), 0.0f);
     EXPECT_NEAR(tire.GetAdherentSlipSideways(Contact(0.0f, -0.4f, 1000.0f)), 0.3f, 1e-6f);
 
@@ -157,8 +150,7 @@ TEST(TireFriction, AdherentQueries)
     EXPECT_NEAR(f.y, 475.0f, 0.01f);
 }
 
-TEST(TireFriction, SettingsAreCorrectedWhenTheCurveIsBuilt)
-{
+TEST(TireFriction, SettingsAreCorrectedWhenTheCurveIsBuilt) {
     for (const Type t : {Type::Lineal, Type::Smooth, Type::Parametric}) {
         KzTireFriction tire(t);
         tire.settings.adherent = {-1.0f, 1.3f};  // slip below 0.01, coefficient above the peak
@@ -190,8 +182,7 @@ TEST(TireFriction, SettingsAreCorrectedWhenTheCurveIsBuilt)
     EXPECT_FLOAT_EQ(pacejka.settings.E, 1.0f);
 }
 
-TEST(TireFriction, TypeChangesActOnlyAfterRebuildAndUnknownTypeKeepsTheCurve)
-{
+TEST(TireFriction, TypeChangesActOnlyAfterRebuildAndUnknownTypeKeepsTheCurve) {
     KzTireFriction tire;  // Smooth
     const auto cp = Contact(0.0f, 1.5f, 1000.0f);
     tire.type = Type::Constant;
@@ -221,8 +212,7 @@ TEST(TireFriction, TypeChangesActOnlyAfterRebuildAndUnknownTypeKeepsTheCurve)
     EXPECT_NEAR(copy.GetForce(Contact(0.0f, 6.0f, 1000.0f)).y, -800.0f, 0.01f);
 }
 
-TEST(TireFriction, DegeneratePacejkaStaysFinite)
-{
+TEST(TireFriction, DegeneratePacejkaStaysFinite) {
     // D = 0: the curve is flat zero; every query must stay finite (no adherent region at all).
     KzTireFriction tire(Type::Pacejka);
     tire.settings.D = 0.0f;

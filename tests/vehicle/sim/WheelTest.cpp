@@ -22,15 +22,12 @@ struct WheelRig {
     KzSolver solver;
     float time = 0.0f;
 
-    explicit WheelRig(bool withSource = true)
-    {
-        if (withSource)
-            KzComponent::Connect(wheel, 0, source, 0);
+    explicit WheelRig(bool withSource = true) {
+        if (withSource) KzComponent::Connect(wheel, 0, source, 0);
         solver.Initialize({&wheel}, true);
     }
 
-    void Step(int count, int steps = 1, bool rk4 = false, float dt = 0.02f)
-    {
+    void Step(int count, int steps = 1, bool rk4 = false, float dt = 0.02f) {
         for (int i = 0; i < count; ++i) {
             solver.Integrate(time, dt, steps, rk4);
             time += dt;
@@ -38,8 +35,7 @@ struct WheelRig {
     }
 };
 
-TEST(KzWheel, InertiaFromMassAndRadiusWithAFloor)
-{
+TEST(KzWheel, InertiaFromMassAndRadiusWithAFloor) {
     KzWheel wheel;
     wheel.mass = 20.0f;
     wheel.radius = 0.3f;
@@ -55,8 +51,7 @@ TEST(KzWheel, InertiaFromMassAndRadiusWithAFloor)
     EXPECT_TRUE(wheel.outputs().empty());
 }
 
-TEST(KzWheel, BrakedWheelAtRestStaysAtRest)
-{
+TEST(KzWheel, BrakedWheelAtRestStaysAtRest) {
     for (bool rk4 : {false, true}) {
         WheelRig rig;
         rig.wheel.load = 4000.0f;
@@ -68,8 +63,7 @@ TEST(KzWheel, BrakedWheelAtRestStaysAtRest)
     }
 }
 
-TEST(KzWheel, SymmetricConstraint)
-{
+TEST(KzWheel, SymmetricConstraint) {
     struct Case {
         const char* what;
         float Tsum, t, Tmax, expect;
@@ -89,8 +83,7 @@ TEST(KzWheel, SymmetricConstraint)
     }
 }
 
-TEST(KzWheel, FreeWheelIsDraggedTowardRolling)
-{
+TEST(KzWheel, FreeWheelIsDraggedTowardRolling) {
     // A free wheel under a car moving at 1 m/s: the tire spins it up, and the force on the car is
     // −min(Ty, Troll) / radius (backwards) in the first evaluation.
     WheelRig rig(false);
@@ -110,8 +103,7 @@ TEST(KzWheel, FreeWheelIsDraggedTowardRolling)
     EXPECT_NEAR(w.F.y, 0.0f, 1.0f);
 }
 
-TEST(KzWheel, BrakesStopASpinningWheel)
-{
+TEST(KzWheel, BrakesStopASpinningWheel) {
     struct Case {
         const char* what;
         float load, speed, brake;
@@ -140,8 +132,7 @@ TEST(KzWheel, BrakesStopASpinningWheel)
     }
 }
 
-TEST(KzWheel, DriveTorqueSpinsAWheelInTheAirAndNoLoadMeansNoForce)
-{
+TEST(KzWheel, DriveTorqueSpinsAWheelInTheAirAndNoLoadMeansNoForce) {
     WheelRig rig;
     rig.wheel.load = 0.0f;
     rig.source.torque = 90.0f;
@@ -152,8 +143,7 @@ TEST(KzWheel, DriveTorqueSpinsAWheelInTheAirAndNoLoadMeansNoForce)
     EXPECT_FLOAT_EQ(rig.wheel.driveTorque(), 90.0f);
 }
 
-TEST(KzWheel, SidewaysForceIsTheExternalForceWithinGrip)
-{
+TEST(KzWheel, SidewaysForceIsTheExternalForceWithinGrip) {
     // A rolling wheel sliding slightly sideways: the lateral force follows Fext, limited by grip.
     struct Case {
         float fext, expectAbsMax;
@@ -174,8 +164,7 @@ TEST(KzWheel, SidewaysForceIsTheExternalForceWithinGrip)
     }
 }
 
-TEST(KzWheel, ZeroLengthStepChangesNothingAndStaysFinite)
-{
+TEST(KzWheel, ZeroLengthStepChangesNothingAndStaysFinite) {
     // A paused physics step (dt = 0) must not divide by zero in the stopping torques or in the
     // step averages.
     for (bool rk4 : {false, true}) {
@@ -188,13 +177,11 @@ TEST(KzWheel, ZeroLengthStepChangesNothingAndStaysFinite)
         rig.source.torque = 100.0f;
         rig.Step(3, 1, rk4, 0.0f);
         EXPECT_FLOAT_EQ(rig.wheel.L, 12.0f) << rk4;
-        EXPECT_TRUE(std::isfinite(rig.wheel.F.x) && std::isfinite(rig.wheel.F.y) && std::isfinite(rig.wheel.Tr))
-            << rk4;
+        EXPECT_TRUE(std::isfinite(rig.wheel.F.x) && std::isfinite(rig.wheel.F.y) && std::isfinite(rig.wheel.Tr)) << rk4;
     }
 }
 
-TEST(KzWheel, LongRandomInputsStayFinite)
-{
+TEST(KzWheel, LongRandomInputsStayFinite) {
     // Random loads, contact velocities, external forces, brake and drive torques, changing every
     // step, under each integrator: nothing may become NaN or infinite.
     struct Mode {
@@ -207,7 +194,7 @@ TEST(KzWheel, LongRandomInputsStayFinite)
         WheelRig rig;
         KzWheel& w = rig.wheel;
         for (int i = 0; i < 20000; ++i) {
-            w.load = std::max(0.0f, 6000.0f * u(rng));      // in the air about half the time
+            w.load = std::max(0.0f, 6000.0f * u(rng));  // in the air about half the time
             w.V = {30.0f * u(rng), 60.0f * u(rng)};
             w.Fext = {20000.0f * u(rng), 20000.0f * u(rng)};
             w.Tbrake = (i % 7 == 0) ? 0.0f : 3000.0f * u(rng);

@@ -280,8 +280,8 @@ def level_scroll():
     levels = obj("Levels", {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [PIVOT_X, 0.5],
                             "anchoredPosition": [8290, 0], "sizeDelta": [CONTENT_W, CARD_H]}, children=cards)
     return obj("ScrollLevel", rect("stretch", (0, 0), (0, 0)), children=[
-        obj("LevelScroll", rect("stretch", (0, -40), (0, -560)), tag="LevelScroll",
-            comps=[comp("Image", color=[0.02, 0.03, 0.05, 0.85]), comp("RectMask2D"),
+        obj("LevelScroll", rect("stretch", (0, 0), (0, -470)), tag="LevelScroll",
+            comps=[comp("Image", color=[0.02, 0.03, 0.05, 1.0]), comp("RectMask2D"),
                    comp("ScrollRect", content="@LevelScroll/Levels", horizontal=True, vertical=False)],
             children=[levels]),
         label("Hint", "左右滑动选择任务", 40, rect("bottom", (0, 200), (900, 60), pivot=(0.5, 0)), color=MUTED),

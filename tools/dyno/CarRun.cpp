@@ -82,12 +82,12 @@ CarFigures CarRun::Run(float seconds) const {
     if (!solver.Initialize(std::vector<KzComponent*>(blocks.begin(), blocks.end()), false))
         throw SettingsError("the drivetrain of the car file does not connect to its wheels");
 
-    KzCEngine::EngineSpecs specs;
-    engine.GetEngineSpecifications(specs);
-    f.peakPowerKw = specs.maxPowerInKw;
-    f.peakPowerRpm = specs.maxPowerRpm;
-    f.peakTorque = specs.maxTorqueAtPeak;
-    f.peakTorqueRpm = specs.peakRpm;
+    KzCEngine::EngineSpecs figures;
+    engine.GetEngineSpecifications(figures);
+    f.peakPowerKw = figures.maxPowerInKw;
+    f.peakPowerRpm = figures.maxPowerRpm;
+    f.peakTorque = figures.maxTorqueAtPeak;
+    f.peakTorqueRpm = figures.peakRpm;
 
     const std::array<float, 4> share{m_frontShare * 0.5f, m_frontShare * 0.5f, (1 - m_frontShare) * 0.5f,
                                      (1 - m_frontShare) * 0.5f};

@@ -133,14 +133,14 @@ bool ValidUtf8(std::string_view s) {
     return true;
 }
 
-struct ConditionSpec {
+struct ConditionInfo {
     const char* name;
     ScriptCondition::Kind kind;
     std::size_t minArgs, maxArgs;
     const char* usage;
 };
 
-constexpr ConditionSpec kConditions[] = {
+constexpr ConditionInfo kConditions[] = {
     {"scene", ScriptCondition::Kind::Scene, 1, 1, "scene NAME"},
     {"pref", ScriptCondition::Kind::Pref, 2, 2, "pref KEY VALUE|absent"},
     {"active", ScriptCondition::Kind::Active, 1, 1, "active PATH"},
@@ -181,16 +181,16 @@ std::string ParseCondition(const std::vector<std::string>& words, std::size_t fi
                            ScriptCondition& out) {
     if (first >= end) return "a condition is missing (" + ConditionNames() + ")";
     const std::string& name = words[first];
-    const ConditionSpec* spec = nullptr;
+    const ConditionInfo* cond = nullptr;
     for (const auto& c : kConditions)
-        if (name == c.name) spec = &c;
-    if (!spec) return "unknown condition '" + name + "' (conditions: " + ConditionNames() + ")";
+        if (name == c.name) cond = &c;
+    if (!cond) return "unknown condition '" + name + "' (conditions: " + ConditionNames() + ")";
     out = ScriptCondition{};
-    out.kind = spec->kind;
+    out.kind = cond->kind;
     out.args.assign(words.begin() + static_cast<std::ptrdiff_t>(first + 1),
                     words.begin() + static_cast<std::ptrdiff_t>(end));
     const std::size_t n = out.args.size();
-    if (n < spec->minArgs || n > spec->maxArgs) return "usage: " + std::string(spec->usage);
+    if (n < cond->minArgs || n > cond->maxArgs) return "usage: " + std::string(cond->usage);
     auto number = [&](std::size_t i, const char* what) -> std::string {
         double v = 0.0;
         if (!ParseNumber(out.args[i], v)) return std::string(what) + " '" + out.args[i] + "' is not a number";
@@ -198,7 +198,7 @@ std::string ParseCondition(const std::vector<std::string>& words, std::size_t fi
         return {};
     };
     using K = ScriptCondition::Kind;
-    switch (spec->kind) {
+    switch (cond->kind) {
         case K::Pref:
             if (out.args[1] != "absent") {
                 double v = 0.0;
@@ -213,7 +213,7 @@ std::string ParseCondition(const std::vector<std::string>& words, std::size_t fi
                 out.op = out.args[1];
                 if (auto e = number(2, "value"); !e.empty()) return e;
             } else {
-                if (IsCompare(out.args[1])) return "usage: " + std::string(spec->usage);
+                if (IsCompare(out.args[1])) return "usage: " + std::string(cond->usage);
                 out.op = "=";
             }
             break;

@@ -34,7 +34,7 @@ struct Frame {
     float wheelY;         // wheel centre height at rest
 };
 
-Frame MakeFrame(const CarSpec& s) {
+Frame MakeFrame(const CarDesign& s) {
     Frame f;
     f.hw = s.width * 0.5f;
     f.zF = s.length * 0.5f;
@@ -120,7 +120,7 @@ void RearLights(CarBody& b, float xOuter, float xInner, float y, float z) {
 
 // ---- the five kinds ----------------------------------------------------------------------
 
-void Pickup(CarBody& b, const CarSpec& s, const Frame& f, bool raptor, bool separate) {
+void Pickup(CarBody& b, const CarDesign& s, const Frame& f, bool raptor, bool separate) {
     LowPolyMesh& m = b.body;
     const float yB = f.R * (raptor ? 1.55f : 1.45f);
     const float belt = yB + (raptor ? 0.72f : 0.66f);
@@ -203,7 +203,7 @@ void Pickup(CarBody& b, const CarSpec& s, const Frame& f, bool raptor, bool sepa
                     {s.width - 0.14f, roof - belt, cabFront - cabRear - 0.3f}}};
 }
 
-void Rover(CarBody& b, const CarSpec& s, const Frame& f) {
+void Rover(CarBody& b, const CarDesign& s, const Frame& f) {
     LowPolyMesh& m = b.body;
     const float yB = f.R * 1.45f, belt = yB + 0.7f, roof = belt + 0.66f, hw = f.hw;
     const float cabFront = f.zF - 1.35f;
@@ -245,7 +245,7 @@ void Rover(CarBody& b, const CarSpec& s, const Frame& f) {
                     {s.width - 0.12f, roof - belt, cabFront - f.zR - 0.3f}}};
 }
 
-void Jeep(CarBody& b, const CarSpec& s, const Frame& f) {
+void Jeep(CarBody& b, const CarDesign& s, const Frame& f) {
     LowPolyMesh& m = b.body;
     const float yB = f.R * 1.5f, belt = yB + 0.6f, hw = f.hw;
     const float screen = f.zF - 1.25f;  // windscreen foot
@@ -320,7 +320,7 @@ void Jeep(CarBody& b, const CarSpec& s, const Frame& f) {
                    {{0.0f, belt + 0.4f, barZ}, {s.width - 0.2f, 0.8f, 0.3f}}};
 }
 
-void Truck(CarBody& b, const CarSpec& s, const Frame& f) {
+void Truck(CarBody& b, const CarDesign& s, const Frame& f) {
     LowPolyMesh& m = b.body;
     const float yB = f.R * 1.6f, belt = yB + 0.62f, roof = belt + 0.56f, hw = f.hw;
     const float cabFront = f.zF - 1.6f;
@@ -368,21 +368,21 @@ void Truck(CarBody& b, const CarSpec& s, const Frame& f) {
 
 }  // namespace
 
-CarBody CarBody::Build(const CarSpec& spec, bool separateExtra) {
+CarBody CarBody::Build(const CarDesign& design, bool separateExtra) {
     CarBody b;
-    const Frame f = MakeFrame(spec);
-    if (spec.kind == "rover")
-        Rover(b, spec, f);
-    else if (spec.kind == "jeep")
-        Jeep(b, spec, f);
-    else if (spec.kind == "raptor")
-        Pickup(b, spec, f, true, separateExtra);
-    else if (spec.kind == "truck")
-        Truck(b, spec, f);
+    const Frame f = MakeFrame(design);
+    if (design.kind == "rover")
+        Rover(b, design, f);
+    else if (design.kind == "jeep")
+        Jeep(b, design, f);
+    else if (design.kind == "raptor")
+        Pickup(b, design, f, true, separateExtra);
+    else if (design.kind == "truck")
+        Truck(b, design, f);
     else {
-        if (spec.kind != "pickup")
-            engine::Debug::LogWarning("Car {}: unknown body kind '{}', built as a pickup", spec.index, spec.kind);
-        Pickup(b, spec, f, false, separateExtra);
+        if (design.kind != "pickup")
+            engine::Debug::LogWarning("Car {}: unknown body kind '{}', built as a pickup", design.index, design.kind);
+        Pickup(b, design, f, false, separateExtra);
     }
     return b;
 }

@@ -5,7 +5,7 @@
 // the renderer's slot order comes from the car file.
 
 #include "engine/math/Vector3.h"
-#include "game/cars/CarSpec.h"
+#include "game/cars/CarDesign.h"
 #include "game/cars/LowPolyMesh.h"
 
 #include <array>
@@ -28,9 +28,9 @@ struct CarBody {
     };
     std::vector<Box> colliders;  ///< Collision boxes of the body
 
-    /// Builds the body of `spec.kind` (an unknown kind builds a pickup and logs a warning). With
+    /// Builds the body of `design.kind` (an unknown kind builds a pickup and logs a warning). With
     /// `separateExtra` off, the extra pieces go into the body mesh (the showroom car 1).
-    static CarBody Build(const CarSpec& spec, bool separateExtra = true);
+    static CarBody Build(const CarDesign& design, bool separateExtra = true);
 };
 
 /// A wheel: tyre with tread lugs and sidewalls in sub-mesh 0, rim and hub in sub-mesh 1; its axle

@@ -40,8 +40,8 @@ using engine::Vector3;
 
 namespace {
 
-std::array<std::shared_ptr<const CarSpec>, CarTemplates::kCarCount + 1>& Specs() {
-    static std::array<std::shared_ptr<const CarSpec>, CarTemplates::kCarCount + 1> specs;
+std::array<std::shared_ptr<const CarDesign>, CarTemplates::kCarCount + 1>& Specs() {
+    static std::array<std::shared_ptr<const CarDesign>, CarTemplates::kCarCount + 1> specs;
     return specs;
 }
 
@@ -65,7 +65,7 @@ std::shared_ptr<Material> Glow(const Color& c, float emission) {
 
 // The first paint of a car: car 1's paint is a picture on a white lit material, the others'
 // are materials. The file's colour stands in when the resource is missing.
-std::shared_ptr<Material> FirstPaint(const CarSpec& s) {
+std::shared_ptr<Material> FirstPaint(const CarDesign& s) {
     const std::string path = "Textures/Car" + std::to_string(s.index) + "/1";
     if (s.index == 1) {
         auto m = Plain(Color::white(), 0.35f);
@@ -78,7 +78,7 @@ std::shared_ptr<Material> FirstPaint(const CarSpec& s) {
     return Plain(s.paint, 0.35f);
 }
 
-std::shared_ptr<Material> Look(const CarSpec& s, CarSlot look, const std::shared_ptr<Material>& paint) {
+std::shared_ptr<Material> Look(const CarDesign& s, CarSlot look, const std::shared_ptr<Material>& paint) {
     static const auto glass = Plain({0.05f, 0.07f, 0.1f, 1.0f}, 0.45f);
     static const auto chrome = Plain({0.82f, 0.84f, 0.88f, 1.0f}, 1.0f);
     static const auto black = Plain({0.07f, 0.07f, 0.075f, 1.0f}, 0.15f);
@@ -105,7 +105,7 @@ std::vector<int> Order(const std::vector<CarSlot>& slots) {
     return order;
 }
 
-std::vector<std::shared_ptr<Material>> Materials(const CarSpec& s, const std::vector<CarSlot>& slots,
+std::vector<std::shared_ptr<Material>> Materials(const CarDesign& s, const std::vector<CarSlot>& slots,
                                                  const std::shared_ptr<Material>& paint) {
     std::vector<std::shared_ptr<Material>> out;
     for (CarSlot look : slots) out.push_back(Look(s, look, paint));
@@ -123,13 +123,13 @@ struct CarMeshes {
     std::shared_ptr<engine::Mesh> bodyMesh, extraMesh, showroomBody, showroomTail, wheel;
 };
 
-std::map<const CarSpec*, CarMeshes>& MeshCache() {
-    static std::map<const CarSpec*, CarMeshes> cache;
+std::map<const CarDesign*, CarMeshes>& MeshCache() {
+    static std::map<const CarDesign*, CarMeshes> cache;
     return cache;
 }
 
 // Cached per registered car file (Register empties the cache along with the files it replaces).
-const CarMeshes& Meshes(const CarSpec& s) {
+const CarMeshes& Meshes(const CarDesign& s) {
     auto& cache = MeshCache();
     auto it = cache.find(&s);
     if (it != cache.end()) return it->second;
@@ -185,11 +185,11 @@ constexpr std::array<WheelSpot, 4> kWheels{{
     {"WheelRR", "RR", "WheelMeshRR", 1.0f, 0.0f},
 }};
 
-Vector3 WheelCentre(const CarSpec& s, const WheelSpot& w, float height) {
+Vector3 WheelCentre(const CarDesign& s, const WheelSpot& w, float height) {
     return {w.side * s.wheels.track * 0.5f, height, w.axle > 0.5f ? s.wheels.frontZ : s.wheels.rearZ};
 }
 
-void CopySettings(vehicle::KzVehicleController& v, const CarSpec& s) {
+void CopySettings(vehicle::KzVehicleController& v, const CarDesign& s) {
     *v.engine = s.vehicle.engine;
     *v.clutch = s.vehicle.clutch;
     *v.gearbox = s.vehicle.gearbox;
@@ -214,9 +214,9 @@ void CarTemplates::Register() {
     vehicle::RegisterVehicleComponents(registry);
     MeshCache().clear();
     for (int c = 1; c <= kCarCount; ++c) {
-        auto spec = CarSpec::Load(c);
-        Specs()[static_cast<size_t>(c)] = spec ? std::make_shared<const CarSpec>(std::move(*spec)) : nullptr;
-        const std::shared_ptr<const CarSpec> s = Specs()[static_cast<size_t>(c)];
+        auto design = CarDesign::Load(c);
+        Specs()[static_cast<size_t>(c)] = design ? std::make_shared<const CarDesign>(std::move(*design)) : nullptr;
+        const std::shared_ptr<const CarDesign> s = Specs()[static_cast<size_t>(c)];
         if (!s) continue;
         // The template files (content/Cars/Car<c>.template.json, Cars/Visual/…) hold the trees
         // and call the hooks below; without a file the car is built from code alone.
@@ -228,7 +228,7 @@ void CarTemplates::Register() {
             engine::Resources::RegisterTemplate("Cars/Visual/Car" + n, [s] { return BuildShowroomModel(*s); });
     }
     // The computed parts of the car templates: { "hook": "car.assemble", "args": { "car": 3 } }.
-    auto spec = [](const engine::Json& args) {
+    auto design = [](const engine::Json& args) {
         const int c =
             args.is_object() && args.contains("car") && args["car"].is_number_integer() ? args["car"].get<int>() : 0;
         auto s = Spec(c);
@@ -236,25 +236,26 @@ void CarTemplates::Register() {
         return s;
     };
     engine::SceneLoader::RegisterHook(
-        "car.assemble", [spec](GameObject& car, const engine::Json& args) { AssembleCar(car, *spec(args)); });
-    engine::SceneLoader::RegisterHook(
-        "car.showroom", [spec](GameObject& car, const engine::Json& args) { AssembleShowroomModel(car, *spec(args)); });
+        "car.assemble", [design](GameObject& car, const engine::Json& args) { AssembleCar(car, *design(args)); });
+    engine::SceneLoader::RegisterHook("car.showroom", [design](GameObject& car, const engine::Json& args) {
+        AssembleShowroomModel(car, *design(args));
+    });
 }
 
-std::shared_ptr<const CarSpec> CarTemplates::Spec(int index) {
+std::shared_ptr<const CarDesign> CarTemplates::Spec(int index) {
     return index >= 1 && index <= kCarCount ? Specs()[static_cast<size_t>(index)] : nullptr;
 }
 
 void CarTemplates::AddBuildHook(BuildHook hook) { Hooks().push_back(std::move(hook)); }
 void CarTemplates::ClearBuildHooks() { Hooks().clear(); }
 
-GameObject* CarTemplates::BuildCar(const CarSpec& s) {
+GameObject* CarTemplates::BuildCar(const CarDesign& s) {
     GameObject* car = GameObject::Create("Car" + std::to_string(s.index));
     AssembleCar(*car, s);
     return car;
 }
 
-void CarTemplates::AssembleCar(GameObject& root, const CarSpec& s) {
+void CarTemplates::AssembleCar(GameObject& root, const CarDesign& s) {
     GameObject* car = &root;
     const CarMeshes& meshes = Meshes(s);
     const CarBody& layout = meshes.body;
@@ -399,13 +400,13 @@ void CarTemplates::CheckCar(GameObject& car, int index, std::vector<std::string>
     if (place.extra) slots(std::string("Body/BodyMesh/") + place.extra, place.extraSlot);
 }
 
-GameObject* CarTemplates::BuildShowroomModel(const CarSpec& s) {
+GameObject* CarTemplates::BuildShowroomModel(const CarDesign& s) {
     GameObject* car = GameObject::Create("Car" + std::to_string(s.index));
     AssembleShowroomModel(*car, s);
     return car;
 }
 
-void CarTemplates::AssembleShowroomModel(GameObject& root, const CarSpec& s) {
+void CarTemplates::AssembleShowroomModel(GameObject& root, const CarDesign& s) {
     GameObject* car = &root;
     const CarMeshes& meshes = Meshes(s);
     const auto paint = FirstPaint(s);

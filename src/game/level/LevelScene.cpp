@@ -40,7 +40,7 @@ void RegisterLevelScene() {
         return std::string();
     });
     CarTemplates::AddBuildHook(
-        [](engine::GameObject& car, const CarSpec& spec) { EquipCarForLevel(car, spec.engineAudioBaseRpm); });
+        [](engine::GameObject& car, const CarDesign& spec) { EquipCarForLevel(car, spec.engineAudioBaseRpm); });
 }
 
 }  // namespace game

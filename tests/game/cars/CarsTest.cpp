@@ -176,7 +176,7 @@ TEST_F(CarWorld, ATemplateListingOnlyItsRootStillGivesAWholeCarWithItsComponents
     ASSERT_GE(input, 0);
     EXPECT_GT(vehicle, input);
     // An engine sound the level adds to the car gets the car's clip and its recording speed.
-    CarTemplates::AddBuildHook([](GameObject& g, const CarSpec&) { g.AddComponent<vehicle::KzAudio>(); });
+    CarTemplates::AddBuildHook([](GameObject& g, const CarDesign&) { g.AddComponent<vehicle::KzAudio>(); });
     GameObject* withSound = Spawn(2, {20.0f, 1.0f, 0.0f});
     CarTemplates::ClearBuildHooks();
     ASSERT_NE(withSound, nullptr);
@@ -237,14 +237,14 @@ TEST_F(CarWorld, EveryCarAcceleratesAndStaysUpright) {
 TEST_F(CarWorld, EngineLoopsHoldWholeEngineCyclesAndJoinWithoutAStep) {
     for (int c = 1; c <= CarTemplates::kCarCount; ++c) {
         SCOPED_TRACE("car " + std::to_string(c));
-        const auto spec = CarTemplates::Spec(c);
-        ASSERT_NE(spec, nullptr);
+        const auto design = CarTemplates::Spec(c);
+        ASSERT_NE(design, nullptr);
         const auto clip = engine::AudioClip::LoadWavFile(
-            engine::Resources::ContentPath(spec->engineClip + ".wav").string(), spec->engineClip);
+            engine::Resources::ContentPath(design->engineClip + ".wav").string(), design->engineClip);
         ASSERT_NE(clip, nullptr);
         // The clip plays at pitch 1 at the car's baseRpm, so it must hold a whole number of
         // two-revolution engine cycles at that speed for the loop to keep its rhythm.
-        const double cycles = clip->length() * spec->engineAudioBaseRpm / 120.0;
+        const double cycles = clip->length() * design->engineAudioBaseRpm / 120.0;
         EXPECT_NEAR(cycles, std::round(cycles), 0.02);
         const auto& pcm = clip->pcm().samples;
         ASSERT_GT(pcm.size(), 1000u);

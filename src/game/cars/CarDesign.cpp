@@ -1,4 +1,4 @@
-#include "game/cars/CarSpec.h"
+#include "game/cars/CarDesign.h"
 
 #include "engine/core/Debug.h"
 #include "engine/core/Resources.h"
@@ -85,10 +85,10 @@ int Find(const std::vector<CarSlot>& slots, CarSlot look) {
 
 }  // namespace
 
-int CarSpec::BodySlot(CarSlot look) const { return Find(bodySlots, look); }
-int CarSpec::ExtraSlot(CarSlot look) const { return Find(extraSlots, look); }
+int CarDesign::BodySlot(CarSlot look) const { return Find(bodySlots, look); }
+int CarDesign::ExtraSlot(CarSlot look) const { return Find(extraSlots, look); }
 
-std::optional<CarSpec> CarSpec::Load(int index) {
+std::optional<CarDesign> CarDesign::Load(int index) {
     const std::string file = "Cars/Car" + std::to_string(index) + ".car.json";
     std::string text;
     if (!engine::Resources::ReadText(file, text)) {
@@ -98,7 +98,7 @@ std::optional<CarSpec> CarSpec::Load(int index) {
     return Parse(text, file, index);
 }
 
-std::optional<CarSpec> CarSpec::Parse(const std::string& text, const std::string& what, int index) {
+std::optional<CarDesign> CarDesign::Parse(const std::string& text, const std::string& what, int index) {
     if (text.size() > kMaxCarFileBytes) {
         engine::Debug::LogError("Car file '{}' is larger than {} bytes", what, kMaxCarFileBytes);
         return std::nullopt;
@@ -108,7 +108,7 @@ std::optional<CarSpec> CarSpec::Parse(const std::string& text, const std::string
         engine::Debug::LogError("Car file '{}' is not a JSON object", what);
         return std::nullopt;
     }
-    CarSpec s;
+    CarDesign s;
     s.index = index;
     try {
         s.name = Text(j, "name", "");

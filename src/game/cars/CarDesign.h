@@ -1,5 +1,5 @@
 #pragma once
-// CarSpec: one car of the game as its data file describes it ("Cars/Car1" … "Cars/Car5" are
+// CarDesign: one car of the game as its data file describes it ("Cars/Car1" … "Cars/Car5" are
 // built from content/Cars/Car<c>.car.json). The file holds what a tuner changes: the name and
 // price, the body's kind and size, the wheels and suspension, the mass, the air drag, the engine
 // sound, the order of the body's material slots, and the whole vehicle ("vehicle": engine,
@@ -20,7 +20,7 @@ namespace game {
 /// The looks a body renderer's material slots can have; a car file lists them in slot order.
 enum class CarSlot { Paint, Glass, Chrome, Black, Lamp, TailLamp, Trim, Amber, Count };
 
-struct CarSpec {
+struct CarDesign {
     int index = 0;                                ///< 1..5
     std::string name;                             ///< Name shown in the garage
     int price = 0;                                ///< Coins (0: owned from the start)
@@ -61,9 +61,9 @@ struct CarSpec {
 
     /// Reads content/Cars/Car<index>.car.json; nothing (and one error naming the file and the
     /// fault) when it is missing or malformed.
-    static std::optional<CarSpec> Load(int index);
+    static std::optional<CarDesign> Load(int index);
     /// Parses a car file's text; `what` names it in the error.
-    static std::optional<CarSpec> Parse(const std::string& text, const std::string& what, int index);
+    static std::optional<CarDesign> Parse(const std::string& text, const std::string& what, int index);
 };
 
 }  // namespace game

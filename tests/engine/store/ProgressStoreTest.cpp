@@ -315,7 +315,8 @@ TEST(DataDirectory, OptionThenXdgThenHome) {
     const std::string savedHome = oldHome ? oldHome : "";
     setenv("XDG_DATA_HOME", "/xdg", 1);
     setenv("HOME", "/home/p", 1);
-    EXPECT_EQ(DataDirectory("saves"), std::filesystem::path("saves"));
+    EXPECT_EQ(DataDirectory("saves"), std::filesystem::current_path() / "saves");      // made absolute
+    EXPECT_EQ(DataDirectory("/../../xdg/../saves"), std::filesystem::path("/saves"));  // as the system reads it
     EXPECT_EQ(DataDirectory(""), std::filesystem::path("/xdg/ridgeback"));
     setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
     EXPECT_EQ(DataDirectory(""), std::filesystem::path("/home/p/.local/share/ridgeback"));

@@ -87,10 +87,26 @@ int main(int argc, char** argv) {
     CLI::App* carCmd =
         app.add_subcommand("car", "A car file flat out on the rolling road: 0-100 km/h, quarter mile, top speed");
     carCmd->add_option("--settings", carSettings, "Car file (content/Cars/Car<c>.car.json)")->required();
-    carCmd->add_option("--seconds", carSeconds, "Length of the run (s)")->check(CLI::Range(1.0f, 600.0f));
+    carCmd->add_option("--seconds", carSeconds, "Length of the run (s), 1..600")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                char* end = nullptr;
+                const float v = std::strtof(value.c_str(), &end);
+                if (end == value.c_str() || *end != '\0' || !std::isfinite(v) || v < 1.0f || v > 600.0f)
+                    return std::string("the run must last 1 to 600 seconds, got '" + value + "'");
+                return std::string();
+            },
+            "1..600"));
     carCmd->add_flag("--json", carJson, "Print JSON");
 
-    CLI11_PARSE(app, argc, argv);
+    // Every usage error: one line and exit code 2, like a settings file that cannot be used.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        std::cerr << "ridgeback-dyno: " << e.what() << " (see --help)\n";
+        return 2;
+    }
 
     try {
         if (carCmd->parsed()) {

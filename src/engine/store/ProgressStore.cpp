@@ -243,8 +243,7 @@ void ProgressStore::Reopen() {
     if (!memoryIsTheSave_ && !opened.values.empty() && (!basis_ || *basis_ != opened.values)) {
         // The file holds a save this run did not start from: writing memory over it would put
         // this run's fresh start in place of the player's progress.
-        problem_ = "the save " + path.string() +
-                   " can be opened again, but this run started without it; restart the game to play on from it";
+        problem_ = "the save " + path.string() + " came back during the run: restart the game to play on from it";
         store_log::Error("Saved progress: " + path.string() +
                          " can be opened again but holds a save this run did not start from; it is left as it is and "
                          "this run's progress stays in memory (restart the game to play on from the save)");

@@ -266,6 +266,9 @@ private:
     void UpdateSection(int which);
     void BuildUpgradeWindow(int coins);
     void ApplyPaint(int car, int value);
+    void StepCar(int dir);  // -1 left, +1 right
+    void StepPaint(int dir);
+    void StepTyre(int dir);
     void PollRebind();
     MenuControl* Flow() const;
 

@@ -25,6 +25,7 @@ constexpr const char* kGlyphFile = "UI/glyphs.txt";
 constexpr std::size_t kMaxFontFile = 64u * 1024u * 1024u;
 
 ImFont* g_uiFont = nullptr;
+ImFont* g_monoFont = nullptr;
 
 std::set<ImWchar>& ExtraGlyphs() {
     static std::set<ImWchar> glyphs;
@@ -81,7 +82,7 @@ std::vector<char> ReadFontFile(const std::string& path, std::string& why) {
 }
 
 // FreeType, which builds the atlas, must accept the font as a whole before any of it is used.
-bool FreeTypeAccepts(const std::vector<char>& data, std::string& why) {
+bool FreeTypeAccepts(const std::vector<char>& data, std::string& why, long faceIndex = 0) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         why = "FreeType cannot start";
@@ -89,7 +90,7 @@ bool FreeTypeAccepts(const std::vector<char>& data, std::string& why) {
     }
     FT_Face face = nullptr;
     const FT_Error error = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data.data()),
-                                              static_cast<FT_Long>(data.size()), 0, &face);
+                                              static_cast<FT_Long>(data.size()), faceIndex, &face);
     bool ok = error == 0 && face != nullptr && (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
     if (error != 0)
         why = "FreeType refuses the font (error " + std::to_string(error) + ")";
@@ -130,6 +131,7 @@ void InstallUiFonts() {
     std::vector<char> data = ReadFontFile(path, why);
     if (!data.empty() && !FreeTypeAccepts(data, why)) data.clear();
     g_uiFont = nullptr;
+    g_monoFont = nullptr;
     if (!data.empty()) {
         // Each font gets its own copy, which the atlas frees.
         auto add = [&](float size) {
@@ -142,6 +144,18 @@ void InstallUiFonts() {
         };
         ImFont* overlay = add(kOverlayFontSize);
         g_uiFont = overlay != nullptr ? add(kUiFontAtlasSize) : nullptr;
+        // The fixed-width face for developer tables: few glyphs, so a small part of the atlas.
+        if (g_uiFont != nullptr) {
+            static const ImWchar kMonoRanges[] = {0x0020, 0x00FF, 0x2211, 0x2211, 0x2212, 0x2212, 0};
+            std::string ignored;
+            ImFontConfig config;
+            config.FontNo = FreeTypeAccepts(data, ignored, 1) ? 1 : 0;
+            config.OversampleH = 2;
+            void* copy = IM_ALLOC(data.size());
+            std::memcpy(copy, data.data(), data.size());
+            g_monoFont = atlas->AddFontFromMemoryTTF(copy, static_cast<int>(data.size()), kMonoFontAtlasSize, &config,
+                                                     kMonoRanges);
+        }
         if (g_uiFont == nullptr)
             why = "ImGui could not read the font";
         else
@@ -151,10 +165,19 @@ void InstallUiFonts() {
         if (why.empty()) why = "the font atlas could not be built";
         Debug::LogWarning("UI font {}: {}; using the built-in font (no Chinese texts)", path, why);
         atlas->Clear();
+        g_monoFont = nullptr;
         ImGui::GetIO().FontDefault = nullptr;
         g_uiFont = atlas->AddFontDefault();
         atlas->Build();
     }
+}
+
+ImFont* InstalledMonoFont() {
+    if (g_monoFont == nullptr || ImGui::GetCurrentContext() == nullptr) return nullptr;
+    for (ImFont* f : ImGui::GetIO().Fonts->Fonts) {
+        if (f == g_monoFont) return g_monoFont;
+    }
+    return nullptr;
 }
 
 ImFont* InstalledUiFont() {

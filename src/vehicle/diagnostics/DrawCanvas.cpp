@@ -283,10 +283,21 @@ void DrawCanvas::Emit(ImDrawList* list) const {
         const ImVec4 clip(t.clip.x, t.clip.y, t.clip.x + t.clip.width, t.clip.y + t.clip.height);
         const char* s = m_chars.data() + t.start;
         const char* e = s + t.length;
-        if (t.style.shadow)
-            list->AddText(font, t.style.size, ImVec2(t.position.x + 1.0f, t.position.y + 1.0f), IM_COL32(0, 0, 0, 220),
-                          s, e, 0.0f, clipped ? &clip : nullptr);
-        list->AddText(font, t.style.size, pt(t.position), Pack(t.style.color), s, e, 0.0f, clipped ? &clip : nullptr);
+        // Line by line, at the canvas's line spacing (ImGui would set lines at the font size).
+        const float step = LineHeight(t.style);
+        float y = t.position.y;
+        while (s < e) {
+            const char* nl = std::find(s, e, '\n');
+            if (nl > s) {
+                if (t.style.shadow)
+                    list->AddText(font, t.style.size, ImVec2(t.position.x + 1.0f, y + 1.0f), IM_COL32(0, 0, 0, 220), s,
+                                  nl, 0.0f, clipped ? &clip : nullptr);
+                list->AddText(font, t.style.size, ImVec2(t.position.x, y), Pack(t.style.color), s, nl, 0.0f,
+                              clipped ? &clip : nullptr);
+            }
+            y += step;
+            s = nl < e ? nl + 1 : e;
+        }
     }
 }
 

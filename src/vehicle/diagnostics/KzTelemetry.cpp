@@ -35,7 +35,7 @@ constexpr std::size_t kBigReserve = 128;
 // Overlay layout (pixels): inner padding, top of the table under the title bar, gap to the large line.
 constexpr float kPadding = 10.0f;
 constexpr float kTableTop = 30.0f;
-constexpr float kBigGap = 2.0f;
+constexpr float kBigGap = 8.0f;
 
 /// A vector with its direction kept and the length ln(|v| + 1).
 Vector3 Lin2Log(const Vector3& v) {

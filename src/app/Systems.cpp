@@ -22,7 +22,7 @@ void InstallSystems(engine::Engine& engine, const AppOptions& options) {
     engine::InstallAudio(engine, /*openDevice=*/!options.headless);  // a window run opens the sound device
     engine::InstallUi(engine);  // canvases at order 100; pointer events before Update
     engine::Physics::Install(engine);
-    engine::RenderSystem::Install(engine);  // cameras at order 0; draws only in a window, counts headless
+    engine::RenderSystem::Install(engine);  // cameras at order 0; draws only in a window, idle headless
     // Telemetry table (hot key B) and force cones on every car with --dev, and on the proving ground.
     vehicle::DevDiagnostics::Install(engine, options.dev, {"ProvingGround"});
     // Network: the setting, then --offline over it (scripts override both with "network on|off").

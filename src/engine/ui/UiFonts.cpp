@@ -10,9 +10,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -81,8 +84,12 @@ std::vector<char> ReadFontFile(const std::string& path, std::string& why) {
     return {};
 }
 
-// FreeType, which builds the atlas, must accept the font as a whole before any of it is used.
-bool FreeTypeAccepts(const std::vector<char>& data, std::string& why, long faceIndex = 0) {
+// FreeType, which builds the atlas, must accept the font as a whole before any of it is used. The
+// atlas builder stops the program on a glyph it loads but cannot draw or cannot fit into the
+// atlas, and on a font that gives none of the glyph set, so every glyph of the set is drawn here
+// first, as the builder draws it, at both sizes the atlas holds.
+bool FreeTypeAccepts(const std::vector<char>& data, const ImWchar* ranges, std::string& why, long faceIndex = 0,
+                     std::initializer_list<float> sizes = {kOverlayFontSize, kUiFontAtlasSize}) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         why = "FreeType cannot start";
@@ -96,6 +103,46 @@ bool FreeTypeAccepts(const std::vector<char>& data, std::string& why, long faceI
         why = "FreeType refuses the font (error " + std::to_string(error) + ")";
     else if (!ok)
         why = "not a scalable font";
+    if (ok && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        ok = false;
+        why = "the font has no Unicode character map";
+    }
+    for (const float size : sizes) {
+        if (!ok) break;
+        FT_Size_RequestRec request{};
+        request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+        request.height = static_cast<FT_Long>(size * 64.0f);
+        if (FT_Request_Size(face, &request) != 0) {
+            ok = false;
+            why = "FreeType cannot size the font";
+            break;
+        }
+        int drawn = 0;
+        for (const ImWchar* r = ranges; ok && r[0] != 0; r += 2) {
+            for (unsigned c = r[0]; ok && c <= r[1]; ++c) {
+                const FT_UInt index = FT_Get_Char_Index(face, c);
+                // A glyph that does not load is left out of the atlas, as the builder does.
+                if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) continue;
+                const FT_GlyphSlot glyph = face->glyph;
+                // A glyph far larger than the font's size would not fit the atlas (or the memory).
+                const auto fits = [limit = 3.0 * size](double w, double h) { return w <= limit && h <= limit; };
+                if (!fits(glyph->metrics.width / 64.0, glyph->metrics.height / 64.0)) {
+                    ok = false;
+                    why = fmt::format("the glyph of U+{:04X} is far larger than the font size", c);
+                } else if (glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
+                           FT_Render_Glyph(glyph, FT_RENDER_MODE_NORMAL) != 0 ||
+                           !fits(glyph->bitmap.width - 2.0, glyph->bitmap.rows - 2.0)) {
+                    ok = false;
+                    why = fmt::format("the glyph of U+{:04X} cannot be drawn", c);
+                }
+                ++drawn;
+            }
+        }
+        if (ok && drawn == 0) {
+            ok = false;
+            why = "the font holds none of the characters the game shows";
+        }
+    }
     if (face != nullptr) FT_Done_Face(face);
     FT_Done_FreeType(library);
     return ok;
@@ -129,7 +176,7 @@ void InstallUiFonts() {
     const std::string path = UiFontPath();
     std::string why;
     std::vector<char> data = ReadFontFile(path, why);
-    if (!data.empty() && !FreeTypeAccepts(data, why)) data.clear();
+    if (!data.empty() && !FreeTypeAccepts(data, ranges.Data, why)) data.clear();
     g_uiFont = nullptr;
     g_monoFont = nullptr;
     if (!data.empty()) {
@@ -144,17 +191,26 @@ void InstallUiFonts() {
         };
         ImFont* overlay = add(kOverlayFontSize);
         g_uiFont = overlay != nullptr ? add(kUiFontAtlasSize) : nullptr;
-        // The fixed-width face for developer tables: few glyphs, so a small part of the atlas.
+        // The fixed-width face for developer tables (the collection's second face, else the first):
+        // few glyphs, so a small part of the atlas; checked like the others before the builder sees it.
         if (g_uiFont != nullptr) {
-            static const ImWchar kMonoRanges[] = {0x0020, 0x00FF, 0x2211, 0x2211, 0x2212, 0x2212, 0};
+            static const ImWchar kMonoRanges[] = {0x0020, 0x00FF, 0x2211, 0x2211, 0};
             std::string ignored;
-            ImFontConfig config;
-            config.FontNo = FreeTypeAccepts(data, ignored, 1) ? 1 : 0;
-            config.OversampleH = 2;
-            void* copy = IM_ALLOC(data.size());
-            std::memcpy(copy, data.data(), data.size());
-            g_monoFont = atlas->AddFontFromMemoryTTF(copy, static_cast<int>(data.size()), kMonoFontAtlasSize, &config,
-                                                     kMonoRanges);
+            long face = -1;
+            for (long index : {1L, 0L})
+                if (FreeTypeAccepts(data, kMonoRanges, ignored, index, {kMonoFontAtlasSize})) {
+                    face = index;
+                    break;
+                }
+            if (face >= 0) {
+                ImFontConfig config;
+                config.FontNo = static_cast<int>(face);
+                config.OversampleH = 2;
+                void* copy = IM_ALLOC(data.size());
+                std::memcpy(copy, data.data(), data.size());
+                g_monoFont = atlas->AddFontFromMemoryTTF(copy, static_cast<int>(data.size()), kMonoFontAtlasSize,
+                                                         &config, kMonoRanges);
+            }
         }
         if (g_uiFont == nullptr)
             why = "ImGui could not read the font";

@@ -45,11 +45,17 @@ Vector3 Lin2Log(const Vector3& v) {
 
 }  // namespace
 
-KzTelemetry::KzTelemetry() {
+// The trace: five seconds of physics steps at 50 a second, one texel column each.
+constexpr std::size_t kTraceSteps = 250;
+constexpr int kTraceHeight = 40;
+
+KzTelemetry::KzTelemetry() : m_rpmTrace(kTraceSteps), m_speedTrace(kTraceSteps) {
     style.size = 15.0f;
     bigStyle.size = 28.0f;
     bigStyle.color = ColorTable::Get(Palette::Amber);
 }
+
+KzTelemetry::~KzTelemetry() = default;
 
 void KzTelemetry::OnEnable() {
     m_vehicle = gameObject().GetComponent<KzVehicleBase>();
@@ -62,6 +68,9 @@ void KzTelemetry::OnEnable() {
     }
     m_text.reserve(kTextReserve);
     m_bigText.reserve(kBigReserve);
+    if (!m_trace) m_trace = std::make_unique<PixelCanvas>(static_cast<int>(kTraceSteps), kTraceHeight);
+    m_rpmTrace.Clear();
+    m_speedTrace.Clear();
     StepPauseKeys::Install();
 }
 
@@ -203,9 +212,28 @@ void KzTelemetry::DoTelemetry() {
         *fmt::format_to_n(gearText, sizeof gearText - 1, "{}", gear == 0 ? "N" : "R").out = '\0';
     else
         *fmt::format_to_n(gearText, sizeof gearText - 1, "R{}", -static_cast<int64_t>(gear)).out = '\0';
-    fmt::format_to(std::back_inserter(m_bigText), "{:>6.0f} rpm  {}  {}",
-                   static_cast<float>(state(KzDVehicle::EngineRpm)) / 1000.0f, gearText,
+    const float rpm = static_cast<float>(state(KzDVehicle::EngineRpm)) / 1000.0f;
+    fmt::format_to(std::back_inserter(m_bigText), "{:>6.0f} rpm  {}  {}", rpm, gearText,
                    GetGearModeStr(state(KzDVehicle::GearboxMode)));
+    m_rpmTrace.Push(rpm);
+    m_speedTrace.Push(std::fabs(vf) * 3.6f);
+}
+
+void KzTelemetry::DrawTrace() {
+    if (!m_trace) return;
+    // Scales that hold the trace: rpm to the next 1000 above its peak, speed to the next 20 km/h.
+    auto peak = [](const CircularBuffer<float>& b, float step, float least) {
+        float top = least;
+        for (std::size_t i = 0; i < b.size(); ++i) top = std::max(top, b[i]);
+        return std::ceil(top / step) * step;
+    };
+    PixelCanvas& pc = *m_trace;
+    pc.Clear(Color(0.03f, 0.035f, 0.045f, 1.0f));
+    const Color grid(1.0f, 1.0f, 1.0f, 0.12f);
+    for (int y = 0; y < pc.height(); y += pc.height() / 4) pc.Line(0, y, pc.width() - 1, y, grid);
+    pc.Graph(m_speedTrace, 0.0f, peak(m_speedTrace, 20.0f, 20.0f), ColorTable::Get(Palette::Cyan));
+    pc.Graph(m_rpmTrace, 0.0f, peak(m_rpmTrace, 1000.0f, 1000.0f), ColorTable::Get(Palette::Amber));
+    pc.Apply();
 }
 
 void KzTelemetry::DoGizmos() {
@@ -266,7 +294,22 @@ void KzTelemetry::OnGUI() {
     canvas->AddBox(box, "Telemetry", ColorTable::Get(Palette::PanelBack), ColorTable::Get(Palette::PanelBorder));
     const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style);
     canvas->Text({box.x + kPadding, box.y + kTableTop}, m_text, style, box);
-    canvas->Text({box.x + kPadding, box.y + kTableTop + table.y + kBigGap}, m_bigText, bigStyle, box);
+    const float bigTop = box.y + kTableTop + table.y + kBigGap;
+    canvas->Text({box.x + kPadding, bigTop}, m_bigText, bigStyle, box);
+    // The trace at the right end of the large line's row.
+    if (m_trace) {
+        DrawTrace();
+        const float w = static_cast<float>(m_trace->width()), h = static_cast<float>(m_trace->height());
+        const engine::Rect r{box.x + box.width - kPadding - w, bigTop + (DrawCanvas::LineHeight(bigStyle) - h) * 0.5f,
+                             w, h};
+        canvas->Image(m_trace->texture().get(), r);
+        TextStyle legend = style;
+        legend.size = 13.0f;
+        legend.color = ColorTable::Get(Palette::Amber);
+        canvas->Text({r.x - 44.0f, r.y}, "rpm", legend);
+        legend.color = ColorTable::Get(Palette::Cyan);
+        canvas->Text({r.x - 44.0f, r.y + h - DrawCanvas::LineHeight(legend)}, "km/h", legend);
+    }
 }
 
 }  // namespace vehicle

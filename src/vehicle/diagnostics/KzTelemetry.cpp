@@ -37,6 +37,12 @@ constexpr float kPadding = 10.0f;
 constexpr float kTableTop = 30.0f;
 constexpr float kBigGap = 8.0f;
 
+/// A number that rounds to zero at `decimals` printed as 0, not "-0".
+float Z(float v, int decimals) {
+    const float half = decimals == 0 ? 0.5f : decimals == 1 ? 0.05f : 0.005f;
+    return std::fabs(v) < half ? 0.0f : v;
+}
+
 /// A vector with its direction kept and the length ln(|v| + 1).
 Vector3 Lin2Log(const Vector3& v) {
     const float m = v.magnitude();
@@ -128,16 +134,16 @@ void KzTelemetry::GetWheelTelemetryStr(const KzVehicleBase::WheelState& ws, std:
         fmt::format_to(to,
                        "{:<12}{:>4.0f} |{:>5.1f} |{:>5.2f} |{:>6.0f} | Td:{:>6.0f} Tb:{:>6.0f} Tr:{:>6.0f} | "
                        "Fx:{:>6.0f} Fy:{:>6.0f} | Sx:{:>5.2f} Sy:{:>5.2f}\n",
-                       name, spin, ws.steerAngle, susp, ws.downForce, ws.driveTorque, ws.brakeTorque, ws.reactionTorque,
-                       ws.tireForce.x, ws.tireForce.y, ws.localWheelVelocity.x,
-                       ws.angularVelocity * radius - ws.localWheelVelocity.y);
+                       name, Z(spin, 0), Z(ws.steerAngle, 1), Z(susp, 2), Z(ws.downForce, 0), Z(ws.driveTorque, 0),
+                       Z(ws.brakeTorque, 0), Z(ws.reactionTorque, 0), Z(ws.tireForce.x, 0), Z(ws.tireForce.y, 0),
+                       Z(ws.localWheelVelocity.x, 2), Z(ws.angularVelocity * radius - ws.localWheelVelocity.y, 2));
     } else {
         // In the air: no load, force or slip; the columns stay blank so the table keeps its shape.
         fmt::format_to(to,
                        "{:<12}{:>4.0f} |{:>5.1f} |{:>5.2f} |{:>6} | Td:{:>6.0f} Tb:{:>6.0f} Tr:{:>6.0f} |    {:>6}    "
                        "{:>6} |    {:>5}    {:>5}\n",
-                       name, spin, ws.steerAngle, susp, "", ws.driveTorque, ws.brakeTorque, ws.reactionTorque, "", "",
-                       "", "");
+                       name, Z(spin, 0), Z(ws.steerAngle, 1), Z(susp, 2), "", Z(ws.driveTorque, 0),
+                       Z(ws.brakeTorque, 0), Z(ws.reactionTorque, 0), "", "", "", "");
     }
 }
 
@@ -176,7 +182,8 @@ void KzTelemetry::DoTelemetry() {
     fmt::format_to(to,
                    "\nSpeed (long/lat/abs)   {:>6.2f} {:>6.2f} {:>6.2f}  m/s    {:>5.1f} km/h {:>5.1f} mph\n"
                    "Acceleration            {:>5.2f}  {:>5.2f}  m/s\u00b2\nAngular velocity Y      {:>5.2f}  rads/s\n",
-                   vf, vs, velocity.magnitude(), vf * 3.6f, vf * 2.237f, af, as, yawRate);
+                   Z(vf, 2), Z(vs, 2), Z(velocity.magnitude(), 2), Z(vf * 3.6f, 1), Z(vf * 2.237f, 1), Z(af, 2),
+                   Z(as, 2), Z(yawRate, 2));
     m_lines += 4;
 
     const KzDataBus& bus = m_vehicle->data;

@@ -26,6 +26,9 @@ StoreOptions FaultOptions() {
     FaultVfs::Register();
     StoreOptions options;
     options.vfs = FaultVfs::kName;
+    // A session that could not open its file does not try again within the session, however
+    // slowly it runs (the tests of trying again set their own delay).
+    options.reopenDelayMs = 3'600'000;
     return options;
 }
 

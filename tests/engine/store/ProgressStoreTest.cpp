@@ -379,7 +379,7 @@ TEST(ProgressStoreSystem, TellsThePlayerWhenProgressCannotBeSaved) {
     PlayerPrefs::Install(ProgressStore::Open(dir / "file/ridgeback", {}, Mode::Inline));
     for (int frame = 0; frame < 4; ++frame) engine.RunEndFrame();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Progress cannot be saved: Not a directory (details in the log)");
+    EXPECT_EQ(shown[0], "Progress cannot be saved: Not a directory (see the log)");
 
     // A store that saves fine tells nothing.
     shown.clear();

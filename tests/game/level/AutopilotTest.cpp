@@ -1,5 +1,6 @@
-// The autopilot drives a level through the controller's pedals and wheel to the finish, and
-// backs up when something it cannot pass holds it.
+// The autopilot drives a level through the controller's pedals and wheel to the finish, steers
+// round obstacles where the road leaves room, pushes through (and says where) where it does not,
+// and backs up when something it cannot pass holds it.
 
 #include "LevelFixture.h"
 
@@ -24,6 +25,49 @@ TEST(Autopilot, DrivesToTheFinishLikeAPlayer) {
     EXPECT_LT(PlayerPrefs::GetInt(ProgressKeys::Oil), 100);  // it held the gas pedal: fuel burnt
     EXPECT_EQ(gm->autopilot->backUps(), 0);
     EXPECT_NEAR(gm->autopilot->road().finishDistance, 150.0f, 1.0f);
+}
+
+// A crate tagged as an obstacle, loose (it can be pushed), standing on the strip.
+GameObject* Crate(float x, float z) {
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().SetPosition(Vector3(x, 0.5f, z));
+    crate->SetTag("Accident");
+    crate->AddComponent<engine::BoxCollider>()->size = Vector3(1, 1, 1);
+    crate->AddComponent<engine::Rigidbody>()->mass = 30.0f;
+    return crate;
+}
+
+TEST(Autopilot, PassesCratesWhereTheRoadLeavesRoom) {
+    LevelWorld w;
+    Layout l;
+    l.finishZ = 160.0f;
+    w.SetLevel(1, l);
+    GameManager* gm = w.Play(1);
+    // One crate right of the middle, then a pair left of it: a line weaves between them.
+    Crate(0.8f, 45.0f);
+    Crate(-0.9f, 90.0f);
+    Crate(-1.9f, 91.2f);
+    gm->EnableAutopilot(true);
+    w.driver().RunUntil([&] { return gm->gameState != GS::playing; }, 90 * 60);
+    EXPECT_EQ(gm->gameState, GS::won);
+    EXPECT_EQ(GameManager::hitCount, 0);
+    EXPECT_TRUE(gm->autopilot->blockedAt().empty());
+}
+
+TEST(Autopilot, PushesThroughWhereNoLineIsClearAndSaysWhere) {
+    LevelWorld w;
+    Layout l;
+    l.finishZ = 120.0f;
+    w.SetLevel(1, l);
+    GameManager* gm = w.Play(1);
+    // A row of crates across the whole road: no careful line gets past without touching one.
+    for (float x = -2.4f; x <= 2.45f; x += 1.2f) Crate(x, 50.0f);
+    gm->EnableAutopilot(true);
+    w.driver().RunUntil([&] { return gm->gameState != GS::playing; }, 120 * 60);
+    EXPECT_EQ(gm->gameState, GS::won);
+    EXPECT_GE(GameManager::hitCount, 1);
+    ASSERT_EQ(gm->autopilot->blockedAt().size(), 1u);
+    EXPECT_NEAR(gm->autopilot->blockedAt().front(), 45.0f, 10.0f);
 }
 
 TEST(Autopilot, BacksUpWhenStuckAndHandsBackThePedals) {

@@ -24,6 +24,7 @@ void BM_RenderFrame(benchmark::State& state) {
     engine::Engine engine;
     engine::HeadlessDriver driver(engine);
     engine::RenderSystem& render = engine::RenderSystem::Install(engine);
+    render.SetCountWithoutGpu(true);  // the CPU side of a frame, counted by the null back end
     engine::GameObject::Create("Camera")->AddComponent<engine::Camera>();
     auto* sun = engine::GameObject::Create("Sun");
     sun->transform().SetRotation(engine::Quaternion::Euler(40, 30, 0));

@@ -1,6 +1,7 @@
 #include "LevelsCommand.h"
 
 #include "AppOptions.h"
+#include "CommandLineChecks.h"
 #include "Scenes.h"
 #include "Systems.h"
 
@@ -197,9 +198,12 @@ void AddLevelsCommands(CLI::App& cli) {
     levels->require_subcommand(1);
     c.check =
         levels->add_subcommand("check", "The autopilot drives every level (or one) headless and reports the table");
-    c.check->add_option("--car", c.car, "Car 1..5 without upgrades (default 1)")->check(CLI::Range(1, 5));
-    c.check->add_option("--level", c.level, "Only this level 1..60")->check(CLI::Range(1, 60));
+    c.check->add_option("--car", c.car, "Car 1..5 without upgrades (default 1)")
+        ->check(WholeNumber())
+        ->check(CLI::Range(1, 5));
+    c.check->add_option("--level", c.level, "Only this level 1..60")->check(WholeNumber())->check(CLI::Range(1, 60));
     c.check->add_option("--limit", c.limit, "Game seconds a level may take (default 600)")
+        ->check(FiniteNumber())
         ->check(CLI::Range(10.0, 3600.0));
     c.check->add_flag("--json", c.json, "One JSON object instead of the table");
 }

@@ -1,5 +1,7 @@
 #include "ProgressCommands.h"
 
+#include "CommandLineChecks.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -151,7 +153,8 @@ void AddProgressCommands(CLI::App& cli) {
     c.dump = progress->add_subcommand("dump", "Print every saved key with its type and value as JSON");
     c.reset = progress->add_subcommand("reset", "Wipe the saved progress (asks for --yes)");
     for (CLI::App* sub : {c.dump, c.reset})
-        sub->add_option("--data-dir", c.dataDir, "Directory of progress.db (default: $XDG_DATA_HOME/ridgeback)");
+        sub->add_option("--data-dir", c.dataDir, "Directory of progress.db (default: $XDG_DATA_HOME/ridgeback)")
+            ->check(NotEmpty(kDataDirHint));
     c.reset->add_flag("--yes", c.yes, "Confirm the wipe");
 }
 

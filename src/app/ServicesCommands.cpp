@@ -1,5 +1,7 @@
 #include "ServicesCommands.h"
 
+#include "CommandLineChecks.h"
+
 #include "engine/core/Debug.h"
 #include "engine/platform/GameServices.h"
 #include "engine/store/DataDirectory.h"
@@ -68,7 +70,8 @@ void AddServicesCommands(CLI::App& cli) {
     CLI::App* services = cli.add_subcommand("services", "Inspect the local game services (scores, achievements)");
     services->require_subcommand(1);
     c.dump = services->add_subcommand("dump", "Print the best score per leaderboard and the achievements as JSON");
-    c.dump->add_option("--data-dir", c.dataDir, "Directory of services.db (default: $XDG_DATA_HOME/ridgeback)");
+    c.dump->add_option("--data-dir", c.dataDir, "Directory of services.db (default: $XDG_DATA_HOME/ridgeback)")
+        ->check(NotEmpty(kDataDirHint));
 }
 
 std::optional<int> HandleServicesCommand() {

@@ -21,7 +21,7 @@ void InstallSystems(engine::Engine& engine, const AppOptions& options) {
     engine::InstallAudio(engine, /*openDevice=*/!options.headless);  // a window run opens the sound device
     engine::InstallUi(engine);  // canvases at order 100; pointer events before Update
     engine::Physics::Install(engine);
-    engine::RenderSystem::Install(engine);  // cameras at order 0; draws only in a window, counts headless
+    engine::RenderSystem::Install(engine);  // cameras at order 0; draws only in a window, idle headless
     // Network: the setting, then --offline over it (scripts override both with "network on|off").
     engine::Network::SetMode(options.network == "on"    ? engine::Network::Mode::On
                              : options.network == "off" ? engine::Network::Mode::Off

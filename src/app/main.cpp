@@ -2,6 +2,7 @@
 // tests, benchmarks and level checks, and --report json prints what the run did.
 
 #include "AppOptions.h"
+#include "CommandLineChecks.h"
 #include "LevelsCommand.h"
 #include "ContentCommands.h"
 #include "ProgressCommands.h"
@@ -27,6 +28,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cmath>
@@ -104,22 +106,20 @@ int RunHeadless(engine::Engine& engine, const AppOptions& o, app::ScriptSession&
     std::signal(SIGTERM, OnInterrupt);
     auto wallStart = std::chrono::steady_clock::now();
     bool capped = false;
+    // --frames and --seconds both make a frame count; with both, the smaller one ends the run.
+    std::int64_t limit = o.frames;
+    if (o.seconds >= 0.0) {
+        const std::int64_t n = engine::HeadlessDriver::FramesForSeconds(o.seconds, o.frameTime);
+        limit = limit < 0 ? n : std::min(limit, n);
+    }
     if (session.replaying()) {
         // Exactly the recorded frames, with their own lengths.
         while (session.replayPending() && !engine::Application::isQuitting()) driver.RunFrame();
-    } else if (o.frames == 0 || o.seconds == 0.0) {
+    } else if (limit == 0) {
         // Zero frames: the scene is built and started, nothing runs (a start-up figure).
         engine.RunSceneLoadAndStarts();
-    } else if (o.frames > 0 && o.seconds > 0.0) {
-        // Whichever comes first.
-        const double target = o.seconds;
-        driver.RunUntil([&] { return engine.frames() >= o.frames || engine.time().time + 1e-9 >= target; }, o.frames);
-    } else if (o.frames > 0) {
-        driver.RunUntil([&] { return engine.frames() >= o.frames; }, o.frames);
-    } else if (o.seconds > 0.0) {
-        // Room for a run that spends its time at time scale 0.001 (the end of a win sequence).
-        auto needed = static_cast<std::int64_t>(std::ceil(o.seconds / o.frameTime));
-        driver.RunSeconds(o.seconds, needed * 1000 + 10);
+    } else if (limit > 0) {
+        driver.RunUntilQuit(limit);
     } else if (session.scripted()) {
         // The script ends the run; its own waits have timeouts.
         driver.RunUntilQuit(static_cast<std::int64_t>(std::ceil(kScriptedRunCap / o.frameTime)));
@@ -160,22 +160,17 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Run without a window, on a virtual clock");
     cli.add_option("--scene", o.scene, "Scene to start (default: Menu if present, else Showcase, else Empty)");
     cli.add_option("--frames", o.frames, "Stop after N frames")
+        ->check(app::WholeNumber())
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000000}));
-    // NaN passes any range check (every comparison with it is false): refuse it first.
-    const CLI::Validator finite(
-        [](std::string& text) {
-            char* end = nullptr;
-            const double v = std::strtod(text.c_str(), &end);
-            return std::isfinite(v) ? std::string() : "Value " + text + " is not a finite number";
-        },
-        "FINITE");
-    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")
-        ->check(finite)
+    cli.add_option("--seconds", o.seconds,
+                   "Stop after S seconds of game time at time scale 1: ceil(S / frame time) frames, a frame "
+                   "counting as at most 1/3 s")
+        ->check(app::FiniteNumber())
         ->check(CLI::Range(0.0, 1e7));
     cli.add_option("--frame-time", o.frameTime, "Headless frame length in seconds (default 1/60)")
-        ->check(finite)
+        ->check(app::FiniteNumber())
         ->check(CLI::Range(0.0001, 1.0));
-    cli.add_option("--data-dir", o.dataDir, "Directory of the saved progress");
+    cli.add_option("--data-dir", o.dataDir, "Directory of the saved progress")->check(app::NotEmpty(app::kDataDirHint));
     cli.add_option("--content-dir", o.contentDir, "Content directory (default: RIDGEBACK_CONTENT_DIR or content/)")
         ->check(CLI::ExistingDirectory);
     cli.add_flag("--dev", o.dev, "Developer keys and overlay");
@@ -191,9 +186,11 @@ int main(int argc, char** argv) {
     cli.add_option("--record", o.record, "Write the run's input to FILE, for --replay");
     cli.add_option("--replay", o.replay, "Play a recording back headless and compare its state")
         ->check(CLI::ExistingFile);
-    cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)");
+    cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)")
+        ->check(app::WholeNumber());
     cli.add_option("--level", o.level,
                    "Level 1..60: the scene Game builds it (writes LevelToOpen), LevelPreview flies along it")
+        ->check(app::WholeNumber())
         ->check(CLI::Range(1, 60));
     cli.add_flag("--offline", o.offline, "No network: nothing is fetched or reported");
     cli.add_option("--network", o.network, "Network reachability: auto (a default route exists), on, off")
@@ -206,10 +203,11 @@ int main(int argc, char** argv) {
     app::AddContentCommands(cli);
     app::AddServicesCommands(cli);
 
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+    if (auto code = app::ParseCommandLine(cli, argc, argv)) return *code;
+    if (o.seconds >= 0.0 && engine::HeadlessDriver::FramesForSeconds(o.seconds, o.frameTime) < 0) {
+        std::fprintf(stderr, "ridgeback: --seconds %g at --frame-time %g is more than 1000000000 frames\n", o.seconds,
+                     o.frameTime);
+        return app::kUsageError;
     }
     if (!window.empty() && !ParseWindowSize(window, o.windowWidth, o.windowHeight)) {
         std::fprintf(stderr, "ridgeback: --window '%s' is not WxH with 160..16384 x 120..16384 (e.g. 1280x720)\n",

@@ -1,7 +1,8 @@
 # Shared by the end-to-end check scripts (included with -P scripts): runs one command and checks
 # its exit code and output, then leaves `rc`, `out`, `err` and `context` to the including script.
 #   -DCOMMAND=<exe|arg|arg…>     the command, arguments joined by '|'
-#   -DEXPECT=zero|nonzero        the exit code (nonzero also rules out a crash)
+#   -DEXPECT=zero|nonzero|usage  the exit code (nonzero also rules out a crash; usage: exactly 2,
+#                                the code of a usage error)
 #   -DEXIT=<code>                the exact exit code
 #   -DSTDOUT=<regex>             must match standard output
 #   -DSTDERR=<regex>             must match standard error
@@ -23,6 +24,9 @@ if(EXPECT STREQUAL "zero" AND NOT rc EQUAL 0)
 endif()
 if(EXPECT STREQUAL "nonzero" AND (rc EQUAL 0 OR NOT rc MATCHES "^[0-9]+$"))
   message(FATAL_ERROR "expected a non-zero exit code (and no crash), got '${rc}'\n${context}")
+endif()
+if(EXPECT STREQUAL "usage" AND NOT rc STREQUAL "2")
+  message(FATAL_ERROR "expected exit code 2 (a usage error), got '${rc}'\n${context}")
 endif()
 if(DEFINED EXIT AND NOT rc STREQUAL "${EXIT}")
   message(FATAL_ERROR "expected exit code ${EXIT}, got '${rc}'\n${context}")

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace vehicle::dyno {
@@ -19,11 +20,31 @@ namespace {
 constexpr float kG = 9.81f;
 constexpr float kStep = 0.02f;
 
-float Number(const nlohmann::json& j, const char* key, float fallback) {
+// The number `key` of `j` within [low, high], or `fallback` when absent; the error names the
+// field as `where` + key.
+float Number(const nlohmann::json& j, const char* key, float fallback, float low, float high,
+             const std::string& where = {}) {
     const auto it = j.find(key);
     if (it == j.end()) return fallback;
-    if (!it->is_number()) throw SettingsError(std::string("field '") + key + "': expected a number");
-    return it->get<float>();
+    const std::string name = where + key;
+    if (!it->is_number()) throw SettingsError("field '" + name + "': expected a number");
+    const double v = it->get<double>();
+    // Compared as the float it becomes, so a bound written in the file (0.05) is in range.
+    const float x = std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : NAN;
+    if (!(x >= low && x <= high))
+        throw SettingsError(
+            "field '" + name +
+            "': " + Format("%g is out of range (%g to %g)", v, static_cast<double>(low), static_cast<double>(high)));
+    return x;
+}
+
+bool Finite(const CarFigures& f) {
+    for (float v : {f.mass, f.peakPowerKw, f.peakPowerRpm, f.peakTorque, f.peakTorqueRpm, f.zeroTo100, f.quarterMile,
+                    f.topSpeedKmh})
+        if (!std::isfinite(v)) return false;
+    for (float v : f.speedEverySecond)
+        if (!std::isfinite(v)) return false;
+    return true;
 }
 
 }  // namespace
@@ -31,19 +52,28 @@ float Number(const nlohmann::json& j, const char* key, float fallback) {
 CarRun::CarRun(const nlohmann::json& car) {
     if (!car.is_object()) throw SettingsError("a car file must be a JSON object");
     if (const auto n = car.find("name"); n != car.end() && n->is_string()) m_name = n->get<std::string>();
-    m_mass = std::max(100.0f, Number(car, "mass", m_mass));
+    m_mass = Number(car, "mass", m_mass, 100.0f, 100000.0f);  // kg
     float comZ = 0.0f;
-    if (const auto c = car.find("centerOfMass");
-        c != car.end() && c->is_array() && c->size() == 3 && (*c)[2].is_number())
-        comZ = (*c)[2].get<float>();
+    if (const auto c = car.find("centerOfMass"); c != car.end()) {
+        if (!c->is_array() || c->size() != 3) throw SettingsError("field 'centerOfMass': expected [x, y, z] in metres");
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string name = "centerOfMass[" + std::to_string(i) + "]";
+            if (!(*c)[i].is_number()) throw SettingsError("field '" + name + "': expected a number");
+            const double v = (*c)[i].get<double>();
+            if (!(v >= -50.0 && v <= 50.0))
+                throw SettingsError("field '" + name + "': " + Format("%g is out of range (-50 to 50)", v));
+            if (i == 2) comZ = static_cast<float>(v);
+        }
+    }
     if (const auto w = car.find("wheels"); w != car.end() && w->is_object()) {
-        m_wheelRadius = std::max(0.05f, Number(*w, "radius", m_wheelRadius));
-        m_wheelMass = std::max(1.0f, Number(*w, "mass", m_wheelMass));
-        const float front = Number(*w, "frontZ", 1.5f), rear = Number(*w, "rearZ", -1.5f);
+        m_wheelRadius = Number(*w, "radius", m_wheelRadius, 0.05f, 5.0f, "wheels.");
+        m_wheelMass = Number(*w, "mass", m_wheelMass, 1.0f, 5000.0f, "wheels.");
+        const float front = Number(*w, "frontZ", 1.5f, -50.0f, 50.0f, "wheels.");
+        const float rear = Number(*w, "rearZ", -1.5f, -50.0f, 50.0f, "wheels.");
         if (front - rear > 0.1f) m_frontShare = std::clamp((comZ - rear) / (front - rear), 0.1f, 0.9f);
     }
     if (const auto a = car.find("aero"); a != car.end() && a->is_object())
-        m_drag = std::max(0.0f, Number(*a, "dragCoefficient", m_drag));
+        m_drag = Number(*a, "dragCoefficient", m_drag, 0.0f, 100.0f, "aero.");
     const auto v = car.find("vehicle");
     if (v == car.end()) throw SettingsError("the car file has no \"vehicle\" section");
     SettingsReader::ReadVehicle(*v, m_vehicle);
@@ -133,6 +163,11 @@ CarFigures CarRun::Run(float seconds) const {
             nextSample += 1.0f;
         }
     }
+    // Settings that each lie in their range can still make a car that no number describes (a
+    // featherweight with a truck's torque through extreme ratios): say so instead of printing NaN.
+    if (!Finite(f))
+        throw SettingsError("the car file's settings make figures that are not finite numbers (the run diverges); "
+                            "check the mass, the torques and the gear ratios");
     return f;
 }
 

@@ -33,8 +33,22 @@ void AddOutputOptions(CLI::App& cmd, Output& out) {
     cmd.add_option("--plot", out.plot, "Also draw the curves into this PNG file");
 }
 
+// True when every number in `j` is finite (nlohmann would print NaN and infinities as null).
+bool AllFinite(const nlohmann::json& j) {
+    if (j.is_number_float()) return std::isfinite(j.get<double>());
+    if (j.is_structured())
+        for (const auto& item : j)
+            if (!AllFinite(item)) return false;
+    return true;
+}
+
 template <typename Report>
 int Emit(const Report& report, const Output& out) {
+    // Every field lies in its range, yet a combination could still give no number: never print NaN.
+    if (!AllFinite(report.ToJson())) {
+        std::cerr << "ridgeback-dyno: the settings make figures that are not finite numbers; check their values\n";
+        return 2;
+    }
     if (out.json)
         std::cout << report.ToJson().dump(2) << "\n";
     else if (out.csv)
@@ -68,16 +82,17 @@ int main(int argc, char** argv) {
     CLI::App* tireCmd = app.add_subcommand("tire", "Tire friction curve and its characteristic points");
     tireCmd->add_option("--type", tireType, "Curve: Constant, Lineal, Smooth, Parametric or Pacejka")
         ->check(CLI::IsMember({"Constant", "Lineal", "Smooth", "Parametric", "Pacejka"}));
-    tireCmd->add_option("--load", load, "Tire load (N), > 0")
+    tireCmd->add_option("--load", load, "Tire load (N), above 0 and at most 1e7")
         ->check(CLI::Validator(
             [](std::string& value) {
                 char* end = nullptr;
                 const float v = std::strtof(value.c_str(), &end);
-                if (end == value.c_str() || *end != '\0' || !std::isfinite(v) || v <= 0.0f)
-                    return std::string("the load must be a number of newtons above 0, got '" + value + "'");
+                if (end == value.c_str() || *end != '\0' || !std::isfinite(v) || v <= 0.0f || v > 1e7f)
+                    return std::string("the load must be a number of newtons above 0 and at most 1e7, got '" + value +
+                                       "'");
                 return std::string();
             },
-            "N > 0"));
+            "0 < N <= 1e7"));
     tireCmd->add_option("--settings", tireSettings, "Tire settings (JSON object with the settings' field names)");
     AddOutputOptions(*tireCmd, tireOut);
 
@@ -87,10 +102,26 @@ int main(int argc, char** argv) {
     CLI::App* carCmd =
         app.add_subcommand("car", "A car file flat out on the rolling road: 0-100 km/h, quarter mile, top speed");
     carCmd->add_option("--settings", carSettings, "Car file (content/Cars/Car<c>.car.json)")->required();
-    carCmd->add_option("--seconds", carSeconds, "Length of the run (s)")->check(CLI::Range(1.0f, 600.0f));
+    carCmd->add_option("--seconds", carSeconds, "Length of the run (s), 1..600")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                char* end = nullptr;
+                const float v = std::strtof(value.c_str(), &end);
+                if (end == value.c_str() || *end != '\0' || !std::isfinite(v) || v < 1.0f || v > 600.0f)
+                    return std::string("the run must last 1 to 600 seconds, got '" + value + "'");
+                return std::string();
+            },
+            "1..600"));
     carCmd->add_flag("--json", carJson, "Print JSON");
 
-    CLI11_PARSE(app, argc, argv);
+    // Every usage error: one line and exit code 2, like a settings file that cannot be used.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        std::cerr << "ridgeback-dyno: " << e.what() << " (see --help)\n";
+        return 2;
+    }
 
     try {
         if (carCmd->parsed()) {

@@ -206,6 +206,9 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool hasFixedUpdate_ = true;  // false when the class keeps Component's empty FixedUpdate
+    bool hasUpdate_ = true;       // … its empty Update
+    bool hasLateUpdate_ = true;   // … its empty LateUpdate
+    bool hasOnGUI_ = true;        // … its empty OnGUI
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool startQueued_ = false;
     bool isTransform_ = false;

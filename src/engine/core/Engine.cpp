@@ -23,7 +23,7 @@ class Engine::GuiSystem final : public EngineSystem {
 public:
     explicit GuiSystem(Engine& e) : engine_(e) {}
     void Render() override {
-        auto& list = engine_.components_;
+        auto& list = engine_.guiComponents_;
         for (std::size_t i = 0; i < list.size(); ++i) {
             Component* c = list[i];
             if (c->isAlive() && c->started_ && c->isActiveAndEnabled()) Guarded(*c, "OnGUI", [c] { c->OnGUI(); });
@@ -132,6 +132,9 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 void Engine::RegisterComponent(Component& c) {
     components_.push_back(&c);
     if (c.hasFixedUpdate_) fixedComponents_.push_back(&c);
+    if (c.hasUpdate_) updateComponents_.push_back(&c);
+    if (c.hasLateUpdate_) lateComponents_.push_back(&c);
+    if (c.hasOnGUI_) guiComponents_.push_back(&c);
 }
 
 void Engine::ActivateComponent(Component& c) {
@@ -256,6 +259,8 @@ void Engine::RemoveDeadObjects() {
         components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
         fixedComponents_.erase(std::remove_if(fixedComponents_.begin(), fixedComponents_.end(), dead),
                                fixedComponents_.end());
+        for (auto* list : {&updateComponents_, &lateComponents_, &guiComponents_})
+            list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
         pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
         pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(), dead), pendingAwake_.end());
         for (Component* c : dyingComponents) {
@@ -327,9 +332,9 @@ void Engine::RunFixedSteps() {
 void Engine::RunUpdate() {
     RunPendingStarts();  // components added during the fixed steps
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->BeforeUpdate();
-    std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
+    std::size_t n = updateComponents_.size();
+    for (std::size_t i = 0; i < n && i < updateComponents_.size(); ++i) {
+        Component* c = updateComponents_[i];
         if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
             Guarded(*c, "Update", [c] { c->Update(); });
     }
@@ -341,9 +346,9 @@ void Engine::RunInvokesAndCoroutines() {
 }
 
 void Engine::RunLateUpdate() {
-    std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
+    std::size_t n = lateComponents_.size();
+    for (std::size_t i = 0; i < n && i < lateComponents_.size(); ++i) {
+        Component* c = lateComponents_[i];
         if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
             Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
     }

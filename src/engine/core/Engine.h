@@ -189,8 +189,11 @@ private:
 
     TimeState time_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;       // every registered component, creation order
-    std::vector<Component*> fixedComponents_;  // those of them with their own FixedUpdate, same order
+    std::vector<Component*> components_;        // every registered component, creation order
+    std::vector<Component*> fixedComponents_;   // those of them with their own FixedUpdate, same order
+    std::vector<Component*> updateComponents_;  // … with their own Update, same order
+    std::vector<Component*> lateComponents_;    // … with their own LateUpdate
+    std::vector<Component*> guiComponents_;     // … with their own OnGUI
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingAwake_;  // while awakening is deferred
     int deferAwake_ = 0;

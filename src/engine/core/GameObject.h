@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,23 @@ struct DeclaresFixedUpdate : std::true_type {};
 template <typename T>
 struct DeclaresFixedUpdate<T, std::void_t<decltype(&T::FixedUpdate)>>
     : std::bool_constant<!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>> {};
+/// The same for Update, LateUpdate and OnGUI: the frame's update, late-update and overlay passes
+/// visit only the components whose class has its own hook.
+template <typename T, typename = void>
+struct DeclaresUpdate : std::true_type {};
+template <typename T>
+struct DeclaresUpdate<T, std::void_t<decltype(&T::Update)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::Update), void (Component::*)()>> {};
+template <typename T, typename = void>
+struct DeclaresLateUpdate : std::true_type {};
+template <typename T>
+struct DeclaresLateUpdate<T, std::void_t<decltype(&T::LateUpdate)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>> {};
+template <typename T, typename = void>
+struct DeclaresOnGUI : std::true_type {};
+template <typename T>
+struct DeclaresOnGUI<T, std::void_t<decltype(&T::OnGUI)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>> {};
 
 class GameObject final : public Object {
 public:
@@ -67,6 +85,9 @@ public:
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
         raw->hasFixedUpdate_ = DeclaresFixedUpdate<T>::value;
+        raw->hasUpdate_ = DeclaresUpdate<T>::value;
+        raw->hasLateUpdate_ = DeclaresLateUpdate<T>::value;
+        raw->hasOnGUI_ = DeclaresOnGUI<T>::value;
         Attach(std::move(c));
         return raw;
     }
@@ -74,15 +95,24 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->isAlive()) return t;
+            if (auto* t = As<T>(c.get()); t && c->isAlive()) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->isAlive()) out.push_back(t);
+            if (auto* t = As<T>(c.get()); t && c->isAlive()) out.push_back(t);
         return out;
+    }
+    /// `c` as a T, or null. A final class has no derived classes, so comparing the exact type
+    /// answers (a few instructions, where a failing dynamic_cast walks the class hierarchy).
+    template <typename T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
     }
     /// Depth first, this object first; only active objects unless includeInactive.
     template <typename T>

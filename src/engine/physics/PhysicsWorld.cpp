@@ -89,6 +89,7 @@ struct PhysicsWorld::Impl {
         colliders.reserve(256);
         bodies.reserve(64);
         wheels.reserve(64);
+        movedBoxes.reserve(64);
     }
 
     PhysicsWorld& owner;
@@ -105,6 +106,11 @@ struct PhysicsWorld::Impl {
     std::uint32_t nextSerial = 1;
     bool wheelsDirty = true;
     bool needsSync = true;
+    // Wheel rays cast ahead of a step are reused by it while the epoch stands and none of the
+    // boxes swept by what moved since (pairs of corners) meets them. The epoch moves on with
+    // every step and every change of shapes or of the set of objects.
+    std::uint64_t rayEpoch = 1;
+    std::vector<btVector3> movedBoxes;
     float stepDt = 0.02f;
     ContactTracker contacts;
 
@@ -117,6 +123,25 @@ struct PhysicsWorld::Impl {
         return nullptr;
     }
     static bool InWorld(const btCollisionObject* o) { return o && o->getBroadphaseHandle() != nullptr; }
+
+    // --- what rays cast ahead of the step may still rely on ---
+    void ShapesChanged() { ++rayEpoch; }
+    /// Notes where an object is now (call before and after moving it).
+    void NoteBounds(const btCollisionObject& o) {
+        if (!o.getCollisionShape()) return;
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        movedBoxes.push_back(lo);
+        movedBoxes.push_back(hi);
+    }
+    bool CrossesMoved(const WheelCollider::GroundRay& r) const {
+        const Vector3 end = r.origin + r.direction * r.length;
+        const btVector3 lo(std::min(r.origin.x, end.x), std::min(r.origin.y, end.y), std::min(r.origin.z, end.z));
+        const btVector3 hi(std::max(r.origin.x, end.x), std::max(r.origin.y, end.y), std::max(r.origin.z, end.z));
+        for (std::size_t i = 0; i + 1 < movedBoxes.size(); i += 2)
+            if (TestAabbAgainstAabb2(lo, hi, movedBoxes[i], movedBoxes[i + 1])) return true;
+        return false;
+    }
 
     static std::uint64_t BuiltKey(Collider& c, const Vector3& scale) {
         std::uint64_t k = c.ShapeKey();
@@ -133,6 +158,7 @@ struct PhysicsWorld::Impl {
 
     // --- colliders ---
     void Attach(Collider& c) {
+        ShapesChanged();
         Transform& t = c.transform();
         const Vector3 scale = t.lossyScale();
         c.builtKey_ = BuiltKey(c, scale);
@@ -172,6 +198,7 @@ struct PhysicsWorld::Impl {
     }
 
     void Detach(Collider& c) {
+        ShapesChanged();
         if (c.object_) {
             if (InWorld(c.object_)) WakeBodiesNear(*c.object_);
             if (InWorld(c.object_)) world.removeCollisionObject(c.object_);
@@ -225,6 +252,7 @@ struct PhysicsWorld::Impl {
     // --- bodies ---
     /// Rebuilds the compound shape, centre of mass, inertia and material of a body from its colliders.
     void RebuildBody(Rigidbody& b) {
+        ShapesChanged();
         btCompoundShape& compound = *b.compound_;
         for (int i = compound.getNumChildShapes() - 1; i >= 0; --i) compound.removeChildShapeByIndex(i);
 
@@ -367,6 +395,7 @@ struct PhysicsWorld::Impl {
     void ApplySettings(Rigidbody& b, float dt) {
         btRigidBody& body = *b.body_;
         if (b.isKinematic != b.builtKinematic_) {
+            ShapesChanged();
             world.removeRigidBody(&body);
             AddBodyToWorld(b);
         }
@@ -400,10 +429,13 @@ struct PhysicsWorld::Impl {
             if (w->body_ == &b) {
                 w->grounded_ = false;
                 w->hasPreviousCompression_ = false;
+                w->stepRay_.hit = false;
             }
         btRigidBody& body = *b.body_;
         const btTransform xf = ToBt(pos + rot * b.com_, rot);
+        NoteBounds(body);
         body.setWorldTransform(xf);
+        NoteBounds(body);
         body.setInterpolationWorldTransform(xf);
         if (!b.isKinematic) body.activate(true);
         if (InWorld(&body)) world.updateSingleAabb(&body);
@@ -449,7 +481,9 @@ struct PhysicsWorld::Impl {
             b.hasMoveTarget_ = b.hasMoveRotation_ = false;
             if (b.isKinematic) {
                 // Bullet derives the kinematic velocity from the last pose to this one.
+                NoteBounds(body);
                 body.setWorldTransform(ToBt(p + q * b.com_, q));
+                NoteBounds(body);
             } else {
                 Teleport(b, p, q);
             }
@@ -472,7 +506,9 @@ struct PhysicsWorld::Impl {
                 c.syncedPosition_ = pos;
                 c.syncedRotation_ = rot;
                 if (!c.isTrigger) WakeBodiesNear(*c.object_);  // what rested on it at the old place
+                NoteBounds(*c.object_);
                 c.object_->setWorldTransform(ShapeWorldTransform(c, pos, rot, scale));
+                NoteBounds(*c.object_);
                 world.updateSingleAabb(c.object_);
                 if (!c.isTrigger) WakeBodiesNear(*c.object_);  // what it moved into
             }
@@ -484,6 +520,7 @@ struct PhysicsWorld::Impl {
 
     void UpdateSuspension(float dt) {
         for (WheelCollider* w : wheels) w->Simulate(world, dt);
+        movedBoxes.clear();
     }
 
     void Simulate(float dt) { world.stepSimulation(dt, 0, dt); }
@@ -668,6 +705,7 @@ void PhysicsWorld::Step(float dt) {
     const auto t3 = Clock::now();
     m.WriteBack();
     m.world.updateAabbs();  // so ray casts until the next step see the bodies where they are now
+    ++m.rayEpoch;           // and rays cast before it are stale
     m.contacts.Update(m.dispatcher);
     const auto t4 = Clock::now();
     stats_.steps += 1;
@@ -682,6 +720,19 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->SyncScene(impl_->stepDt); }
+
+bool PhysicsWorld::ReusableRay(const WheelCollider::GroundRay& probe, const WheelCollider::GroundRay& now) const {
+    const Impl& m = *impl_;
+    return probe.epoch == m.rayEpoch && probe.origin == now.origin && probe.direction == now.direction &&
+           probe.length == now.length && !m.CrossesMoved(probe);
+}
+
+void PhysicsWorld::CastWheelRay(WheelCollider::GroundRay& ray, const btCollisionObject* ownBody) {
+    Impl& m = *impl_;
+    if (m.needsSync) m.SyncScene(m.stepDt);
+    ray.hit = m.CastRay(ray.origin, ray.direction, ray.length, Physics::AllLayers, ownBody, ray.result);
+    ray.epoch = m.rayEpoch;
+}
 
 void PhysicsWorld::RebuildCollider(Collider& c) {
     if (c.world_ == this) impl_->Rehome(c);
@@ -758,6 +809,7 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     Impl& m = *impl_;
     b.pendingVelocity_ = FromBt(b.body_->getLinearVelocity());
     b.pendingAngularVelocity_ = FromBt(b.body_->getAngularVelocity());
+    m.ShapesChanged();
     if (Impl::InWorld(b.body_)) m.world.removeRigidBody(b.body_);
     b.serial_ = 0;  // FindBody no longer sees it
     for (std::size_t i = 0; i < m.colliders.size(); ++i) {
@@ -784,6 +836,7 @@ void PhysicsWorld::Register(WheelCollider& w) {
     w.serial_ = m.nextSerial++;
     w.hasPreviousCompression_ = false;
     w.grounded_ = false;
+    w.probe_ = w.stepRay_ = WheelCollider::GroundRay{};
     m.wheels.push_back(&w);
     m.wheelsDirty = true;
 }

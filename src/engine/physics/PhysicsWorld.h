@@ -18,12 +18,14 @@
 #include "engine/core/Engine.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/WheelCollider.h"
+
+class btCollisionObject;
 
 namespace engine {
 
 class Collider;
 class Rigidbody;
-class WheelCollider;
 
 class PhysicsWorld final : public EngineSystem {
 public:
@@ -75,6 +77,14 @@ public:
     void RebuildCollider(Collider& c);
 
 private:
+    friend class WheelCollider;
+    /// A ray cast ahead of the step (`probe`) still answers `now`: same epoch, same ray, and
+    /// nothing that moved since could have crossed it.
+    bool ReusableRay(const WheelCollider::GroundRay& probe, const WheelCollider::GroundRay& now) const;
+    /// Casts a wheel's suspension ray now (every layer, its own body passed through) and stamps it
+    /// with the present ray epoch.
+    void CastWheelRay(WheelCollider::GroundRay& ray, const btCollisionObject* ownBody);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Stats stats_;

@@ -58,21 +58,57 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
 
 Rigidbody* WheelCollider::attachedRigidbody() const { return body_; }
 
+WheelCollider::GroundRay WheelCollider::RayFromPose() const {
+    const Transform& t = transform();
+    GroundRay ray;
+    ray.origin = t.TransformPoint(center);
+    ray.direction = -t.up();
+    ray.length = std::max(suspensionDistance, 0.0f) + std::max(radius, 1e-4f);
+    return ray;
+}
+
+bool WheelCollider::CastGroundRay(RaycastHit& hit) {
+    btRigidBody* body = body_ ? PhysicsAccess::BodyOf(*body_) : nullptr;
+    if (!world_ || !body) return false;
+    GroundRay ray = RayFromPose();
+    if (!world_->ReusableRay(probe_, ray)) {
+        world_->CastWheelRay(ray, body);
+        probe_ = ray;
+    }
+    if (!probe_.hit) return false;
+    hit = probe_.result;
+    return true;
+}
+
+bool WheelCollider::GetStepRayDistance(float& distance) const {
+    if (!stepRay_.hit) return false;
+    distance = stepRay_.result.distance;
+    return true;
+}
+
 void WheelCollider::Simulate(btCollisionWorld& world, float dt) {
     btRigidBody* body = body_ ? PhysicsAccess::BodyOf(*body_) : nullptr;
     if (!body) {
         grounded_ = false;
         compression_ = 0.0f;
         force_ = 0.0f;
+        stepRay_ = GroundRay{};
         return;
     }
-    const Transform& t = transform();
-    const Vector3 origin = t.TransformPoint(center);
-    const Vector3 up = t.up();
+    GroundRay ray = RayFromPose();
+    if (world_ && world_->ReusableRay(probe_, ray)) {
+        ray = probe_;  // cast ahead of this step from the same pose, and nothing moved since
+    } else {
+        ray.hit = RayQuery::Cast(world, ray.origin, ray.direction, ray.length, Physics::AllLayers, body, ray.result);
+    }
+    probe_.epoch = 0;
+    stepRay_ = ray;
+    const Vector3 origin = ray.origin;
+    const Vector3 up = -ray.direction;
     const float travel = std::max(suspensionDistance, 0.0f);
     const float r = std::max(radius, 1e-4f);
-    RaycastHit hit;
-    const bool hitGround = RayQuery::Cast(world, origin, -up, travel + r, Physics::AllLayers, body, hit);
+    const RaycastHit& hit = ray.result;
+    const bool hitGround = ray.hit;
     const float previous = grounded_ ? compression_ : 0.0f;  // in the air the spring is fully extended
     if (!hitGround) {
         grounded_ = false;

@@ -12,10 +12,16 @@
 // wheel moved up by forceAppPointDistance. It makes no tyre force: the vehicle code reads
 // GetGroundHit and does the tyres. The motor, brake, friction and sub-step settings are kept only
 // so that vehicle code can write them.
+//
+// One ray per wheel per step: vehicle code that wants the contact at the present pose before the
+// step (CastGroundRay, from a FixedUpdate) gets the very ray the step's suspension then uses, as
+// long as neither the wheel nor anything the ray could meet moved in between; the wheel visuals
+// read the step's ray back (GetStepRayDistance) instead of casting their own.
 #include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/physics/WheelHit.h"
 
 class btCollisionWorld;
@@ -75,6 +81,16 @@ public:
     /// The rigid body the wheel pushes (on its object or the nearest ancestor), or null.
     Rigidbody* attachedRigidbody() const;
 
+    /// The suspension ray of the coming physics step, cast now from the wheel's present pose (or
+    /// taken from an earlier call of this step when the pose is the same). The step's suspension
+    /// uses this ray instead of casting again unless the wheel, its settings or something the
+    /// ray could meet changed before it. False when the ray meets nothing, or the wheel has no
+    /// rigid body in a world.
+    bool CastGroundRay(RaycastHit& hit);
+    /// Distance from the top of the travel to the ground along the last step's suspension ray;
+    /// false when that ray met nothing (or no step ran since the wheel was placed).
+    bool GetStepRayDistance(float& distance) const;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -85,6 +101,17 @@ private:
     /// One physics step of the suspension: ray, compression, force on the bodies (the world calls
     /// it after every FixedUpdate, before Bullet steps).
     void Simulate(btCollisionWorld& world, float dt);
+
+    /// A suspension ray: where it starts, where it points, how long it is, and what it met.
+    struct GroundRay {
+        Vector3 origin, direction;
+        float length = 0.0f;
+        bool hit = false;
+        RaycastHit result;
+        std::uint64_t epoch = 0;  ///< The world's ray epoch when cast (0: none)
+    };
+    /// The ray from the present pose and settings (not cast).
+    GroundRay RayFromPose() const;
 
     PhysicsWorld* world_ = nullptr;
     Rigidbody* body_ = nullptr;
@@ -98,6 +125,8 @@ private:
     float force_ = 0.0f;
     Vector3 hitPoint_, hitNormal_ = Vector3::up();
     Collider* hitCollider_ = nullptr;
+    GroundRay probe_;    ///< Cast ahead of the step by CastGroundRay
+    GroundRay stepRay_;  ///< The ray the last step used
 };
 
 }  // namespace engine

@@ -4,6 +4,9 @@
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 HeadlessDriver::HeadlessDriver(Engine& engine, double frameTime)
@@ -46,6 +49,20 @@ std::int64_t HeadlessDriver::RunSeconds(double gameSeconds, std::int64_t maxFram
         ++frames;
     }
     return frames;
+}
+
+std::int64_t HeadlessDriver::FramesForSeconds(double seconds, double frameTime, double maxDeltaTime,
+                                              std::int64_t maxFrames) {
+    if (!std::isfinite(seconds) || seconds < 0.0 || !std::isfinite(frameTime) || !(frameTime > 0.0)) return -1;
+    const double length = maxDeltaTime > 0.0 ? std::min(frameTime, maxDeltaTime) : frameTime;
+    const double quotient = seconds / length;
+    if (!std::isfinite(quotient) || quotient > static_cast<double>(maxFrames) + 0.5) return -1;
+    // seconds / length carries the rounding of both numbers (a few ulps of the quotient): a
+    // quotient that close to a whole number is that number, anything above it needs one more frame.
+    const double whole = std::round(quotient);
+    const double frames = std::fabs(quotient - whole) <= 1e-9 + quotient * 1e-12 ? whole : std::ceil(quotient);
+    if (frames > static_cast<double>(maxFrames)) return -1;
+    return static_cast<std::int64_t>(frames);
 }
 
 bool HeadlessDriver::RunUntilQuit(std::int64_t maxFrames) {

@@ -43,6 +43,16 @@ public:
 
     Engine& engine() { return engine_; }
 
+    /// The number of frames of `frameTime` seconds that make `seconds` of game time at time scale
+    /// 1: ceil(seconds / length), where length = min(frameTime, maxDeltaTime) because a longer
+    /// frame counts as maxDeltaTime of game time. A quotient within a billionth of a frame (plus
+    /// its own rounding) of a whole number counts as that number, so 300000 s at 1/60 s is
+    /// exactly 18 000 000 frames although 1/60 is not exact in binary. -1 when the arguments
+    /// make no count: a non-finite or negative `seconds`, a `frameTime` not above 0, or a count
+    /// above `maxFrames`.
+    static std::int64_t FramesForSeconds(double seconds, double frameTime, double maxDeltaTime = 1.0 / 3.0,
+                                         std::int64_t maxFrames = 1'000'000'000);
+
 private:
     Engine& engine_;
     FrameLoop loop_;

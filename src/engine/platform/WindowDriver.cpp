@@ -154,6 +154,12 @@ bool WindowDriver::Open() {
     Application::SetWindowed(true);
     if (m.options.fullscreen) m.SetFullscreen(true);
     m.lastCounter = SDL_GetPerformanceCounter();
+    // The per-frame records of the run grow without allocating inside the frame loop (a bounded
+    // run reserves all its frames; an open one a few minutes' worth, then grows rarely).
+    const std::size_t expected =
+        m.options.frames > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(m.options.frames, 1 << 20)) : 16384u;
+    m_frameTimes.reserve(expected);
+    m_drawCalls.reserve(expected);
     return true;
 }
 

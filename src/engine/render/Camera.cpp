@@ -14,9 +14,21 @@ void Camera::OnEnable() { RenderRegistry::Add(this); }
 void Camera::OnDisable() { RenderRegistry::Remove(this); }
 
 std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> out = RenderRegistry::List<Camera>();
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::vector<Camera*> out;
+    AllCameras(out);
     return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+    const auto& all = RenderRegistry::List<Camera>();
+    out.assign(all.begin(), all.end());
+    // Stable insertion sort by depth (a scene has a few cameras; std::stable_sort would allocate).
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        Camera* c = out[i];
+        std::size_t j = i;
+        for (; j > 0 && c->depth < out[j - 1]->depth; --j) out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 Camera* Camera::main() {

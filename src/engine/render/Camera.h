@@ -39,6 +39,8 @@ public:
     static Camera* main();
     /// Enabled cameras on active objects, in draw order (depth, then age).
     static std::vector<Camera*> allCameras();
+    /// The same into `out` (its storage reused: no allocation once it has grown).
+    static void AllCameras(std::vector<Camera*>& out);
 
     /// Width / height of the camera's part of the screen.
     float aspect() const;

@@ -85,7 +85,7 @@ bool GlShader::Build(std::string_view name, std::string_view vertexSource, std::
 }
 
 int GlShader::Uniform(const char* name) {
-    auto it = m_uniforms.find(name);
+    auto it = m_uniforms.find(std::string_view(name));
     if (it != m_uniforms.end()) return it->second;
     const int loc = m_program != 0 ? glGetUniformLocation(m_program, name) : -1;
     m_uniforms.emplace(name, loc);

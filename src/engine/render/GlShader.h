@@ -4,6 +4,7 @@
 // right one in front, so the same text runs on desktop OpenGL 3.3 and on OpenGL ES 3.0.
 // Needs a current GL context.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,13 +29,18 @@ public:
     const std::string& error() const { return m_error; }
 
     unsigned program() const { return m_program; }
-    /// Uniform location, looked up once and kept; -1 when the program has no such uniform.
+    /// Uniform location, looked up once and kept; -1 when the program has no such uniform. A
+    /// known name is found without building a string (no allocation per draw).
     int Uniform(const char* name);
 
 private:
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
     unsigned m_program = 0;
     std::string m_error;
-    std::unordered_map<std::string, int> m_uniforms;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_uniforms;
 };
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace engine {
 
@@ -52,6 +53,40 @@ struct Frustum {
 
 float Luminance(const Light& l) { return l.color.grayscale() * Mathf::Max(0.0f, l.intensity); }
 
+// A stable sort that keeps its merge buffer between frames (std::stable_sort takes a fresh one
+// from the heap on every call): insertion sort of short runs, then bottom-up merges. Equal items
+// keep their order, so the result is the one std::stable_sort gives.
+template <typename T, typename Less>
+void StableSort(std::vector<T>& v, std::vector<T>& buffer, Less less) {
+    const std::size_t n = v.size();
+    if (n < 2) return;
+    constexpr std::size_t kRun = 16;
+    for (std::size_t lo = 0; lo < n; lo += kRun) {
+        const std::size_t hi = std::min(lo + kRun, n);
+        for (std::size_t i = lo + 1; i < hi; ++i) {
+            T x = v[i];
+            std::size_t j = i;
+            for (; j > lo && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+            v[j] = x;
+        }
+    }
+    if (n <= kRun) return;
+    buffer.resize(n);
+    T* src = v.data();
+    T* dst = buffer.data();
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) dst[k++] = less(src[j], src[i]) ? src[j++] : src[i++];
+            while (i < mid) dst[k++] = src[i++];
+            while (j < hi) dst[k++] = src[j++];
+        }
+        std::swap(src, dst);
+    }
+    if (src != v.data()) std::copy(src, src + n, v.data());
+}
+
 }  // namespace
 
 RenderSystem::RenderSystem() { g_current = this; }
@@ -83,6 +118,27 @@ const Material& RenderSystem::FallbackMaterial() {
 
 RenderFrame RenderSystem::BuildFrame(const Camera& camera) const {
     RenderFrame f;
+    Scratch scratch;
+    FillFrame(camera, f, scratch, nullptr);
+    return f;
+}
+
+void RenderSystem::BuildFrame(const Camera& camera, RenderFrame& out) { FillFrame(camera, out, m_scratch, nullptr); }
+
+void RenderSystem::UpdatePoses() {
+    const auto& renderers = RenderRegistry::List<MeshRenderer>();
+    m_poses.resize(renderers.size());
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        const MeshRenderer* r = renderers[i];
+        if (!r->mesh) continue;
+        RendererPose& p = m_poses[i];
+        p.model = r->transform().localToWorldMatrix();
+        p.world = r->mesh->bounds().Transformed(p.model);
+    }
+}
+
+void RenderSystem::FillFrame(const Camera& camera, RenderFrame& f, Scratch& scratch,
+                             const std::vector<RendererPose>* poses) const {
     const Transform& ct = camera.transform();
     f.cameraPosition = ct.position();
     f.cameraForward = ct.forward();
@@ -98,11 +154,23 @@ RenderFrame RenderSystem::BuildFrame(const Camera& camera) const {
     f.clearDepth = camera.clearFlags != Camera::ClearFlags::Nothing;
     f.clearWith = camera.backgroundColor;
     f.settings = RenderSettings::current();
+    f.lights.clear();
+    f.opaque.clear();
+    f.transparent.clear();
+    f.shadowCasters.clear();
+    f.glows.clear();
+    f.particles.clear();
 
     // Lights: the brightest shadow caster first (it alone casts shadows), then by brightness.
-    std::vector<const Light*> lights(Light::allLights().begin(), Light::allLights().end());
-    std::stable_sort(lights.begin(), lights.end(),
-                     [](const Light* a, const Light* b) { return Luminance(*a) > Luminance(*b); });
+    // Insertion sort (stable; a scene has a handful of lights).
+    std::vector<const Light*>& lights = scratch.lights;
+    lights.assign(Light::allLights().begin(), Light::allLights().end());
+    for (std::size_t i = 1; i < lights.size(); ++i) {
+        const Light* x = lights[i];
+        std::size_t j = i;
+        for (; j > 0 && Luminance(*x) > Luminance(*lights[j - 1]); --j) lights[j] = lights[j - 1];
+        lights[j] = x;
+    }
     auto caster = std::find_if(lights.begin(), lights.end(), [](const Light* l) { return l->shadows; });
     if (caster != lights.end()) std::rotate(lights.begin(), caster, caster + 1);
     for (std::size_t i = 0; i < lights.size(); ++i) {
@@ -113,12 +181,19 @@ RenderFrame RenderSystem::BuildFrame(const Camera& camera) const {
     const Frustum frustum(f.projection * f.view);
     const float shadowReach = f.settings.shadowDistance;
     const bool shadows = f.settings.shadows && !f.lights.empty() && f.lights.front().shadows;
-    for (MeshRenderer* r : RenderRegistry::List<MeshRenderer>()) {
+    const auto& renderers = RenderRegistry::List<MeshRenderer>();
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        const MeshRenderer* r = renderers[i];
         if (!r->mesh || r->mesh->subMeshCount() == 0) continue;
         const unsigned layerBit = 1u << static_cast<unsigned>(r->gameObject().layer());
         if ((camera.cullingMask & layerBit) == 0) continue;
-        const Matrix4x4 model = r->transform().localToWorldMatrix();
-        const Bounds world = r->mesh->bounds().Transformed(model);
+        RendererPose local;
+        if (!poses) {
+            local.model = r->transform().localToWorldMatrix();
+            local.world = r->mesh->bounds().Transformed(local.model);
+        }
+        const RendererPose& pose = poses ? (*poses)[i] : local;
+        const Bounds& world = pose.world;
         const float dist = Vector3::Distance(world.center, f.cameraPosition);
         const bool visible = frustum.Intersects(world);
         const bool casts = shadows && r->castShadows && dist - world.extents.magnitude() < shadowReach;
@@ -128,17 +203,17 @@ RenderFrame RenderSystem::BuildFrame(const Camera& camera) const {
             const Material* m = static_cast<std::size_t>(s) < mats.size() && mats[static_cast<std::size_t>(s)]
                                     ? mats[static_cast<std::size_t>(s)].get()
                                     : &FallbackMaterial();
-            DrawItem item{r->mesh.get(), s, m, model, r->castShadows, r->receiveShadows, dist};
+            DrawItem item{r->mesh.get(), s, m, pose.model, r->castShadows, r->receiveShadows, dist};
             if (visible) (m->transparent ? f.transparent : f.opaque).push_back(item);
             if (casts && !m->transparent) f.shadowCasters.push_back(item);
         }
     }
-    std::stable_sort(f.opaque.begin(), f.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.material != b.material) return a.material < b.material;
+    StableSort(f.opaque, scratch.sortBuffer, [](const DrawItem& a, const DrawItem& b) {
+        if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
         return a.viewDistance < b.viewDistance;
     });
-    std::stable_sort(f.transparent.begin(), f.transparent.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.viewDistance > b.viewDistance; });
+    StableSort(f.transparent, scratch.sortBuffer,
+               [](const DrawItem& a, const DrawItem& b) { return a.viewDistance > b.viewDistance; });
 
     // Glows: at least minPixelSize across, skipped behind the camera.
     const float pixelsHigh = Mathf::Max(1.0f, static_cast<float>(targetHeight()) * camera.rect.height);
@@ -165,33 +240,37 @@ RenderFrame RenderSystem::BuildFrame(const Camera& camera) const {
             f.particles.push_back({p.position, e->SizeOf(p), p.rotation, c});
         }
     }
+    const Vector3 eye = f.cameraPosition;
     std::sort(f.particles.begin(), f.particles.end(), [&](const BillboardItem& a, const BillboardItem& b) {
-        return (a.position - f.cameraPosition).sqrMagnitude() > (b.position - f.cameraPosition).sqrMagnitude();
+        return (a.position - eye).sqrMagnitude() > (b.position - eye).sqrMagnitude();
     });
-    return f;
 }
 
 void RenderSystem::Render() {
-    const auto t0 = std::chrono::steady_clock::now();
     m_stats.BeginFrame();
+    if (!m_backend && !m_countWithoutGpu) return;  // headless: nothing draws, so nothing is worked out
+    const auto t0 = std::chrono::steady_clock::now();
     RenderBackend* backend = m_backend ? m_backend : &m_null;
     backend->BeginFrame(targetWidth(), targetHeight());
-    const std::vector<Camera*> cameras = Camera::allCameras();
+    Camera::AllCameras(m_cameras);
+    UpdatePoses();
     // No camera: a clean black picture under the UI rather than whatever the buffer last held.
-    if (cameras.empty()) backend->Clear(Color::black());
-    for (Camera* cam : cameras) {
-        const RenderFrame frame = BuildFrame(*cam);
-        backend->Draw(frame, m_stats);
+    if (m_cameras.empty()) backend->Clear(Color::black());
+    for (Camera* cam : m_cameras) {
+        FillFrame(*cam, m_frame, m_scratch, &m_poses);
+        backend->Draw(m_frame, m_stats);
         ++m_stats.cameras;
-        m_stats.particles += static_cast<int>(frame.particles.size());
+        m_stats.particles += static_cast<int>(m_frame.particles.size());
     }
     // Visibility flags: a renderer is visible when some camera's view holds it.
     const auto& renderers = RenderRegistry::List<MeshRenderer>();
     for (MeshRenderer* r : renderers) r->SetVisible(false);
-    for (Camera* cam : cameras) {
+    for (Camera* cam : m_cameras) {
         const Frustum frustum(cam->projectionMatrix() * cam->worldToCameraMatrix());
-        for (MeshRenderer* r : renderers)
-            if (!r->isVisible() && r->mesh && frustum.Intersects(r->bounds())) r->SetVisible(true);
+        for (std::size_t i = 0; i < renderers.size(); ++i) {
+            MeshRenderer* r = renderers[i];
+            if (!r->isVisible() && r->mesh && frustum.Intersects(m_poses[i].world)) r->SetVisible(true);
+        }
     }
     for (MeshRenderer* r : renderers) m_stats.visibleRenderers += r->isVisible() ? 1 : 0;
     m_stats.culledRenderers = static_cast<int>(renderers.size()) - m_stats.visibleRenderers;

@@ -2,13 +2,21 @@
 // RenderSystem: step 6 of the frame at order 0 (before the UI at 100 and OnGUI at 200). For every
 // enabled camera, in depth order, it gathers the enabled lights, mesh renderers, glows and
 // particles, drops what lies outside the camera's view, sorts the rest and hands the frame to
-// the back end: the OpenGL renderer in a window, the null back end (counting only) headless.
-// It also keeps the frame statistics and saves screenshots.
+// the back end: the OpenGL renderer in a window. It also keeps the frame statistics and saves
+// screenshots.
+//
+// Headless (no back end) nothing would draw the lists, so none are built: no culling, no
+// sorting, no visibility flags. Tests and benchmarks that want the frame worked out anyway turn
+// on CountWithoutGpu: the null back end then counts every camera's frame.
+//
+// A frame in steady state allocates nothing: the camera list, the per-renderer poses, each
+// camera's lists and the sort buffers are members, cleared and refilled (capacity kept).
 //
 //   engine::RenderSystem& render = engine::RenderSystem::Install(engine);  // once per Engine
 //   render.SetBackend(&glRenderer);                                         // window driver only
 
 #include "engine/core/EngineSystem.h"
+#include "engine/render/Bounds.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderStats.h"
 
@@ -20,6 +28,7 @@ namespace engine {
 
 class Camera;
 class Engine;
+class Light;
 class Material;
 
 class RenderSystem final : public EngineSystem {
@@ -40,6 +49,10 @@ public:
     void SetBackend(RenderBackend* backend) { m_backend = backend; }
     RenderBackend* backend() const { return m_backend; }
     bool hasGpu() const { return m_backend != nullptr; }
+    /// Without a back end: work out and count every frame through the null back end (on), or do
+    /// nothing at all (off, the default: nothing draws headless).
+    void SetCountWithoutGpu(bool on) { m_countWithoutGpu = on; }
+    bool countsWithoutGpu() const { return m_countWithoutGpu; }
 
     /// Size of the drawing surface in device pixels (the window's drawable size); 0 = the screen
     /// size of the input state.
@@ -61,6 +74,8 @@ public:
 
     /// The frame a camera would draw now, as handed to the back end (for tests and tools).
     RenderFrame BuildFrame(const Camera& camera) const;
+    /// The same into `out`, reusing its lists' storage and the system's sort buffers.
+    void BuildFrame(const Camera& camera, RenderFrame& out);
 
     void Render() override;
     void OnSceneUnloaded() override;
@@ -68,12 +83,33 @@ public:
     /// The grey of sub-meshes without a material.
     static const Material& FallbackMaterial();
 
+    /// Where each renderer is this frame: worked out once and shared by every camera's lists and
+    /// the visibility flags.
+    struct RendererPose {
+        Matrix4x4 model;  ///< Local to world
+        Bounds world;     ///< The mesh's bounds in world space
+    };
+    /// Storage kept from frame to frame so that building a frame allocates nothing.
+    struct Scratch {
+        std::vector<const Light*> lights;
+        std::vector<DrawItem> sortBuffer;
+    };
+
 private:
+    void FillFrame(const Camera& camera, RenderFrame& f, Scratch& scratch,
+                   const std::vector<RendererPose>* poses) const;
+    void UpdatePoses();
+
     RenderBackend* m_backend = nullptr;
     NullRenderBackend m_null;
+    bool m_countWithoutGpu = false;
     RenderStats m_stats;
     int m_targetWidth = 0, m_targetHeight = 0;
     std::vector<std::string> m_pendingShots;
+    std::vector<Camera*> m_cameras;
+    std::vector<RendererPose> m_poses;  ///< By index in the registry's renderer list
+    RenderFrame m_frame;
+    Scratch m_scratch;
 };
 
 }  // namespace engine

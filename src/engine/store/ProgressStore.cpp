@@ -69,27 +69,39 @@ public:
 
     /// Logs, on the calling (main) thread, what happened since the last call.
     void Report() {
-        std::optional<ProgressDatabase::Status> error;
-        std::size_t waiting = 0;
+        std::optional<Failure> failure;
         bool recovered = false;
         {
             std::lock_guard lock(mutex_);
-            error.swap(newError_);
+            failure.swap(newError_);
             recovered = std::exchange(recovered_, false);
-            waiting = failed_.changes.size();
         }
-        if (error)
-            store_log::Error("Saved progress: could not commit to " + Path().string() + ": " + error->message + "; " +
-                             std::to_string(waiting) + " changed keys stay in memory, retrying every frame");
+        if (failure)
+            store_log::Error("Saved progress: could not commit to " + Path().string() + ": " + failure->status.message +
+                             "; " + Describe(failure->keys, failure->wipe) + " stay in memory, retrying every frame");
         if (recovered) store_log::Info("Saved progress: commits to " + Path().string() + " work again");
     }
 
-    std::size_t Unsaved() const {
+    /// Changed keys not yet on disk (each counted once), and whether a wipe of every key is among them.
+    std::string Unsaved() const {
         std::lock_guard lock(mutex_);
-        return failed_.changes.size() + queued_.changes.size() + (failed_.clearFirst || queued_.clearFirst);
+        std::size_t keys = failed_.changes.size();
+        for (const auto& [key, value] : queued_.changes) keys += failed_.changes.count(key) == 0;
+        return Describe(keys, failed_.clearFirst || queued_.clearFirst);
     }
 
 private:
+    /// The start of a run of failed commits: what failed, and how much of the game's progress it held.
+    struct Failure {
+        ProgressDatabase::Status status;
+        std::size_t keys = 0;  ///< Changed keys of the batch that failed.
+        bool wipe = false;     ///< The batch wipes every key first.
+    };
+
+    static std::string Describe(std::size_t keys, bool wipe) {
+        return std::to_string(keys) + " changed keys" + (wipe ? " (after a wipe of every key)" : "");
+    }
+
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -124,12 +136,13 @@ private:
                 recovered_ = true;
             }
         } else {
-            failed_ = std::move(work);
             damaged_ = damaged_ || status.damaged || ProgressDatabase::IsDamage(status.code);
             if (!failing_) {
+                // Counted now: by the time the main thread logs it, a retry may have taken the batch up again.
                 failing_ = true;
-                newError_ = std::move(status);
+                newError_ = Failure{std::move(status), work.changes.size(), work.clearFirst};
             }
+            failed_ = std::move(work);
         }
     }
 
@@ -146,7 +159,7 @@ private:
     bool failing_ = false;    ///< In a run of failed commits (logged once at its start).
     bool damaged_ = false;    ///< A commit failed because the file is damaged.
     bool recovered_ = false;  ///< A run of failures just ended (logged once).
-    std::optional<ProgressDatabase::Status> newError_;
+    std::optional<Failure> newError_;
     std::atomic<std::uint64_t> committed_{0};
     std::thread thread_;
 };
@@ -163,8 +176,7 @@ ProgressStore::ProgressStore(std::unique_ptr<ProgressDatabase> database, const P
 ProgressStore::~ProgressStore() {
     if (!committer_) return;
     if (!Flush())
-        store_log::Error("Saved progress: " + std::to_string(committer_->Unsaved()) +
-                         " changed keys could not be saved to " + Path().string());
+        store_log::Error("Saved progress: " + committer_->Unsaved() + " could not be saved to " + Path().string());
     committer_.reset();
 }
 

@@ -10,6 +10,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -80,8 +82,11 @@ std::vector<char> ReadFontFile(const std::string& path, std::string& why) {
     return {};
 }
 
-// FreeType, which builds the atlas, must accept the font as a whole before any of it is used.
-bool FreeTypeAccepts(const std::vector<char>& data, std::string& why) {
+// FreeType, which builds the atlas, must accept the font as a whole before any of it is used. The
+// atlas builder stops the program on a glyph it loads but cannot draw or cannot fit into the
+// atlas, and on a font that gives none of the glyph set, so every glyph of the set is drawn here
+// first, as the builder draws it, at both sizes the atlas holds.
+bool FreeTypeAccepts(const std::vector<char>& data, const ImWchar* ranges, std::string& why) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         why = "FreeType cannot start";
@@ -95,6 +100,46 @@ bool FreeTypeAccepts(const std::vector<char>& data, std::string& why) {
         why = "FreeType refuses the font (error " + std::to_string(error) + ")";
     else if (!ok)
         why = "not a scalable font";
+    if (ok && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        ok = false;
+        why = "the font has no Unicode character map";
+    }
+    for (const float size : {kOverlayFontSize, kUiFontAtlasSize}) {
+        if (!ok) break;
+        FT_Size_RequestRec request{};
+        request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+        request.height = static_cast<FT_Long>(size * 64.0f);
+        if (FT_Request_Size(face, &request) != 0) {
+            ok = false;
+            why = "FreeType cannot size the font";
+            break;
+        }
+        int drawn = 0;
+        for (const ImWchar* r = ranges; ok && r[0] != 0; r += 2) {
+            for (unsigned c = r[0]; ok && c <= r[1]; ++c) {
+                const FT_UInt index = FT_Get_Char_Index(face, c);
+                // A glyph that does not load is left out of the atlas, as the builder does.
+                if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) continue;
+                const FT_GlyphSlot glyph = face->glyph;
+                // A glyph far larger than the font's size would not fit the atlas (or the memory).
+                const auto fits = [limit = 3.0 * size](double w, double h) { return w <= limit && h <= limit; };
+                if (!fits(glyph->metrics.width / 64.0, glyph->metrics.height / 64.0)) {
+                    ok = false;
+                    why = fmt::format("the glyph of U+{:04X} is far larger than the font size", c);
+                } else if (glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
+                           FT_Render_Glyph(glyph, FT_RENDER_MODE_NORMAL) != 0 ||
+                           !fits(glyph->bitmap.width - 2.0, glyph->bitmap.rows - 2.0)) {
+                    ok = false;
+                    why = fmt::format("the glyph of U+{:04X} cannot be drawn", c);
+                }
+                ++drawn;
+            }
+        }
+        if (ok && drawn == 0) {
+            ok = false;
+            why = "the font holds none of the characters the game shows";
+        }
+    }
     if (face != nullptr) FT_Done_Face(face);
     FT_Done_FreeType(library);
     return ok;
@@ -128,7 +173,7 @@ void InstallUiFonts() {
     const std::string path = UiFontPath();
     std::string why;
     std::vector<char> data = ReadFontFile(path, why);
-    if (!data.empty() && !FreeTypeAccepts(data, why)) data.clear();
+    if (!data.empty() && !FreeTypeAccepts(data, ranges.Data, why)) data.clear();
     g_uiFont = nullptr;
     if (!data.empty()) {
         // Each font gets its own copy, which the atlas frees.

@@ -34,7 +34,16 @@ engine::Vector3 Vector(const json& j, const char* key, engine::Vector3 fallback)
     if (it == j.end()) return fallback;
     if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number())
         throw SettingsError(std::string("field '") + key + "': expected [x, y, z]");
-    return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+    // A point on the car: within a few metres of its origin (a larger number is a typing error).
+    constexpr double kReach = 100.0;
+    double v[3];
+    for (int i = 0; i < 3; ++i) {
+        v[i] = (*it)[static_cast<std::size_t>(i)].get<double>();
+        if (!std::isfinite(v[i]) || std::fabs(v[i]) > kReach)
+            throw SettingsError(std::string("field '") + key + "': " + (*it)[static_cast<std::size_t>(i)].dump() +
+                                " is outside -100..100");
+    }
+    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
 }
 
 engine::Color Colour(const json& j, const char* key, engine::Color fallback) {
@@ -45,7 +54,7 @@ engine::Color Colour(const json& j, const char* key, engine::Color fallback) {
     engine::Color c = fallback;
     for (std::size_t i = 0; i < it->size(); ++i) {
         if (!(*it)[i].is_number()) throw SettingsError(std::string("field '") + key + "': expected [r, g, b] in 0..1");
-        c[static_cast<int>(i)] = std::clamp((*it)[i].get<float>(), 0.0f, 1.0f);
+        c[static_cast<int>(i)] = static_cast<float>(std::clamp((*it)[i].get<double>(), 0.0, 1.0));
     }
     return c;
 }

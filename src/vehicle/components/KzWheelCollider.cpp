@@ -77,8 +77,10 @@ bool KzWheelCollider::GetGroundHit(engine::WheelHit& hit) const {
 }
 
 bool KzWheelCollider::GetContactPoint(engine::WheelHit& hit) const {
+    // The suspension collider's own ray of the coming step, from the present pose: the step's
+    // spring uses the same one, so the refinement costs no second cast.
     engine::RaycastHit ray;
-    if (!engine::Physics::Raycast(origin(), direction(), ray, suspensionDistance + radius)) return false;
+    if (!m_wheelCollider || !m_wheelCollider->CastGroundRay(ray)) return false;
     hit.point = ray.point;
     hit.normal = ray.normal;
     return true;
@@ -153,10 +155,11 @@ void KzWheelCollider::AdjustToWheelMesh() {
 void KzWheelCollider::OnUpdate() {
     if (!enabled() || !gameObject().activeInHierarchy()) return;
 
-    // 1. Visual suspension extension from a ray along the travel.
-    engine::RaycastHit ray;
-    if (engine::Physics::Raycast(origin(), direction(), ray, suspensionDistance + radius))
-        m_contactDepth = ray.distance - radius;
+    // 1. Visual suspension extension from the last physics step's suspension ray (the same
+    //    origin, direction and length as a ray of its own, without the cost of one).
+    float distance = 0.0f;
+    if (m_wheelCollider && m_wheelCollider->GetStepRayDistance(distance))
+        m_contactDepth = distance - radius;
     else
         m_contactDepth = suspensionDistance;
 

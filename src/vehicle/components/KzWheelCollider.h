@@ -44,13 +44,16 @@ public:
     /// Called by the vehicle at the start of each physics step: pushes the settings into the
     /// suspension collider, so changed values act from this step.
     void OnFixedUpdate();
-    /// Called by the vehicle after each frame's updates: places the visual parts.
+    /// Called by the vehicle after each frame's updates: places the visual parts, the suspension
+    /// extension read from the last physics step's suspension ray.
     void OnUpdate();
 
     /// The suspension collider's ground hit; false in the air.
     bool GetGroundHit(engine::WheelHit& hit) const;
-    /// Casts from `origin` along `direction` over the travel plus the radius; on a hit replaces
-    /// the record's point and normal and returns true, else leaves it unchanged.
+    /// The suspension collider's ray of the coming step, from `origin` along `direction` over the
+    /// travel plus the radius (cast once per step and shared with the spring; the car's own
+    /// colliders are passed through); on a hit replaces the record's point and normal and returns
+    /// true, else leaves it unchanged.
     bool GetContactPoint(engine::WheelHit& hit) const;
     /// Height of a contact point above the tyre's lowest reach (m): 0 at full extension.
     float GetContactDepth(const engine::Vector3& contactPoint) const;

@@ -48,16 +48,19 @@ void ReadBool(const json& v, const std::string& name, bool& out) {
     out = v.get<bool>();
 }
 
+// A curve point [slip, coefficient] or {"x": slip, "y": coefficient}, each within its range.
 void ReadPoint(const json& v, const std::string& name, engine::Vector2& out) {
+    constexpr float kSlip = 100.0f;        // m/s of sliding: far beyond any tyre's limit point
+    constexpr float kCoefficient = 10.0f;  // friction coefficient: a racing slick is below 2
     if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
-        ReadFloat(v[0], name + "[0]", out.x);
-        ReadFloat(v[1], name + "[1]", out.y);
+        ReadFloatIn(v[0], name + "[0]", 0.0f, kSlip, out.x);
+        ReadFloatIn(v[1], name + "[1]", 0.0f, kCoefficient, out.y);
         return;
     }
     if (v.is_object() && v.size() == 2 && v.contains("x") && v.contains("y") && v["x"].is_number() &&
         v["y"].is_number()) {
-        ReadFloat(v["x"], name + ".x", out.x);
-        ReadFloat(v["y"], name + ".y", out.y);
+        ReadFloatIn(v["x"], name + ".x", 0.0f, kSlip, out.x);
+        ReadFloatIn(v["y"], name + ".y", 0.0f, kCoefficient, out.y);
         return;
     }
     throw SettingsError("field '" + name +
@@ -102,26 +105,41 @@ Field EnumField(E& out, std::vector<std::pair<const char*, E>> names) {
     };
 }
 
-Field Floats(float& out) {
-    return [&out](const json& v, const std::string& n) { ReadFloat(v, n, out); };
+// A number within [low, high] (see ReadFloatIn).
+Field In(float& out, float low, float high) {
+    return [&out, low, high](const json& v, const std::string& n) { ReadFloatIn(v, n, low, high, out); };
 }
 Field Bools(bool& out) {
     return [&out](const json& v, const std::string& n) { ReadBool(v, n, out); };
 }
 
-// A list of gear ratios, each of the given sign.
+// Bounds shared by the readers: what a road car's parts can be, with room to spare. Beyond them a
+// setting stops meaning anything (speeds lost in float precision, torque products overflowing)
+// and the dyno's sweeps over them would never end or print NaN.
+constexpr float kRpm = 30000.0f;      // engine and shaft speeds (rpm)
+constexpr float kTorque = 100000.0f;  // torques (N·m)
+constexpr float kSeconds = 60.0f;     // shift times and intervals (s)
+constexpr float kMinRatio = 0.01f;    // smallest gear or final-drive ratio (magnitude)
+constexpr float kMaxRatio = 100.0f;   // largest one
+
+// A list of gear ratios, each of the given sign and of a magnitude kMinRatio..kMaxRatio.
 Field Ratios(std::vector<float>& out, float sign, bool allowEmpty) {
     return [&out, sign, allowEmpty](const json& v, const std::string& n) {
         if (!v.is_array() || (!allowEmpty && v.empty()) || v.size() > 16)
             throw SettingsError("field '" + n + "': expected a list of 1 to 16 gear ratios");
         std::vector<float> ratios;
         for (size_t i = 0; i < v.size(); ++i) {
+            const std::string item = n + "[" + std::to_string(i) + "]";
             float r = 0.0f;
-            ReadFloat(v[i], n + "[" + std::to_string(i) + "]", r);
+            ReadFloat(v[i], item, r);
             if (r * sign <= 0.0f)
                 throw SettingsError(
-                    "field '" + n + "[" + std::to_string(i) + "]': a " +
+                    "field '" + item + "': a " +
                     (sign > 0 ? "forward gear ratio must be above 0" : "reverse gear ratio must be below 0"));
+            if (sign > 0)
+                ReadFloatIn(v[i], item, kMinRatio, kMaxRatio, r);
+            else
+                ReadFloatIn(v[i], item, -kMaxRatio, -kMinRatio, r);
             ratios.push_back(r);
         }
         out = std::move(ratios);
@@ -144,7 +162,8 @@ json SettingsReader::LoadFile(const std::string& path) {
     text.resize(static_cast<size_t>(in.gcount()));
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // A syntax error, or a number too large for a double (1e999: out_of_range, not parse_error).
         throw SettingsError("settings file '" + path + "' is not valid JSON: " + e.what());
     }
 }
@@ -156,11 +175,9 @@ const char* SettingsReader::IdleControlName(KzCEngine::IdleControlType type) {
 void SettingsReader::ReadEngine(const json& object, KzCEngine::Settings& s) {
     // Every number within what an engine can be: beyond these the curve and the dyno's sweeps
     // stop making sense (rpm steps lost in float precision, torque products overflowing).
-    auto f = [](float& out, float low, float high) {
-        return [&out, low, high](const json& v, const std::string& n) { ReadFloatIn(v, n, low, high, out); };
-    };
-    auto b = [](bool& out) { return [&out](const json& v, const std::string& n) { ReadBool(v, n, out); }; };
-    constexpr float kRpm = 30000.0f, kTorque = 100000.0f, kBias = 100.0f;
+    auto f = In;
+    auto b = Bools;
+    constexpr float kBias = 100.0f;
     const std::map<std::string, Field> fields = {
         {"idleRpm", f(s.idleRpm, 0.0f, kRpm)},
         {"peakRpm", f(s.peakRpm, 0.0f, kRpm)},
@@ -175,7 +192,7 @@ void SettingsReader::ReadEngine(const json& object, KzCEngine::Settings& s) {
         {"viscousFriction", f(s.viscousFriction, 0.0f, 100.0f)},
         {"rpmLimiter", b(s.rpmLimiter)},
         {"rpmLimiterMax", f(s.rpmLimiterMax, 0.0f, kRpm)},
-        {"rpmLimiterCutoffTime", f(s.rpmLimiterCutoffTime, 0.0f, 60.0f)},
+        {"rpmLimiterCutoffTime", f(s.rpmLimiterCutoffTime, 0.0f, kSeconds)},
         {"idleControl",
          [&s](const json& v, const std::string& n) {
              if (v == "Passive")
@@ -220,8 +237,10 @@ const char* SettingsReader::TireTypeName(KzTireFriction::Type type) {
 
 void SettingsReader::ReadTire(const json& object, KzTireFriction& tire) {
     KzTireFriction::Settings& s = tire.settings;
-    auto f = [](float& out) { return [&out](const json& v, const std::string& n) { ReadFloat(v, n, out); }; };
     auto p = [](engine::Vector2& out) { return [&out](const json& v, const std::string& n) { ReadPoint(v, n, out); }; };
+    // The curve's own clamps (Pacejka: A >= 0.01, B >= 0.1, C in 1..2, E <= 1) still apply after
+    // these bounds, which only keep the numbers where the curve means something.
+    constexpr float kTangent = 10.0f;  // tangent factors of the Parametric segments (1/3 = straight)
     const std::map<std::string, Field> fields = {
         {"type",
          [&tire](const json& v, const std::string& n) {
@@ -232,15 +251,15 @@ void SettingsReader::ReadTire(const json& object, KzTireFriction& tire) {
         {"adherent", p(s.adherent)},
         {"peak", p(s.peak)},
         {"limit", p(s.limit)},
-        {"a", f(s.a)},
-        {"b", f(s.b)},
-        {"c", f(s.c)},
-        {"d", f(s.d)},
-        {"A", f(s.A)},
-        {"B", f(s.B)},
-        {"C", f(s.C)},
-        {"D", f(s.D)},
-        {"E", f(s.E)},
+        {"a", In(s.a, -kTangent, kTangent)},
+        {"b", In(s.b, -kTangent, kTangent)},
+        {"c", In(s.c, -kTangent, kTangent)},
+        {"d", In(s.d, -kTangent, kTangent)},
+        {"A", In(s.A, 0.0f, 10.0f)},     // coefficient of the adherent point
+        {"B", In(s.B, 0.0f, 100.0f)},    // stiffness factor
+        {"C", In(s.C, 0.0f, 10.0f)},     // shape factor
+        {"D", In(s.D, 0.0f, 10.0f)},     // peak coefficient
+        {"E", In(s.E, -100.0f, 10.0f)},  // curvature factor
     };
     Apply(object, fields, "tire");
     tire.SetupFrictionCurves();
@@ -253,9 +272,9 @@ void SettingsReader::ReadClutch(const json& object, KzCEngine::ClutchSettings& s
               {"type", EnumField(s.type, {{"LockRatio", T::LockRatio},
                                           {"ClutchPack", T::ClutchPack},
                                           {"TorqueConverter", T::TorqueConverter}})},
-              {"maxTorqueTransfer", Floats(s.maxTorqueTransfer)},
-              {"lockRpm", Floats(s.lockRpm)},
-              {"lockRatioBias", Floats(s.lockRatioBias)},
+              {"maxTorqueTransfer", In(s.maxTorqueTransfer, 0.0f, kTorque)},
+              {"lockRpm", In(s.lockRpm, 1.0f, kRpm)},
+              {"lockRatioBias", In(s.lockRatioBias, 0.0f, 1.0f)},
           },
           "clutch");
 }
@@ -267,21 +286,21 @@ void SettingsReader::ReadGearbox(const json& object, KzCGearbox::Settings& s) {
               {"type", EnumField(s.type, {{"Manual", T::Manual}, {"Automatic", T::Automatic}})},
               {"forwardGearRatios", Ratios(s.forwardGearRatios, 1.0f, false)},
               {"reverseGearRatios", Ratios(s.reverseGearRatios, -1.0f, true)},
-              {"auto2ndGearMinSpeed", Floats(s.auto2ndGearMinSpeed)},
+              {"auto2ndGearMinSpeed", In(s.auto2ndGearMinSpeed, 0.0f, 100.0f)},  // m/s
               {"parkRequiresStopAndBrakes", Bools(s.parkRequiresStopAndBrakes)},
               {"allowParkInManual", Bools(s.allowParkInManual)},
-              {"manualShiftTime", Floats(s.manualShiftTime)},
+              {"manualShiftTime", In(s.manualShiftTime, 0.0f, kSeconds)},
               {"autoShift", Bools(s.autoShift)},
-              {"autoShiftNeutralRpm", Floats(s.autoShiftNeutralRpm)},
-              {"autoShiftFirstGearRpm", Floats(s.autoShiftFirstGearRpm)},
-              {"autoShiftDownRevs", Floats(s.autoShiftDownRevs)},
-              {"autoShiftUpRevs", Floats(s.autoShiftUpRevs)},
-              {"autoShiftUpInterval", Floats(s.autoShiftUpInterval)},
-              {"autoShiftDownInterval", Floats(s.autoShiftDownInterval)},
-              {"automaticTransitionTime", Floats(s.automaticTransitionTime)},
-              {"automaticShiftInterval", Floats(s.automaticShiftInterval)},
-              {"automaticGearDownRevs", Floats(s.automaticGearDownRevs)},
-              {"automaticGearUpRevs", Floats(s.automaticGearUpRevs)},
+              {"autoShiftNeutralRpm", In(s.autoShiftNeutralRpm, 0.0f, kRpm)},
+              {"autoShiftFirstGearRpm", In(s.autoShiftFirstGearRpm, 0.0f, kRpm)},
+              {"autoShiftDownRevs", In(s.autoShiftDownRevs, 0.0f, kRpm)},
+              {"autoShiftUpRevs", In(s.autoShiftUpRevs, 0.0f, kRpm)},
+              {"autoShiftUpInterval", In(s.autoShiftUpInterval, 0.0f, kSeconds)},
+              {"autoShiftDownInterval", In(s.autoShiftDownInterval, 0.0f, kSeconds)},
+              {"automaticTransitionTime", In(s.automaticTransitionTime, 0.0f, kSeconds)},
+              {"automaticShiftInterval", In(s.automaticShiftInterval, 0.0f, kSeconds)},
+              {"automaticGearDownRevs", In(s.automaticGearDownRevs, 0.0f, kRpm)},
+              {"automaticGearUpRevs", In(s.automaticGearUpRevs, 0.0f, kRpm)},
           },
           "gearbox");
     s.manualShiftTime = std::max(0.0f, s.manualShiftTime);
@@ -319,41 +338,49 @@ void SettingsReader::ReadDifferential(const json& object, KzCDifferential::Setti
                                           {"Viscous", T::Viscous},
                                           {"ClutchPack", T::ClutchPack},
                                           {"TorqueBias", T::TorqueBias}})},
-              {"gearRatio", Floats(s.gearRatio)},
-              {"preload", Floats(s.preload)},
-              {"powerStiffness", Floats(s.powerStiffness)},
-              {"coastStiffness", Floats(s.coastStiffness)},
-              {"clutchPreload", Floats(s.clutchPreload)},
-              {"clutchPackFriction", Floats(s.clutchPackFriction)},
-              {"powerAngle", Floats(s.powerAngle)},
-              {"coastAngle", Floats(s.coastAngle)},
-              {"powerRatio", Floats(s.powerRatio)},
-              {"coastRatio", Floats(s.coastRatio)},
+              {"gearRatio", In(s.gearRatio, -kMaxRatio, kMaxRatio)},
+              {"preload", In(s.preload, 0.0f, kTorque)},
+              {"powerStiffness", In(s.powerStiffness, 0.0f, 1.0f)},
+              {"coastStiffness", In(s.coastStiffness, 0.0f, 1.0f)},
+              {"clutchPreload", In(s.clutchPreload, 0.0f, kTorque)},
+              {"clutchPackFriction", In(s.clutchPackFriction, 0.0f, 10.0f)},
+              {"powerAngle", In(s.powerAngle, 0.0f, 90.0f)},
+              {"coastAngle", In(s.coastAngle, 0.0f, 90.0f)},
+              {"powerRatio", In(s.powerRatio, 1.0f, 100.0f)},
+              {"coastRatio", In(s.coastRatio, 1.0f, 100.0f)},
           },
           "differential");
-    if (s.gearRatio == 0.0f) throw SettingsError("field 'gearRatio': a differential's gear ratio must not be 0");
+    if (std::fabs(s.gearRatio) < kMinRatio) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "field 'gearRatio': a differential's gear ratio must be at least %g either way",
+                      static_cast<double>(kMinRatio));
+        throw SettingsError(text);
+    }
 }
 
 void SettingsReader::ReadTorqueSplitter(const json& object, KzCTorqueSplitter::Settings& s) {
-    Apply(object, {{"preload", Floats(s.preload)}, {"stiffness", Floats(s.stiffness)}}, "torque splitter");
+    Apply(object, {{"preload", In(s.preload, 0.0f, kTorque)}, {"stiffness", In(s.stiffness, 0.0f, 1.0f)}},
+          "torque splitter");
 }
 
 void SettingsReader::ReadBrakes(const json& object, KzBrakes::Settings& s) {
     Apply(object,
           {
-              {"maxBrakeTorque", Floats(s.maxBrakeTorque)},
-              {"brakeBias", Floats(s.brakeBias)},
-              {"handbrakeTorque", Floats(s.handbrakeTorque)},
-              {"handbrakeAxle", Floats(s.handbrakeAxle)},
+              {"maxBrakeTorque", In(s.maxBrakeTorque, 0.0f, kTorque)},
+              {"brakeBias", In(s.brakeBias, 0.0f, 1.0f)},
+              {"handbrakeTorque", In(s.handbrakeTorque, 0.0f, kTorque)},
+              {"handbrakeAxle", In(s.handbrakeAxle, 0.0f, 1.0f)},
           },
           "brakes");
 }
 
 void SettingsReader::ReadSteering(const json& object, KzSteering::Settings& s) {
-    Apply(
-        object,
-        {{"maxSteerAngle", Floats(s.maxSteerAngle)}, {"toeAngle", Floats(s.toeAngle)}, {"ackerman", Bools(s.ackerman)}},
-        "steering");
+    Apply(object,
+          {{"maxSteerAngle", In(s.maxSteerAngle, 0.0f, 90.0f)},  // degrees
+           {"toeAngle", In(s.toeAngle, -45.0f, 45.0f)},
+           {"ackerman", Bools(s.ackerman)}},
+          "steering");
 }
 
 void SettingsReader::ReadVehicle(const json& object, VehicleSettings& v) {

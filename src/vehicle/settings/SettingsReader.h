@@ -1,7 +1,8 @@
 #pragma once
 // SettingsReader: fills the simulation's settings objects from JSON objects that use the field
-// names of the settings classes. Absent fields keep their defaults; an unknown field, or a field
-// of the wrong type, is an error that names it. The dyno reads engine and tire files with it, the
+// names of the settings classes. Absent fields keep their defaults; an unknown field, a field of
+// the wrong type or a number outside its field's range (what a road car's part can be, with room
+// to spare; not finite is never in range) is an error that names it. The dyno reads engine and tire files with it, the
 // game and the dyno read a car's whole "vehicle" section (VehicleSettings) with it.
 
 #include "vehicle/sim/KzBrakes.h"

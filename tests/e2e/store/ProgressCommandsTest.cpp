@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -24,8 +25,9 @@ struct Outcome {
     std::string out;
 };
 
-// Runs the program with `args` (no shell), capturing standard output.
-Outcome Ridgeback(std::vector<std::string> args) {
+// Runs the program with `args` (no shell), capturing standard output (and standard error in
+// `errorFile`, when given).
+Outcome Ridgeback(std::vector<std::string> args, const std::filesystem::path& errorFile = {}) {
     args.insert(args.begin(), RIDGEBACK_PROGRAM);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -36,6 +38,9 @@ Outcome Ridgeback(std::vector<std::string> args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     pid_t pid = 0;
     Outcome run;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -69,6 +74,27 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::filesystem::path dir_;
 };
+
+// `--data-dir ""` is a mistake, not the default directory: the game and the commands refuse it
+// with one line and the exit code of a usage error, and touch no save.
+TEST_F(ProgressCommands, EmptyDataDirectoryIsRefused) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"--headless", "--scene", "Empty", "--frames", "1", "--data-dir", ""},
+        {"progress", "dump", "--data-dir", ""},
+        {"progress", "reset", "--yes", "--data-dir", ""},
+        {"services", "dump", "--data-dir", ""},
+    };
+    const std::filesystem::path err = dir_ / "stderr.txt";
+    for (const auto& args : commands) {
+        Outcome run = Ridgeback(args, err);
+        std::ifstream in(err);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(run.exitCode, 2) << args[0] << ": " << text;
+        EXPECT_EQ(text, "ridgeback: --data-dir: the value is empty; leave --data-dir out for the default directory "
+                        "(see --help)\n")
+            << args[0];
+    }
+}
 
 TEST_F(ProgressCommands, DumpPrintsEveryKeySortedWithTypeAndValue) {
     Outcome run = Ridgeback({"progress", "dump", "--data-dir", dir_.string()});

@@ -1,6 +1,6 @@
 #pragma once
 // Component classes with a field of every kind, an event of each shape and typed operations, for
-// the field table and scene loader tests.
+// the field table and scene loader tests and the scene loader's fuzz target.
 #include "engine/core/FieldTable.h"
 
 #include <fmt/format.h>
@@ -107,6 +107,24 @@ public:
     const FieldTable& Fields() const override {
         static const auto table =
             FieldTable::Of<Knob>({{"onClick", &Knob::onClick}, {"onValueChanged", &Knob::onValueChanged}});
+        return table;
+    }
+};
+
+/// The value kinds Gauge leaves out: two- and four-component vectors, rectangles, layout data.
+class Frame : public Component {
+public:
+    Vector2 size;
+    Vector4 margin;
+    Rect area;
+    RectData layout;
+    static inline int frameCount = 0;
+    const FieldTable& Fields() const override {
+        static const auto table = FieldTable::Of<Frame>({{"size", &Frame::size},
+                                                         {"margin", &Frame::margin},
+                                                         {"area", &Frame::area},
+                                                         {"layout", &Frame::layout},
+                                                         {"frameCount", &Frame::frameCount}});
         return table;
     }
 };

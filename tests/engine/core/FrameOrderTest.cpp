@@ -173,3 +173,53 @@ TEST_F(FrameOrder, FixedUpdateReachesEveryStepperInCreationOrder) {
     driver.RunFrame();
     EXPECT_EQ(g_log, (std::vector<std::string>{"a1", "c1", "d1"}));
 }
+
+namespace {
+
+class Hooked : public Component {
+public:
+    explicit Hooked(std::string id) : id_(std::move(id)) {}
+    void Update() override { g_log.push_back(id_ + ".Update"); }
+    void LateUpdate() override { g_log.push_back(id_ + ".LateUpdate"); }
+    void OnGUI() override { g_log.push_back(id_ + ".OnGUI"); }
+
+private:
+    std::string id_;
+};
+/// Inherits all three hooks from Hooked.
+class InheritedHooks : public Hooked {
+public:
+    using Hooked::Hooked;
+};
+/// Only a late update of its own.
+class LateOnly : public Component {
+public:
+    void LateUpdate() override { g_log.push_back("late"); }
+};
+
+}  // namespace
+
+// Update, LateUpdate and OnGUI likewise visit only components with their own or an inherited
+// hook, in creation order, and forget destroyed ones.
+TEST_F(FrameOrder, UpdateLateUpdateAndOnGuiReachEveryComponentThatHasThem) {
+    static_assert(DeclaresUpdate<InheritedHooks>::value && DeclaresLateUpdate<InheritedHooks>::value &&
+                  DeclaresOnGUI<InheritedHooks>::value);
+    static_assert(!DeclaresUpdate<LateOnly>::value && DeclaresLateUpdate<LateOnly>::value &&
+                  !DeclaresOnGUI<LateOnly>::value && !DeclaresUpdate<Stepper>::value);
+    auto* a = GameObject::Create("a");
+    a->AddComponent<Stepper>("s");
+    a->AddComponent<Hooked>("a");
+    auto* b = GameObject::Create("b");
+    b->AddComponent<LateOnly>();
+    b->AddComponent<InheritedHooks>("b");
+    driver.RunFrame();
+    g_log.clear();
+    driver.RunFrame();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"s", "a.Update", "b.Update", "a.LateUpdate", "late", "b.LateUpdate",
+                                               "a.OnGUI", "b.OnGUI"}));
+    Destroy(a);
+    driver.RunFrame();
+    g_log.clear();
+    driver.RunFrame();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b.Update", "late", "b.LateUpdate", "b.OnGUI"}));
+}

@@ -133,6 +133,55 @@ TEST_F(WheelColliderTest, ATeleportLeavesTheOldContactBehind) {
     EXPECT_FALSE(car.wheels[0]->GetGroundHit(hit));
 }
 
+// A ray cast ahead of the step (what the vehicle's contact refinement does) is the step's own
+// suspension ray; whatever moves into it before the step (a platform, a collider placed by hand)
+// makes the step cast again, so the spring never works from a stale ray.
+TEST_F(WheelColliderTest, ARayCastAheadOfTheStepIsTheStepsRayUntilSomethingMoves) {
+    CreateFloor(0.0f);
+    Rigidbody* body = CreateBox({0.0f, 0.75f, 0.0f}, {0.5f, 0.1f, 0.5f}, 100.0f);
+    body->isKinematic = true;
+    auto* wheel = GameObject::Create("Wheel", &body->transform())->AddComponent<WheelCollider>();
+    wheel->radius = 0.3f;
+    wheel->suspensionDistance = 0.5f;
+    Rigidbody* lift = CreateBox({0.0f, 0.05f, 0.0f}, {1.0f, 0.1f, 1.0f}, 10.0f, "Lift");
+    lift->isKinematic = true;
+    Steps(1);
+
+    RaycastHit ahead;
+    ASSERT_TRUE(wheel->CastGroundRay(ahead));
+    EXPECT_NEAR(ahead.distance, 0.65f, 1e-5f);
+    EXPECT_EQ(ahead.collider->name(), "Lift");
+    Steps(1);
+    float stepDistance = 0.0f;
+    ASSERT_TRUE(wheel->GetStepRayDistance(stepDistance));
+    EXPECT_EQ(stepDistance, ahead.distance);
+    EXPECT_NEAR(wheel->compression(), 0.15f, 1e-5f);
+
+    // The lift slides away after the early ray: the step meets the floor again.
+    ASSERT_TRUE(wheel->CastGroundRay(ahead));
+    EXPECT_EQ(ahead.collider->name(), "Lift");
+    lift->MovePosition({5.0f, 0.05f, 0.0f});
+    Steps(1);
+    ASSERT_TRUE(wheel->GetStepRayDistance(stepDistance));
+    EXPECT_NEAR(stepDistance, 0.75f, 1e-5f);
+    EXPECT_NEAR(wheel->compression(), 0.05f, 1e-5f);
+
+    // A static collider put in the way by hand counts the same.
+    GameObject* plank = GameObject::Create("Plank");
+    plank->AddComponent<BoxCollider>()->size = {1.0f, 0.1f, 1.0f};
+    plank->transform().SetPosition({0.0f, -5.0f, 0.0f});
+    Steps(1);
+    ASSERT_TRUE(wheel->CastGroundRay(ahead));
+    EXPECT_EQ(ahead.collider->name(), "Floor");
+    plank->transform().SetPosition({0.0f, 0.25f, 0.0f});
+    Steps(1);
+    WheelHit hit;
+    ASSERT_TRUE(wheel->GetGroundHit(hit));
+    EXPECT_EQ(hit.collider->name(), "Plank");
+    ASSERT_TRUE(wheel->GetStepRayDistance(stepDistance));
+    EXPECT_NEAR(stepDistance, 0.45f, 1e-5f);
+}
+
 TEST_F(WheelColliderTest, FourWheelBoxRestsOnItsSprings) {
     struct Case {
         float slopeDeg;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace engine;
 
 namespace {
@@ -54,6 +56,34 @@ TEST(HeadlessDriver, RunSecondsCountsGameTimeAtAnyFrameLength) {
         EXPECT_EQ(driver.RunSeconds(r.seconds), r.frames);
         EXPECT_EQ(engine.frames(), r.frames);
     }
+}
+
+// --seconds S becomes a frame count before the run, so the count is exact however long the run
+// (the game clock summing 1/60 s eighteen million times drifts by far more than a frame's tolerance).
+TEST(HeadlessDriver, FramesForSecondsIsExact) {
+    struct Row {
+        double seconds, frameTime;
+        std::int64_t frames;
+    } rows[] = {
+        {300000.0, 1.0 / 60.0, 18'000'000},  // 1/60 is not exact in binary: still no frame too many
+        {10.0, 1.0 / 60.0, 600},
+        {1e7, 1.0 / 60.0, 600'000'000},
+        {0.35, 0.05, 7},                 // 0.35 / 0.05 = 6.999999999999999
+        {1.0, 0.5, 3},                   // a frame counts as at most 1/3 s of game time
+        {0.0, 1.0 / 60.0, 0},            // set up only
+        {1e-300, 1.0 / 60.0, 0},         // far below a billionth of a frame
+        {0.001, 1.0 / 60.0, 1},          // part of a frame is a frame
+        {10.0 + 1e-6, 1.0 / 60.0, 601},  // more than rounding: one more frame
+        {1e7, 0.0001, -1},               // 1e11 frames: more than allowed
+        {std::nan(""), 1.0 / 60.0, -1},
+        {HUGE_VAL, 1.0 / 60.0, -1},
+        {-1.0, 1.0 / 60.0, -1},
+        {1.0, 0.0, -1},
+        {1.0, std::nan(""), -1},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(HeadlessDriver::FramesForSeconds(r.seconds, r.frameTime), r.frames)
+            << r.seconds << " s at " << r.frameTime << " s";
 }
 
 TEST(HeadlessDriver, ZeroTimeScaleRunIsStoppedWithAnError) {

@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         RenderSettings::Reset();
         engine_.AddSystem(render_, 0);
+        render_.SetCountWithoutGpu(true);  // the null back end counts what a GPU would draw
         GameObject* cam = GameObject::Create("Main Camera");
         cam->SetTag("MainCamera");
         camera_ = cam->AddComponent<Camera>();  // at the origin looking along +z
@@ -303,4 +304,61 @@ TEST_F(RenderFixture, EmittersRunWithTheFrameAndShowInTheFrame) {
     // All but the newborn (still faded out entirely) are drawn.
     EXPECT_LE(f.particles.size(), static_cast<std::size_t>(e->particleCount()));
     EXPECT_GE(f.particles.size() + 2, static_cast<std::size_t>(e->particleCount()));
+}
+
+TEST_F(RenderFixture, HeadlessWithoutCountingNothingIsWorkedOut) {
+    MeshRenderer* r = Box("ahead", {0, 0, 10});
+    render_.SetCountWithoutGpu(false);
+    driver_.RunFrame();
+    EXPECT_EQ(render_.stats().cameras, 0);
+    EXPECT_EQ(render_.stats().drawCalls, 0);
+    EXPECT_EQ(render_.stats().visibleRenderers, 0);
+    EXPECT_FALSE(r->isVisible());
+    // The frame a camera would draw can still be asked for.
+    EXPECT_EQ(render_.BuildFrame(*camera_).opaque.size(), 1u);
+    render_.SetCountWithoutGpu(true);
+    driver_.RunFrame();
+    EXPECT_EQ(render_.stats().cameras, 1);
+    EXPECT_TRUE(r->isVisible());
+}
+
+// More surfaces than one sorting run: by material, then near to far, and surfaces at the same
+// distance with the same material keep the order their renderers were enabled in.
+TEST_F(RenderFixture, OpaqueSurfacesSortByMaterialThenDistanceKeepingTiesInOrder) {
+    std::vector<std::shared_ptr<Material>> mats = {std::make_shared<Material>(), std::make_shared<Material>(),
+                                                   std::make_shared<Material>()};
+    std::vector<Vector3> placed;
+    std::vector<const Material*> matOf;
+    for (int i = 0; i < 60; ++i) {
+        // Pairs mirrored about the view axis lie at the same distance and share a material.
+        const int pair = i / 2;
+        const float x = (i % 2 == 0 ? 1.0f : -1.0f) * static_cast<float>(1 + pair % 4);
+        const Vector3 p{x, 0.0f, 8.0f + static_cast<float>(pair % 7)};
+        placed.push_back(p);
+        matOf.push_back(mats[static_cast<std::size_t>(pair % 3)].get());
+        Box("box", p, mats[static_cast<std::size_t>(pair % 3)]);
+    }
+    const RenderFrame f = render_.BuildFrame(*camera_);
+    ASSERT_EQ(f.opaque.size(), 60u);
+    auto indexOf = [&](const DrawItem& d) {
+        const Vector3 p{d.model(0, 3), d.model(1, 3), d.model(2, 3)};
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            if (placed[i] == p && matOf[i] == d.material) return i;
+        return placed.size();
+    };
+    int ties = 0;
+    for (std::size_t k = 1; k < f.opaque.size(); ++k) {
+        const DrawItem& a = f.opaque[k - 1];
+        const DrawItem& b = f.opaque[k];
+        if (a.material != b.material) {
+            EXPECT_TRUE(std::less<const Material*>()(a.material, b.material)) << k;
+            continue;
+        }
+        EXPECT_LE(a.viewDistance, b.viewDistance) << k;
+        if (a.viewDistance == b.viewDistance) {
+            EXPECT_LT(indexOf(a), indexOf(b)) << k;
+            ++ties;
+        }
+    }
+    EXPECT_GE(ties, 20);
 }

@@ -179,6 +179,41 @@ TEST(ProgressStore, LockedFileAtCommitRetriesNextFrame) {
     EXPECT_EQ(ProgressStore::Open(dir.path(), {}, Mode::Inline)->GetInt("Coin"), 250);
 }
 
+// The same with the commit thread, while the game keeps playing: frames go on handing over
+// changes while the commit waits for the lock, and the log counts the keys that failed even when
+// the thread has already taken them up again for the retry.
+TEST(ProgressStore, LockedFileOnTheCommitThreadLogsThePendingKeys) {
+    TempDir dir;
+    LogLines log;
+    StoreOptions options;
+    options.busyTimeoutMs = 20;
+    auto store = ProgressStore::Open(dir.path(), options, Mode::Worker);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "progress.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    store->SetInt("Coin", 1);
+    store->SetInt("Oil", 50);
+    store->SetInt("Level2", 1);
+    store->EndFrame();
+    // Play on until the failure is logged (it is, once the first commit has waited out the lock).
+    for (int frame = 2; frame < 5000 && !log.Has({"could not commit"}); ++frame) {
+        store->SetInt("Coin", frame);
+        store->EndFrame();
+        usleep(2000);
+    }
+    EXPECT_TRUE(log.Has({"error", "could not commit", "3 changed keys stay in memory"})) << log.Text();
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(store->Flush());
+    const std::int32_t coins = store->GetInt("Coin");
+    store.reset();
+    auto reopened = ProgressStore::Open(dir.path(), {}, Mode::Inline);
+    EXPECT_EQ(reopened->GetInt("Coin"), coins);
+    EXPECT_EQ(reopened->GetInt("Oil"), 50);
+}
+
 TEST(DataDirectory, OptionThenXdgThenHome) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     const char* oldHome = std::getenv("HOME");

@@ -220,5 +220,28 @@ TEST(UiFonts, AFontFreeTypeRefusesFallsBackToTheBuiltInFont) {
     std::filesystem::remove(path);
 }
 
+// Fonts FreeType opens but the atlas builder cannot use (found by fuzzing: each stopped the
+// program inside the builder) are refused the same way, with the reason.
+TEST(UiFonts, AFontTheAtlasCannotHoldFallsBackToTheBuiltInFont) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"found-no-glyph-of-the-set.ttf", "the font holds none of the characters the game shows"},
+        {"found-glyph-too-large.ttf", "is far larger than the font size"},
+    };
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(file);
+        const std::string path = std::string(RB_SOURCE_DIR) + "/tests/fuzz/corpus/font/" + file;
+        ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
+        ImGui::CreateContext();
+        setenv("RIDGEBACK_UI_FONT", path.c_str(), 1);
+        LogCapture log;
+        InstallUiFonts();
+        unsetenv("RIDGEBACK_UI_FONT");
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, reason));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "using the built-in font"));
+        EXPECT_NE(UiFont::Current(), nullptr);
+        ImGui::DestroyContext();
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -25,7 +25,7 @@ namespace {
 class ShowcaseWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        RenderSystem::Install(engine_);
+        RenderSystem::Install(engine_).SetCountWithoutGpu(true);  // draw calls counted without a GPU
         game::RegisterShowcaseScenes();
         ASSERT_TRUE(SceneManager::LoadScene("Showcase"));
         driver_.RunFrame();

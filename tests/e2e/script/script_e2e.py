@@ -156,7 +156,7 @@ def case_bad_scripts(ridgeback):
 
 
 def drive_script(seed, seconds=60.0):
-    """Random keys for `seconds` of 60 Hz frames: gas, brake, steering and handbrake, often together."""
+    """Random keys for `seconds` on the frame clock: gas, brake, steering and handbrake, often together."""
     rng = random.Random(seed)
     keys = ["UpArrow", "DownArrow", "LeftArrow", "RightArrow", "Space", "W", "A", "D", "LeftShift", "LeftAlt"]
     lines = ["# generated: random keys for %.0f s (seed %d)" % (seconds, seed)]
@@ -172,10 +172,11 @@ def drive_script(seed, seconds=60.0):
             held.add(k)
         if rng.random() < 0.2:
             lines.append("key tap " + rng.choice(["Return", "N", "K", "Alpha1", "Alpha2"]))
-        # Frames, not seconds: a window run on a busy machine plays the same drive, only slower.
-        frames = max(1, round(rng.uniform(0.05, 1.5) * 60))
-        lines.append("wait-frames %d" % frames)
-        t += frames / 60.0
+        # Seconds of the frame clock: whatever the drive does is recorded and must replay, so on
+        # a busy machine (fewer, longer frames) it checks as much and takes no longer.
+        dt = round(rng.uniform(0.05, 1.5), 3)
+        lines.append("wait %g" % dt)
+        t += dt
     for k in sorted(held):
         lines.append("key up " + k)
     return "\n".join(lines) + "\n"

@@ -1,7 +1,8 @@
 // The render system's CPU cost per frame without a GPU: walking N mesh renderers spread over a
 // 400 m field, testing each against the view and the shadow reach, sorting what is left, and
 // counting the draw calls (the null back end). Half the boxes lie behind the camera. This is
-// what every headless run pays, and the CPU part of every windowed frame before OpenGL.
+// the CPU part of every windowed frame before OpenGL (headless runs skip it); allocsPerFrame is
+// the heap allocations of a steady frame (0).
 //
 //   build/bench/bench_render
 #include "engine/core/Engine.h"
@@ -15,6 +16,8 @@
 #include "engine/render/RenderSystem.h"
 
 #include <benchmark/benchmark.h>
+
+#include "CountingNew.h"
 
 #include <cmath>
 
@@ -45,7 +48,10 @@ void BM_RenderFrame(benchmark::State& state) {
         go->AddComponent<engine::MeshRenderer>(box, mats[static_cast<std::size_t>(i % 8)]);
     }
     driver.RunFrames(2);
+    const std::int64_t allocationsBefore = rbtest::ThreadAllocations();
     for (auto _ : state) driver.RunFrame();
+    state.counters["allocsPerFrame"] =
+        static_cast<double>(rbtest::ThreadAllocations() - allocationsBefore) / static_cast<double>(state.iterations());
     state.counters["renderers"] = static_cast<double>(n);
     state.counters["drawCalls"] = render.stats().drawCalls;
     state.counters["visible"] = render.stats().visibleRenderers;

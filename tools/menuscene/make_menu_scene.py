@@ -6,6 +6,7 @@ this script: change the layout here and run it again (python3 tools/menuscene/ma
 Every object, tag and child path the menu's code looks up is made here with that exact name.
 """
 import json
+import math
 import os
 import sys
 
@@ -495,6 +496,7 @@ def controllers():
         "LoadingScreenTR": ["@Loading/LoadingTR%d" % i for i in (1, 2, 3)],
         "menuControlObject": "@MenuControl",
         "watchVideoButton": "@NewGUI/Flow/WatchVideo",
+        "applicationQuit": "@QuitKey",
     }
     bind_keys = ["@Bindings/%s/Key/Text" % a for a, _ in ACTIONS]
     bind_pads = [("@Bindings/%s/Pad/Text" % a) if a in PAD else None for a, _ in ACTIONS]
@@ -529,14 +531,37 @@ def controllers():
             comps=[comp("AudioSource", playOnAwake=False), comp("MenuManager", **menu_fields),
                    comp("LoadScene", sceneName="Menu")]),
         obj("MenuControl", comps=[comp("MenuControl", **flow_fields)]),
+        # Escape quits from the plain garage page; the menu enables this only while nothing is open.
+        obj("QuitKey", comps=[{"class": "ApplicationQuit", "enabled": False}]),
     ]
+
+
+# --- the showroom camera ----------------------------------------------------------------------
+# The camera orbits the car on its stand: a drag over the 3-D view turns it, the wheel or a pinch
+# sets the distance, and after a few idle seconds it eases back to this home view, the car's front
+# three-quarter (the stand turns the cars' noses toward the camera's left).
+VIEW_POINT = [0, 1.0, 0]            # what the camera looks at: the middle of the car on the stand
+HOME_PITCH, HOME_DISTANCE = 8.8, 15.7
+
+
+def showroom_camera():
+    pitch = math.radians(HOME_PITCH)
+    pos = [0, VIEW_POINT[1] + HOME_DISTANCE * math.sin(pitch), -HOME_DISTANCE * math.cos(pitch)]
+    orbit = comp("CamMouseOrbit", target="@CarView", distance=HOME_DISTANCE, dist=HOME_DISTANCE, xSpeed=2.5,
+                 ySpeed=1.2, distSpeed=10, yMinLimit=2, yMaxLimit=32, distMinLimit=10, distMaxLimit=18,
+                 orbitDamping=5, distDamping=4)
+    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [round(v, 3) for v in pos],
+              "rotation": [HOME_PITCH, 0, 0],
+              "components": [comp("Camera", fieldOfView=34, farClipPlane=80), orbit,
+                             comp("ShowroomOrbit", idleDelay=4, returnRate=1.5)]}
+    return [{"name": "CarView", "position": VIEW_POINT}, camera]
 
 
 def scene():
     return {
         "scene": "Menu",
-        "objects": [{"template": "Menu/Showroom"}, main_menu(), new_gui(), pages(), modal(), loading()]
-                   + controllers(),
+        "objects": [{"template": "Menu/Showroom"}] + showroom_camera()
+                   + [main_menu(), new_gui(), pages(), modal(), loading()] + controllers(),
     }
 
 

@@ -85,6 +85,10 @@ void GameObject::SendMessage(std::string_view operation, bool requireReceiver) {
 }
 
 void GameObject::SendMessage(std::string_view operation, const std::string& arg, bool requireReceiver) {
+    SendArgument(operation, OperationArgument{arg}, requireReceiver);
+}
+
+void GameObject::SendArgument(std::string_view operation, const OperationArgument& arg, bool requireReceiver) {
     bool any = false;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];

@@ -146,8 +146,19 @@ public:
     /// Calls the named operation on every component of this object that has it. When none does,
     /// logs the error "SendMessage <name> has no receiver!" (unless requireReceiver is false).
     void SendMessage(std::string_view operation, bool requireReceiver = true);
-    /// Same with one text argument.
+    /// Same with one argument, converted to the kind the operation takes ("-720", -720.0f and
+    /// -720 all reach an OnScroll(float) as -720). Each kind has its own overload so that an
+    /// argument is never taken for the flag (a text or a number would convert to bool).
     void SendMessage(std::string_view operation, const std::string& arg, bool requireReceiver = true);
+    void SendMessage(std::string_view operation, const char* arg, bool requireReceiver = true) {
+        SendMessage(operation, std::string(arg ? arg : ""), requireReceiver);
+    }
+    void SendMessage(std::string_view operation, int arg, bool requireReceiver = true) {
+        SendArgument(operation, OperationArgument{arg}, requireReceiver);
+    }
+    void SendMessage(std::string_view operation, float arg, bool requireReceiver = true) {
+        SendArgument(operation, OperationArgument{arg}, requireReceiver);
+    }
     /// SendMessage to this object and every descendant (active ones only).
     void BroadcastMessage(std::string_view operation, bool requireReceiver = true);
 
@@ -174,6 +185,7 @@ private:
     friend void DontDestroyOnLoad(GameObject* obj);
     explicit GameObject(std::string name);
     void Attach(std::unique_ptr<Component> c);
+    void SendArgument(std::string_view operation, const OperationArgument& arg, bool requireReceiver);
     template <typename F>
     bool VisitTree(bool includeInactive, F&& f) const {
         if (!includeInactive && !activeInHierarchy_) return true;

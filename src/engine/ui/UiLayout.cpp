@@ -137,20 +137,29 @@ void UiLayout::ChildRect(const Rect& parent, const RectData& d, Rect& rect, Vect
 
 UiAffine UiLayout::LocalMap(const Transform& t, Vector2 pivotInParent) {
     const Vector3 s = t.localScale();
-    return UiAffine::Translate(pivotInParent) * UiAffine::Rotate(PlaneAngle(t.localRotation())) *
-           UiAffine::Scale(Vector2(s.x, s.y));
+    const Quaternion& q = t.localRotation();
+    // Most elements are not turned: skip the angle (the same map, without an atan2, sin and cos).
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f)
+        return UiAffine::Translate(pivotInParent) * UiAffine::Scale(Vector2(s.x, s.y));
+    return UiAffine::Translate(pivotInParent) * UiAffine::Rotate(PlaneAngle(q)) * UiAffine::Scale(Vector2(s.x, s.y));
 }
 
 void UiLayout::Build(Vector2 screen, std::vector<UiNode>& nodes) {
     nodes.clear();
     PruneWritten();
-    std::vector<Canvas*> canvases;
-    canvases.reserve(Canvas::enabledCanvases().size());
+    // Kept between passes (the layout runs on the main thread only), so a pass allocates nothing.
+    static std::vector<Canvas*> canvases;
+    canvases.clear();
     for (Canvas* c : Canvas::enabledCanvases()) {
         if (c->isActiveAndEnabled() && !BelowAnotherCanvas(*c)) canvases.push_back(c);
     }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // By sorting order, equal orders as enabled (a stable insertion sort: a scene has few canvases).
+    for (std::size_t i = 1; i < canvases.size(); ++i) {
+        Canvas* c = canvases[i];
+        std::size_t j = i;
+        for (; j > 0 && c->sortingOrder < canvases[j - 1]->sortingOrder; --j) canvases[j] = canvases[j - 1];
+        canvases[j] = c;
+    }
     for (Canvas* c : canvases) {
         Rect rect;
         UiAffine map;

@@ -13,6 +13,8 @@
 #include "game/menu/MenuButtons.h"
 #include "game/menu/MenuControl.h"
 #include "game/menu/MenuManager.h"
+#include "game/menu/ShowroomOrbit.h"
+#include "game/props/Props.h"
 
 #include <utility>
 
@@ -98,7 +100,6 @@ const FieldTable& MenuManager::Fields() const {
             {"upgradedColor", &M::upgradedColor},
             {"notUpgradedColor", &M::notUpgradedColor},
             {"grayColor", &M::grayColor},
-            {"standTurnSpeed", &M::standTurnSpeed},
             // settings
             {"control", &M::control},
             {"audioBar", &M::audioBar},
@@ -114,6 +115,7 @@ const FieldTable& MenuManager::Fields() const {
             {"menuControlObject", &M::menuControlObject},
             {"pageIndex", &M::pageIndex},
             {"watchVideoButton", &M::watchVideoButton},
+            {"applicationQuit", &M::applicationQuit},
         },
         &engine::Component::Fields());
     return table;
@@ -258,7 +260,8 @@ void RegisterMenuComponents(engine::ComponentRegistry& r) {
         .Register<Level31F>("Level31F")
         .Register<LevelSelectButton>("LevelSelectButton")
         .Register<MenuOperationButton>("MenuOperationButton")
-        .Register<BindButton>("BindButton");
+        .Register<BindButton>("BindButton")
+        .Register<ShowroomOrbit>("ShowroomOrbit");
     RegisterLevels(r, std::make_integer_sequence<int, 60>{});
 }
 

@@ -8,6 +8,8 @@
 #include "game/menu/MenuUi.h"
 #include "game/progress/ProgressKeys.h"
 
+#include <string>
+
 namespace game {
 
 using engine::PlayerPrefs;
@@ -37,49 +39,23 @@ void MenuControl::Start() {
     OpenPage();
 }
 
-void MenuControl::OpenPage() {
-    systemLanguage = MenuManager::language;
-    const bool en = systemLanguage == "en";
-    if (en) {
-        SetText(earnCoinText, "激励视频(+500)");
-        SetText(playButtonText, "开始");
-        SetText(buyOilButtonText, "打油");
-        SetText(buyFixButtonText, "修车");
-        SetText(brakingText, "制动");
-        SetText(steeringText, "转向");
-        SetText(suspansionText, "悬架");
-        SetText(descBrakingText, "提高制动灵敏度和速度");
-        SetText(descSteeringText, "更灵敏的转向体验");
-        SetText(descSuspansionText, "增加悬挂高度和汽车控制");
-    }
-    if (pageIndex == 1) {
-        MenuBridge::ClickSelectBtn("Step1");
-        Step1();
-    }
-    if (pageIndex == 2) {
-        MenuBridge::ClickSelectBtn("Step2");
-        Step2();
-    }
-    if (pageIndex == 3) {
-        MenuBridge::ClickSelectBtn("Step3");
-        Step3();
-    }
-}
+namespace {
 
-void MenuControl::Step1() {
-    pageIndex = 1;
-    Show(scrollVehicle, false);
-    Show(scrollLevel, false);
-    Show(scrollShop, true);
-    Show(BackGroundScroll, true);
-    Show(nextButtonObj, true);
-    Show(playButtonObj, false);
-    if (systemLanguage != "en") return;
-    title = "升级";
-    SetText(textTitle, title);
-    SetText(navBack, "修改");
-    SetText(navNext, "下一个");
-    SetText(earnCoinText, "激励视频(+500)");
+// What each page of the flow shows and, in the game's language, the labels it writes.
+struct FlowPage {
+    bool vehicle, level, shop, backdrop, next, play;  // scrollVehicle … playButtonObj shown
+    const char *title, *back, *forward;               // title, "back" and "next" labels
+    bool coinOffer, shopLabels;                       // also the coin offer, the six upgrade labels
+};
+constexpr FlowPage kFlowPages[3] = {
+    {false, false, true, true, true, false, "升级", "修改", "下一个", true, true},
+    {true, false, false, false, true, false, "车库", "定制", "下一个", true, false},
+    {false, true, false, false, false, true, "选择任务", "车库", "开始", false, false},
+};
+
+}  // namespace
+
+void MenuControl::WriteShopLabels() {
     SetText(brakingText, "制动");
     SetText(steeringText, "转向");
     SetText(suspansionText, "悬架");
@@ -88,35 +64,39 @@ void MenuControl::Step1() {
     SetText(descSuspansionText, "增加悬挂高度和汽车控制");
 }
 
-void MenuControl::Step2() {
-    pageIndex = 2;
-    Show(scrollVehicle, true);
-    Show(scrollLevel, false);
-    Show(scrollShop, false);
-    Show(BackGroundScroll, false);
-    Show(nextButtonObj, true);
-    Show(playButtonObj, false);
-    if (systemLanguage != "en") return;
-    title = "车库";
-    SetText(textTitle, title);
-    SetText(navBack, "定制");
-    SetText(navNext, "下一个");
-    SetText(earnCoinText, "激励视频(+500)");
+void MenuControl::OpenPage() {
+    systemLanguage = MenuManager::language;
+    if (systemLanguage == "en") {
+        SetText(earnCoinText, "激励视频(+500)");
+        SetText(playButtonText, "开始");
+        SetText(buyOilButtonText, "打油");
+        SetText(buyFixButtonText, "修车");
+        WriteShopLabels();
+    }
+    // Each step sets pageIndex to its own page, so exactly one runs for a page of 1 to 3.
+    for (int page = 1; page <= 3; ++page)
+        if (pageIndex == page) {
+            MenuBridge::ClickSelectBtn("Step" + std::to_string(page));
+            Step(page);
+        }
 }
 
-void MenuControl::Step3() {
-    pageIndex = 3;
-    Show(scrollVehicle, false);
-    Show(scrollLevel, true);
-    Show(scrollShop, false);
-    Show(BackGroundScroll, false);
-    Show(nextButtonObj, false);
-    Show(playButtonObj, true);
+void MenuControl::Step(int page) {
+    pageIndex = page;
+    const FlowPage& p = kFlowPages[page - 1];
+    Show(scrollVehicle, p.vehicle);
+    Show(scrollLevel, p.level);
+    Show(scrollShop, p.shop);
+    Show(BackGroundScroll, p.backdrop);
+    Show(nextButtonObj, p.next);
+    Show(playButtonObj, p.play);
     if (systemLanguage != "en") return;
-    title = "选择任务";
+    title = p.title;
     SetText(textTitle, title);
-    SetText(navBack, "车库");
-    SetText(navNext, "开始");
+    SetText(navBack, p.back);
+    SetText(navNext, p.forward);
+    if (p.coinOffer) SetText(earnCoinText, "激励视频(+500)");
+    if (p.shopLabels) WriteShopLabels();
 }
 
 void MenuControl::NavNext() {

@@ -56,9 +56,8 @@ public:
 private:
     MenuManager* Manager() const;
     void OpenPage();
-    void Step1();
-    void Step2();
-    void Step3();
+    void Step(int page);  // Step1 … Step3 of the flow: 1 shop, 2 garage, 3 level choice
+    void WriteShopLabels();
 };
 
 }  // namespace game

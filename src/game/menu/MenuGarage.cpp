@@ -187,10 +187,10 @@ void MenuManager::UpdateAcquiredAndBuy() {
 
 void MenuManager::UpdateCoinText() { SetText(coinText, std::to_string(Get(ProgressKeys::Coin)) + " 金币"); }
 
-void MenuManager::LeftCar() {
+void MenuManager::StepCar(int dir) {
     PlayClick();
     const int c = Shown();
-    PlayerPrefs::SetInt(ProgressKeys::CarToShow, ProgressKeys::IsCar(c) ? Step(c, -1, 1, 5) : 1);
+    PlayerPrefs::SetInt(ProgressKeys::CarToShow, ProgressKeys::IsCar(c) ? Step(c, dir, 1, 5) : 1);
     VisibleCarToShow();
     UpdateCarTexture();
     UpdateCarTire();
@@ -205,23 +205,8 @@ void MenuManager::LeftCar() {
     UpdateAcquiredAndBuy();
 }
 
-void MenuManager::RightCar() {
-    PlayClick();
-    const int c = Shown();
-    PlayerPrefs::SetInt(ProgressKeys::CarToShow, ProgressKeys::IsCar(c) ? Step(c, +1, 1, 5) : 1);
-    VisibleCarToShow();
-    UpdateCarTexture();
-    UpdateCarTire();
-    CheckLockSign();
-    UpdateEngineSection();
-    UpdateSuspensionSection();
-    UpdateManouvreSection();
-    UpdateDamageBar();
-    UpdateColorSprites();
-    UpdateCarName();
-    UpdateTireSprites();
-    UpdateAcquiredAndBuy();
-}
+void MenuManager::LeftCar() { StepCar(-1); }
+void MenuManager::RightCar() { StepCar(+1); }
 
 namespace {
 // Steps "Car"c + field of the shown car (1 … 4 with wrap-around); false when nothing changed.
@@ -236,33 +221,24 @@ bool StepSwatch(F field, int dir) {
 }
 }  // namespace
 
-void MenuManager::ChangeColorLeft() {
+void MenuManager::StepPaint(int dir) {
     PlayClick();
-    StepSwatch(F::Texture, -1);
+    StepSwatch(F::Texture, dir);
     UpdateCarTexture();
     UpdateColorSprites();
 }
 
-void MenuManager::ChangeColorRight() {
+void MenuManager::StepTyre(int dir) {
     PlayClick();
-    StepSwatch(F::Texture, +1);
-    UpdateCarTexture();
-    UpdateColorSprites();
-}
-
-void MenuManager::ChangeTireLeft() {
-    PlayClick();
-    StepSwatch(F::Tire, -1);
+    StepSwatch(F::Tire, dir);
     UpdateCarTire();
     UpdateTireSprites();
 }
 
-void MenuManager::ChangeTireRight() {
-    PlayClick();
-    StepSwatch(F::Tire, +1);
-    UpdateCarTire();
-    UpdateTireSprites();
-}
+void MenuManager::ChangeColorLeft() { StepPaint(-1); }
+void MenuManager::ChangeColorRight() { StepPaint(+1); }
+void MenuManager::ChangeTireLeft() { StepTyre(-1); }
+void MenuManager::ChangeTireRight() { StepTyre(+1); }
 
 void MenuManager::BuyCar() {
     upgradeType = "buycar";
@@ -374,22 +350,17 @@ void MenuManager::BuildUpgradeWindow(int coins) {
         Show(modal_Button, false);
         return;
     }
+    // The offer of the next level d of the track, in each track's own wording.
+    struct Offer {
+        const char *ask, *title;
+    };
+    static constexpr Offer kOffers[3] = {{"您想将您的制动技术提升到 ", "制动技术升级 "},
+                                         {"您想将您的转向技术提升到  ", "转向技术升级 "},
+                                         {"你想升级你的悬架到  ", "悬架技术升级 "}};
     const std::string d = std::to_string(n == 300 ? 2 : n == 400 ? 3 : 1);
     SetText(modal_upgradeCost, N);
-    switch (which) {
-        case 0:
-            SetText(modal_description, "您想将您的制动技术提升到 " + d + " 需要 " + N + " 金币?");
-            SetText(modalTitle, "制动技术升级 " + d);
-            break;
-        case 1:
-            SetText(modal_description, "您想将您的转向技术提升到  " + d + " 需要 " + N + " 金币?");
-            SetText(modalTitle, "转向技术升级 " + d);
-            break;
-        default:
-            SetText(modal_description, "你想升级你的悬架到  " + d + " 需要 " + N + " 金币?");
-            SetText(modalTitle, "悬架技术升级 " + d);
-            break;
-    }
+    SetText(modal_description, kOffers[which].ask + d + " 需要 " + N + " 金币?");
+    SetText(modalTitle, kOffers[which].title + d);
     Show(modal_Button, true);
     if (modal_Button) {
         engine::Ref<MenuManager> self(this);

@@ -124,10 +124,12 @@ void MenuManager::OpenGame() {
         Show(LoadingScreen[a], true);
         Show(LoadingScreenTR[a], false);
     }
+    m_leaving = true;
     engine::SceneManager::LoadScene("Game");
 }
 
 void MenuManager::AsyncLevelLoading() {
+    m_leaving = true;
     auto op = engine::SceneManager::LoadSceneAsync("Game");
     SetText(progressText, ProgressLabel(op->progress()));
     // The engine carries the load out; the scene changes once it is done.

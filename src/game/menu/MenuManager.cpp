@@ -9,6 +9,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/DesktopAdService.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -16,6 +17,7 @@
 #include "game/menu/MenuBridge.h"
 #include "game/menu/MenuControl.h"
 #include "game/menu/MenuUi.h"
+#include "game/props/Props.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SavedProgress.h"
 
@@ -239,6 +241,8 @@ void MenuManager::Update() {
         if (Input::GetKey(KeyCode::Q)) LockCars();
         if (Input::GetKey(KeyCode::M)) LockUpdates();
     }
+    // The back key: a key capture of the settings takes it first (PollRebind cancels it).
+    if (!m_rebind && engine::Input::GetKeyDown(KeyCode::Escape)) Back();
     PollRebind();
     // 3. Reward requests, at most one per frame, fuel first.
     if (oilDone) {
@@ -254,21 +258,63 @@ void MenuManager::Update() {
     Show(watchVideoButton, true);
     // 6. Coins follow every change of "Coin".
     UpdateCoinText();
-    TurnStand();
 }
 
-void MenuManager::TurnStand() {
-    // The showroom stand turns slowly under the car.
-    if (!carPosTransform || standTurnSpeed == 0.0f) return;
-    for (auto& c : car) {
-        if (!c) continue;
-        engine::Vector3 e = c->transform().localEulerAngles();
-        e.y += standTurnSpeed * engine::Time::deltaTime();
-        c->transform().SetLocalEulerAngles(e);
-    }
+void MenuManager::LateUpdate() {
+    // Decided after the frame's updates, for the next frame: Escape then quits only if this frame
+    // left nothing open, whichever of the two components runs first.
+    if (ApplicationQuit* quit = applicationQuit.get()) quit->enabled = AtPlainPage();
 }
 
 // --- pages ---
+
+MenuControl* MenuManager::Flow() const {
+    return menuControlObject ? menuControlObject->GetComponent<MenuControl>() : nullptr;
+}
+
+bool MenuManager::AtPlainPage() const {
+    const MenuControl* flow = Flow();
+    return !m_leaving && !IsInvoking("OpenGame") && !m_rebind && !engine::DesktopAdService::isShowingVideo() &&
+           m_menuState == MenuStates::MainMenu && !Shown(modalWindow) && !(flow && Shown(flow->OurGames)) &&
+           !(flow && flow->pageIndex != 2);
+}
+
+bool MenuManager::Back() {
+    if (m_leaving || IsInvoking("OpenGame") || m_rebind || engine::DesktopAdService::isShowingVideo()) return false;
+    if (Shown(modalWindow)) {
+        CloseModal();
+        return true;
+    }
+    MenuControl* flow = Flow();
+    if (flow && Shown(flow->OurGames)) {
+        flow->CloseOurGames();
+        return true;
+    }
+    // A page over the garage goes where its own back button goes.
+    using Op = void (MenuManager::*)();
+    static constexpr Op kPageBack[8] = {nullptr,
+                                        &MenuManager::BackToMainMenu,
+                                        &MenuManager::BackToMainMenu,
+                                        &MenuManager::Level_1_10_Back,
+                                        &MenuManager::Level_11_20_Back,
+                                        &MenuManager::Level_21_30_Back,
+                                        &MenuManager::Level_31_40_Back,
+                                        &MenuManager::Level_41_50_Back};
+    if (const Op back = kPageBack[static_cast<int>(m_menuState)]) {
+        (this->*back)();
+        return true;
+    }
+    // The shop and the level choice of the guided flow step back to the garage.
+    if (flow && flow->pageIndex == 1) {
+        flow->NavNext();
+        return true;
+    }
+    if (flow && flow->pageIndex == 3) {
+        flow->NavBack();
+        return true;
+    }
+    return false;
+}
 
 void MenuManager::CheckMenuState() {
     const int s = static_cast<int>(m_menuState);

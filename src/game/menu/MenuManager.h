@@ -36,6 +36,7 @@ class Transform;
 
 namespace game {
 
+class ApplicationQuit;
 class Language;
 class MenuControl;
 
@@ -100,8 +101,6 @@ public:
     engine::Ref<engine::Text> carNameText, coinText, fuelText, fuelInfo, fuelCost, serviceText, serviceCost,
         buyCoinText;
     engine::Color upgradedColor, notUpgradedColor, grayColor;
-    /// Degrees per second the car on the stand turns (scene).
-    float standTurnSpeed = 12.0f;
 
     // --- settings ---
     std::array<engine::Ref<engine::GameObject>, 4> control{};  ///< control1 … control4
@@ -118,6 +117,9 @@ public:
     engine::Ref<engine::GameObject> menuControlObject;
     int pageIndex = 0;
     engine::Ref<engine::GameObject> watchVideoButton;
+    /// The quit key (scene): enabled only while nothing is open over the garage, so that Escape
+    /// first closes what is open and quits only from the plain garage page.
+    engine::Ref<ApplicationQuit> applicationQuit;
 
     /// The current page.
     MenuStates menuState() const { return m_menuState; }
@@ -126,6 +128,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     const engine::OperationTable& Operations() const override;
     const engine::FieldTable& Fields() const override;
 
@@ -146,6 +149,12 @@ public:
     void Level_41_50_Back();
     void Achievements() {}
     void Leaderboards() {}
+    /// The back key (Escape): closes the modal window, the panel of other games, a page over the
+    /// garage (as its back button does) or the shop or level step of the guided flow, one at a
+    /// time. False when nothing was open (then the quit key has the press).
+    bool Back();
+    /// True when nothing is open over the garage's main page and no level is being loaded.
+    bool AtPlainPage() const;
 
     // --- levels and loading ---
     void SelectLevel(int levelID);
@@ -257,8 +266,11 @@ private:
     void UpdateSection(int which);
     void BuildUpgradeWindow(int coins);
     void ApplyPaint(int car, int value);
+    void StepCar(int dir);  // -1 left, +1 right
+    void StepPaint(int dir);
+    void StepTyre(int dir);
     void PollRebind();
-    void TurnStand();
+    MenuControl* Flow() const;
 
     MenuStates m_menuState = MenuStates::MainMenu;
     engine::AudioSource* m_audio = nullptr;
@@ -268,6 +280,7 @@ private:
     bool m_rebindPad = false;
     bool m_looked = false;
     bool m_readyReported = false;
+    bool m_leaving = false;  // a level load has started
 };
 
 }  // namespace game

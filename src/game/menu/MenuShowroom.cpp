@@ -1,11 +1,11 @@
-// The garage set behind the menu: a dark showroom with a tiled floor, a round podium with a
-// glowing orange ring, light strips on the walls and ceiling, a camera on the car and three
-// lights. The template "Menu/Showroom" builds it with the root "Scene" and the stand "CarPos".
+// The garage set behind the menu: a dark eight-sided hall with a tiled floor, a round podium with
+// a glowing orange ring, light strips on the walls and three lights (the menu scene brings the
+// camera that orbits the car). The template "Menu/Showroom" builds it with the root "Scene" and the stand "CarPos".
 #include "game/menu/MenuShowroom.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
-#include "engine/render/Camera.h"
+#include "engine/math/Mathf.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
@@ -13,6 +13,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 
+#include <cmath>
 #include <memory>
 
 namespace game {
@@ -21,6 +22,7 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Material;
+using engine::Mathf;
 using engine::MeshBuilder;
 using engine::Quaternion;
 using engine::Vector3;
@@ -68,24 +70,14 @@ GameObject* BuildShowroom() {
     rs.skyGroundColor = {0.05f, 0.05f, 0.06f};
     rs.sunGlow = 0.0f;
     rs.fogColor = {0.08f, 0.09f, 0.11f};
-    rs.fogStartDistance = 14.0f;
-    rs.fogEndDistance = 40.0f;
+    rs.fogStartDistance = 22.0f;
+    rs.fogEndDistance = 60.0f;
     rs.ambientSkyColor = {0.45f, 0.47f, 0.55f};
     rs.ambientGroundColor = {0.22f, 0.2f, 0.2f};
     rs.shadowDistance = 20.0f;
 
     GameObject* root = GameObject::Create("Scene");
     engine::Transform& rt = root->transform();
-
-    // The camera looks at the stand from the front, a little from above; the car sits in the
-    // middle of the screen between the garage panels.
-    GameObject* camera = GameObject::Create("Main Camera", &rt);
-    camera->SetTag("MainCamera");
-    camera->transform().SetLocalPosition({0.0f, 3.4f, -15.5f});
-    camera->transform().LookAt({0.0f, 1.0f, 0.0f});
-    auto* cam = camera->AddComponent<engine::Camera>();
-    cam->fieldOfView = 34.0f;
-    cam->farClipPlane = 80.0f;
 
     GameObject* key = GameObject::Create("Key light", &rt);
     key->transform().SetLocalRotation(Quaternion::Euler(48.0f, 35.0f, 0.0f));
@@ -105,21 +97,30 @@ GameObject* BuildShowroom() {
     rimLight->intensity = 0.35f;
     rimLight->shadows = false;
 
-    // Floor, walls and ceiling strips.
+    // The tiled floor.
     auto floor = Lit(Color(0.8f, 0.8f, 0.82f), 0.05f);
     floor->mainTexture = TileTexture();
     floor->mainTextureScale = {12.0f, 12.0f};
     Part("Floor", rt, MeshBuilder::Plane(48.0f, 48.0f), floor, {0, 0, 0});
+    // An eight-sided hall round the podium, so that the orbiting camera finds a wall behind the car
+    // from every side: each wall with three light strips and the orange accent line.
     auto wall = Lit(Color(0.16f, 0.17f, 0.2f));
-    Part("Back wall", rt, MeshBuilder::Box({30.0f, 9.0f, 0.4f}), wall, {0, 4.5f, 9.0f});
-    Part("Left wall", rt, MeshBuilder::Box({0.4f, 9.0f, 24.0f}), wall, {-12.0f, 4.5f, 0});
-    Part("Right wall", rt, MeshBuilder::Box({0.4f, 9.0f, 24.0f}), wall, {12.0f, 4.5f, 0});
     auto strip = Glow(Color(1.0f, 0.97f, 0.9f), 1.6f);
-    for (int i = -2; i <= 2; ++i)
-        Part("Wall strip", rt, MeshBuilder::Box({0.18f, 5.5f, 0.05f}), strip,
-             {static_cast<float>(i) * 4.2f, 3.6f, 8.76f});
     auto accent = Glow(Color(1.0f, 0.5f, 0.1f), 1.8f);
-    Part("Wall accent", rt, MeshBuilder::Box({26.0f, 0.12f, 0.05f}), accent, {0, 0.9f, 8.76f});
+    const float apothem = 21.0f, wallHeight = 12.0f;
+    const float wallWidth = 2.0f * apothem * std::tan(Mathf::PI / 8.0f) + 0.4f;
+    for (int i = 0; i < 8; ++i) {
+        const float heading = 45.0f * static_cast<float>(i);
+        GameObject* side = GameObject::Create("Wall", &rt);
+        side->transform().SetLocalRotation(Quaternion::Euler(0.0f, heading, 0.0f));
+        side->transform().SetLocalPosition(side->transform().localRotation() * Vector3(0.0f, 0.0f, apothem));
+        engine::Transform& st = side->transform();
+        Part("Panel", st, MeshBuilder::Box({wallWidth, wallHeight, 0.4f}), wall, {0, wallHeight * 0.5f, 0});
+        for (int k = -1; k <= 1; ++k)
+            Part("Wall strip", st, MeshBuilder::Box({0.18f, 7.0f, 0.05f}), strip,
+                 {static_cast<float>(k) * 5.0f, 4.6f, -0.23f});
+        Part("Wall accent", st, MeshBuilder::Box({wallWidth - 0.6f, 0.12f, 0.05f}), accent, {0, 0.9f, -0.23f});
+    }
 
     // The podium: a dark disc on a glowing ring.
     const Quaternion upright = Quaternion::Euler(0.0f, 0.0f, 90.0f);  // the cylinder's axis x -> y

@@ -1,6 +1,7 @@
 #pragma once
 // The 3-D garage set of the menu scene, as the template "Menu/Showroom": its root is the object
-// "Scene" with the camera, the lights, the showroom and the stand "CarPos" on its podium.
+// "Scene" with the lights, the hall and the stand "CarPos" on its podium. The menu scene adds the
+// camera, which orbits the stand (ShowroomOrbit).
 
 namespace game {
 

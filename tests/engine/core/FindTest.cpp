@@ -122,6 +122,33 @@ TEST_F(Finding, SendMessageReachesEveryHandlerAndReportsNone) {
     EXPECT_EQ(a->hits, 2);
 }
 
+/// Takes one number, as a wheel or a scroll message does.
+class ScrollReceiver : public Component {
+public:
+    void OnScroll(float delta) { deltas.push_back(delta); }
+    const OperationTable& Operations() const override {
+        static const auto table = OperationTable::Of<ScrollReceiver>({{"OnScroll", &ScrollReceiver::OnScroll}});
+        return table;
+    }
+    std::vector<float> deltas;
+};
+
+TEST_F(Finding, SendMessageHandsItsArgumentOverWhateverItsType) {
+    // A quoted text, a float and an int all reach a float operation as that number; none of
+    // them is taken for the "receiver required" flag.
+    auto* r = button->AddComponent<ScrollReceiver>();
+    button->SendMessage("OnScroll", "-720");
+    button->SendMessage("OnScroll", 2.5f);
+    button->SendMessage("OnScroll", 3);
+    button->SendMessage("OnScroll", std::string("0.25"));
+    EXPECT_EQ(r->deltas, (std::vector<float>{-720.0f, 2.5f, 3.0f, 0.25f}));
+    panel->SendMessage("OnScroll", "1", false);  // no receiver, none required: silent
+    EXPECT_EQ(log.CountAt(LogLevel::Error), 0u);
+    button->SendMessage("OnScroll", "far");  // not a number: an error, nothing called
+    EXPECT_EQ(r->deltas.size(), 4u);
+    EXPECT_EQ(log.CountAt(LogLevel::Error), 1u);
+}
+
 TEST_F(Finding, InstantiateWakesBeforeReturningAndStartsBeforeTheFirstUpdate) {
     Resources::RegisterTemplate("Cars/TestCar", [this] {
         GameObject* car = GameObject::Create("Car");

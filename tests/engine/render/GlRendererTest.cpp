@@ -20,6 +20,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 
+#include "CountingNew.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -252,6 +254,26 @@ TEST_F(GlRendererFixture, GlowsBrightenWhatIsBehindThem) {
     lamp->transform().SetPosition({0, 0, 12});
     Draw();
     EXPECT_NEAR(At(kW / 2, kH / 2).r, before.r, 2);
+}
+
+// Once meshes and textures are on the GPU, a frame with shadows, see-through surfaces, a glow and
+// textured boxes makes no heap allocation of ours (lists, sort buffers, uniform look-ups).
+TEST_F(GlRendererFixture, ASteadyFrameAllocatesNothing) {
+    Sun({0.3f, -0.8f, 0.5f});
+    auto tex = std::make_shared<Texture>(4, 4, Color::green());
+    auto textured = std::make_shared<Material>(Material::Shading::Lit, Color::white());
+    textured->mainTexture = tex;
+    auto glass = std::make_shared<Material>(Material::Shading::Lit, Color(0.5f, 0.7f, 1.0f, 0.5f));
+    glass->transparent = true;
+    for (int i = 0; i < 40; ++i)
+        Add("box", MeshBuilder::Box(), i % 3 == 0 ? glass : textured,
+            {static_cast<float>(i % 8) - 4.0f, -1.0f, 5.0f + static_cast<float>(i / 8)});
+    GameObject::Create("lamp")->AddComponent<LensFlare>()->transform().SetPosition({0, 1, 6});
+    for (int i = 0; i < 3; ++i) driver_->RunFrame();
+    const std::int64_t before = rbtest::ThreadAllocations();
+    for (int i = 0; i < 20; ++i) driver_->RunFrame();
+    EXPECT_EQ(rbtest::ThreadAllocations() - before, 0);
+    EXPECT_GT(render_.stats().drawCalls, 40);
 }
 
 TEST_F(GlRendererFixture, GpuCopiesFollowTheirMeshesAndTextures) {

@@ -144,6 +144,10 @@ TEST(FieldOfViewInput, MovesTheControllerAndResetsIt) {
     in->parameter = FieldOfViewInput::MoveParameter::Angle;
     in->OnScroll(-720.0f);  // one screen height of drag
     EXPECT_FLOAT_EQ(ctl->fieldOfView, 56 + 8);
+    in->gameObject().SendMessage("OnScroll", "-720");  // the same as a message with a text
+    EXPECT_FLOAT_EQ(ctl->fieldOfView, 56 + 16);
+    in->gameObject().SendMessage("OnScroll", 720.0f);
+    EXPECT_FLOAT_EQ(ctl->fieldOfView, 56 + 8);
     in->enabled = false;
     in->Move(1.0f);
     EXPECT_FLOAT_EQ(ctl->fieldOfView, 64);

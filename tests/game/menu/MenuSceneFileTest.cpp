@@ -2,7 +2,9 @@
 // is there, every reference of the controllers' fields names an object of the file, and every
 // menu component class it uses is registered.
 #include "engine/core/ComponentRegistry.h"
+#include "game/cameras/ViewCameras.h"
 #include "game/menu/MenuComponents.h"
+#include "game/props/Props.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -105,8 +107,11 @@ TEST_F(MenuSceneFile, HoldsEveryObjectTheMenuLooksUp) {
 TEST_F(MenuSceneFile, EveryReferenceNamesAnObjectAndEveryMenuClassIsRegistered) {
     engine::ComponentRegistry registry;
     RegisterMenuComponents(registry);
-    std::set<std::string> engineClasses = {"Canvas",  "Image",      "Text",       "Button",      "Shadow",
-                                           "Outline", "ScrollRect", "RectMask2D", "AudioSource", "RoundedPanel"};
+    RegisterViewCameras(registry);
+    RegisterPropComponents(registry);
+    std::set<std::string> engineClasses = {"Canvas",      "Image",        "Text",       "Button",
+                                           "Shadow",      "Outline",      "ScrollRect", "RectMask2D",
+                                           "AudioSource", "RoundedPanel", "Camera"};
     std::function<void(const Json&)> refs = [&](const Json& v) {
         if (v.is_string() && v.get<std::string>().rfind("@", 0) == 0) {
             EXPECT_TRUE(Exists(v.get<std::string>().substr(1))) << v;

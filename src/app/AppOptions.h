@@ -30,6 +30,7 @@ struct AppOptions {
     std::string network = "auto";  ///< --network auto|on|off: reachability (auto: a default route exists)
     std::string promoServer;       ///< --promo-server HOST[:PORT]: where promotions come from (empty = none)
     bool autopilot = false;        ///< --autopilot: the autopilot drives the level
+    std::string telemetryUdp;      ///< --telemetry-udp HOST:PORT: the car's state as one datagram per physics step
     std::uint32_t seed = 0;        ///< --seed N: seed of engine::Random, 1..4294967295 (0 = from the clock)
 };
 

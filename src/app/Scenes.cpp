@@ -19,6 +19,7 @@
 #include "game/proving/ProvingGround.h"
 #include "game/showcase/Showcase.h"
 #include "vehicle/components/VehicleComponents.h"
+#include "vehicle/diagnostics/DiagnosticsComponents.h"
 
 namespace app {
 
@@ -30,6 +31,7 @@ void RegisterComponents() {
     engine::RegisterAudioComponents(r);
     engine::RegisterPhysicsComponents(r);
     vehicle::RegisterVehicleComponents(r);
+    vehicle::RegisterDiagnosticsComponents(r);
     game::RegisterAdsComponents(r);
     game::RegisterViewCameras(r);
     game::RegisterPropComponents(r);

@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "vehicle/diagnostics/DevDiagnostics.h"
 
 namespace app {
 
@@ -22,6 +23,8 @@ void InstallSystems(engine::Engine& engine, const AppOptions& options) {
     engine::InstallUi(engine);  // canvases at order 100; pointer events before Update
     engine::Physics::Install(engine);
     engine::RenderSystem::Install(engine);  // cameras at order 0; draws only in a window, idle headless
+    // Telemetry table (hot key B) and force cones on every car with --dev, and on the proving ground.
+    vehicle::DevDiagnostics::Install(engine, options.dev, {"ProvingGround"});
     // Network: the setting, then --offline over it (scripts override both with "network on|off").
     engine::Network::SetMode(options.network == "on"    ? engine::Network::Mode::On
                              : options.network == "off" ? engine::Network::Mode::Off

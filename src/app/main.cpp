@@ -24,6 +24,7 @@
 #include "game/services/LevelServices.h"
 #include "game/ads/PromotionServer.h"
 #include "game/progress/SavedProgress.h"
+#include "vehicle/diagnostics/TelemetryLink.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -200,6 +201,9 @@ int main(int argc, char** argv) {
     app::AddProgressCommands(cli);
     app::AddLevelsCommands(cli);
     cli.add_flag("--autopilot", o.autopilot, "The autopilot drives the level");
+    cli.add_option("--telemetry-udp", o.telemetryUdp,
+                   "Send the car's state (speed, rpm, gear, wheel loads and slips) to HOST:PORT, one UDP datagram "
+                   "per physics step (layout in the README)");
     app::AddContentCommands(cli);
     app::AddServicesCommands(cli);
 
@@ -219,6 +223,13 @@ int main(int argc, char** argv) {
     if (!game::PromotionServer::SetHost(o.promoServer)) {
         std::fprintf(stderr, "ridgeback: --promo-server '%s' is not HOST or HOST:PORT (port 1..65535)\n",
                      o.promoServer.c_str());
+        return 2;
+    }
+    std::string telemetryHost;
+    int telemetryPort = 0;
+    if (std::string why; !o.telemetryUdp.empty() &&
+                         !vehicle::TelemetryLink::ParseTarget(o.telemetryUdp, telemetryHost, telemetryPort, why)) {
+        std::fprintf(stderr, "ridgeback: --telemetry-udp '%s': %s\n", o.telemetryUdp.c_str(), why.c_str());
         return 2;
     }
     app::ScriptSession session;
@@ -280,6 +291,14 @@ int main(int argc, char** argv) {
         app::OpenGameServices(o.dataDir);
     }
     app::InstallSystems(engine, o);
+    if (!o.telemetryUdp.empty()) {
+        auto& link = engine.EmplaceSystem<vehicle::TelemetryLink>(vehicle::TelemetryLink::kOrder);
+        if (std::string why; !link.Open(telemetryHost, telemetryPort, why)) {
+            std::fprintf(stderr, "ridgeback: --telemetry-udp '%s': %s\n", o.telemetryUdp.c_str(), why.c_str());
+            return 2;
+        }
+        engine::Debug::Log("Telemetry: one datagram per physics step to {}", link.sender().destination());
+    }
     if (auto code = session.Install(engine, o)) return *code;
     engine::SceneManager::LoadScene(scene);
 

@@ -7,6 +7,8 @@ bool g_quit = false;
 int g_exitCode = 0;
 bool g_windowed = false;
 bool g_focused = true;
+bool g_stepsPaused = false;
+bool g_frameGranted = false;
 }  // namespace
 
 void Application::Quit(int exitCode) {
@@ -35,6 +37,21 @@ void Application::SetFocused(bool focused) { g_focused = focused; }
 void Application::ResetQuit() {
     g_quit = false;
     g_exitCode = 0;
+    g_stepsPaused = false;
+    g_frameGranted = false;
 }
+void Application::PauseSteps() {
+    if (g_windowed) g_stepsPaused = true;
+}
+void Application::ResumeSteps() {
+    g_stepsPaused = false;
+    g_frameGranted = false;
+}
+void Application::StepOneFrame() {
+    if (g_stepsPaused) g_frameGranted = true;
+}
+bool Application::stepsPaused() { return g_stepsPaused; }
+bool Application::stepsHeld() { return g_stepsPaused && !g_frameGranted; }
+void Application::StepRan() { g_frameGranted = false; }
 
 }  // namespace engine

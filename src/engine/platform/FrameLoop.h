@@ -10,6 +10,8 @@
 //   5. every LateUpdate;
 //   6. rendering: systems' Render by order (cameras 0, UI canvases 100, OnGUI overlays 200);
 //   7. end of frame: destroyed objects are removed; systems' EndFrame (the store commits).
+// While a developer holds the game's step (Application::PauseSteps, window runs only), a frame
+// runs steps 1, 6 and 7 only, with no time passing.
 
 #include "engine/core/Engine.h"
 #include "engine/input/InputState.h"

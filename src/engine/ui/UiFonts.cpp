@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@ constexpr const char* kGlyphFile = "UI/glyphs.txt";
 constexpr std::size_t kMaxFontFile = 64u * 1024u * 1024u;
 
 ImFont* g_uiFont = nullptr;
+ImFont* g_monoFont = nullptr;
 
 std::set<ImWchar>& ExtraGlyphs() {
     static std::set<ImWchar> glyphs;
@@ -86,7 +88,8 @@ std::vector<char> ReadFontFile(const std::string& path, std::string& why) {
 // atlas builder stops the program on a glyph it loads but cannot draw or cannot fit into the
 // atlas, and on a font that gives none of the glyph set, so every glyph of the set is drawn here
 // first, as the builder draws it, at both sizes the atlas holds.
-bool FreeTypeAccepts(const std::vector<char>& data, const ImWchar* ranges, std::string& why) {
+bool FreeTypeAccepts(const std::vector<char>& data, const ImWchar* ranges, std::string& why, long faceIndex = 0,
+                     std::initializer_list<float> sizes = {kOverlayFontSize, kUiFontAtlasSize}) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         why = "FreeType cannot start";
@@ -94,7 +97,7 @@ bool FreeTypeAccepts(const std::vector<char>& data, const ImWchar* ranges, std::
     }
     FT_Face face = nullptr;
     const FT_Error error = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data.data()),
-                                              static_cast<FT_Long>(data.size()), 0, &face);
+                                              static_cast<FT_Long>(data.size()), faceIndex, &face);
     bool ok = error == 0 && face != nullptr && (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
     if (error != 0)
         why = "FreeType refuses the font (error " + std::to_string(error) + ")";
@@ -104,7 +107,7 @@ bool FreeTypeAccepts(const std::vector<char>& data, const ImWchar* ranges, std::
         ok = false;
         why = "the font has no Unicode character map";
     }
-    for (const float size : {kOverlayFontSize, kUiFontAtlasSize}) {
+    for (const float size : sizes) {
         if (!ok) break;
         FT_Size_RequestRec request{};
         request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
@@ -175,6 +178,7 @@ void InstallUiFonts() {
     std::vector<char> data = ReadFontFile(path, why);
     if (!data.empty() && !FreeTypeAccepts(data, ranges.Data, why)) data.clear();
     g_uiFont = nullptr;
+    g_monoFont = nullptr;
     if (!data.empty()) {
         // Each font gets its own copy, which the atlas frees.
         auto add = [&](float size) {
@@ -187,6 +191,27 @@ void InstallUiFonts() {
         };
         ImFont* overlay = add(kOverlayFontSize);
         g_uiFont = overlay != nullptr ? add(kUiFontAtlasSize) : nullptr;
+        // The fixed-width face for developer tables (the collection's second face, else the first):
+        // few glyphs, so a small part of the atlas; checked like the others before the builder sees it.
+        if (g_uiFont != nullptr) {
+            static const ImWchar kMonoRanges[] = {0x0020, 0x00FF, 0x2211, 0x2211, 0};
+            std::string ignored;
+            long face = -1;
+            for (long index : {1L, 0L})
+                if (FreeTypeAccepts(data, kMonoRanges, ignored, index, {kMonoFontAtlasSize})) {
+                    face = index;
+                    break;
+                }
+            if (face >= 0) {
+                ImFontConfig config;
+                config.FontNo = static_cast<int>(face);
+                config.OversampleH = 2;
+                void* copy = IM_ALLOC(data.size());
+                std::memcpy(copy, data.data(), data.size());
+                g_monoFont = atlas->AddFontFromMemoryTTF(copy, static_cast<int>(data.size()), kMonoFontAtlasSize,
+                                                         &config, kMonoRanges);
+            }
+        }
         if (g_uiFont == nullptr)
             why = "ImGui could not read the font";
         else
@@ -196,10 +221,19 @@ void InstallUiFonts() {
         if (why.empty()) why = "the font atlas could not be built";
         Debug::LogWarning("UI font {}: {}; using the built-in font (no Chinese texts)", path, why);
         atlas->Clear();
+        g_monoFont = nullptr;
         ImGui::GetIO().FontDefault = nullptr;
         g_uiFont = atlas->AddFontDefault();
         atlas->Build();
     }
+}
+
+ImFont* InstalledMonoFont() {
+    if (g_monoFont == nullptr || ImGui::GetCurrentContext() == nullptr) return nullptr;
+    for (ImFont* f : ImGui::GetIO().Fonts->Fonts) {
+        if (f == g_monoFont) return g_monoFont;
+    }
+    return nullptr;
 }
 
 ImFont* InstalledUiFont() {

@@ -23,6 +23,9 @@ inline constexpr float kUiFontAtlasSize = 64.0f;
 /// atlas's default font, so those windows keep a readable size and can show Chinese too.
 inline constexpr float kOverlayFontSize = 16.0f;
 
+/// Pixel size the fixed-width face (developer tables) is rasterised at; other sizes are scaled.
+inline constexpr float kMonoFontAtlasSize = 32.0f;
+
 /// Builds the font atlas of the current ImGui context (call after ImGui::CreateContext and before
 /// the renderer back end uploads the font texture): the overlay font (the default of ImGui
 /// windows) and the UI font. Without an ImGui context it does nothing. A missing or unreadable
@@ -31,6 +34,11 @@ void InstallUiFonts();
 
 /// The font the UI draws with, when InstallUiFonts built it into the current context's atlas.
 ImFont* InstalledUiFont();
+
+/// The fixed-width face of the same font file (the collection's second face, "WenQuanYi Micro Hei
+/// Mono"; the first face when the file has only one), ASCII and Latin-1 plus a few symbols, for
+/// developer tables whose columns must line up; null when it was not built.
+ImFont* InstalledMonoFont();
 
 /// Adds the characters of a UTF-8 text to the glyph set of the next InstallUiFonts (for texts that
 /// are made at run time). Characters already in the set are ignored.

@@ -1,0 +1,272 @@
+#include "vehicle/diagnostics/KzTelemetry.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "vehicle/components/KzWheelCollider.h"
+#include "vehicle/diagnostics/ColorTable.h"
+#include "vehicle/diagnostics/StepPauseKeys.h"
+#include "vehicle/sim/CommonTools.h"
+#include "vehicle/sim/KzComponent.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace vehicle {
+
+using engine::Color;
+using engine::Vector3;
+using Palette = ColorTable::Entry;
+
+namespace {
+
+// Storage reserved when enabled: a four-wheel table is about 1.5 kB.
+constexpr std::size_t kTextReserve = 4096;
+constexpr std::size_t kBigReserve = 128;
+// Overlay layout (pixels): inner padding, top of the table under the title bar, gap to the large line.
+constexpr float kPadding = 10.0f;
+constexpr float kTableTop = 30.0f;
+constexpr float kBigGap = 8.0f;
+
+/// A vector with its direction kept and the length ln(|v| + 1).
+Vector3 Lin2Log(const Vector3& v) {
+    const float m = v.magnitude();
+    return m > 1e-12f ? v * (std::log(m + 1.0f) / m) : Vector3::zero();
+}
+
+}  // namespace
+
+KzTelemetry::KzTelemetry() {
+    style.size = 15.0f;
+    bigStyle.size = 28.0f;
+    bigStyle.color = ColorTable::Get(Palette::Amber);
+}
+
+void KzTelemetry::OnEnable() {
+    m_vehicle = gameObject().GetComponent<KzVehicleBase>();
+    m_rb = gameObject().GetComponent<engine::Rigidbody>();
+    m_frameNum = 0;
+    if (m_vehicle == nullptr) {
+        engine::Debug::LogError("KzTelemetry requires a KzVehicleBase-derived component such as KzVehicleController");
+        SetEnabled(false);
+        return;
+    }
+    m_text.reserve(kTextReserve);
+    m_bigText.reserve(kBigReserve);
+    StepPauseKeys::Install();
+}
+
+void KzTelemetry::FixedUpdate() {
+    if (m_vehicle == nullptr) return;
+    if (showData) DoTelemetry();
+    const bool pauseHere =
+        pauseOnEachFrame || (pauseAtFramesEnabled &&
+                             std::find(pauseAtFrames.begin(), pauseAtFrames.end(), m_frameNum) != pauseAtFrames.end());
+    if (pauseHere && engine::Application::isWindowed()) {
+        engine::Application::PauseSteps();
+        StepPauseKeys::NotePausedAt(m_frameNum);
+    }
+    if (gizmosAtPhysicPositions && showData && showGizmos) DrawCenterOfMass();
+    ++m_frameNum;
+}
+
+void KzTelemetry::LateUpdate() {
+    if (enableHotKey && engine::Input::GetKeyDown(hotKey)) {
+        showData = !showData;
+        // The table fills at the next physics step; until then it shows the state of now.
+        if (showData && m_vehicle != nullptr) DoTelemetry();
+    }
+    if (!showData || !showGizmos || m_vehicle == nullptr) return;
+    DoGizmos();
+    if (!gizmosAtPhysicPositions) DrawCenterOfMass();
+}
+
+std::string KzTelemetry::GetGearStr(int32_t gear) {
+    if (gear > 0) return std::to_string(gear);
+    if (gear == 0) return "N";
+    if (gear == -1) return "R";
+    return "R" + std::to_string(-gear);
+}
+
+const char* KzTelemetry::GetGearModeStr(int32_t gearMode) {
+    switch (gearMode) {
+        case 0: return "[M]P R N D L ";
+        case 1: return " M[P]R N D L ";
+        case 2: return " M P[R]N D L ";
+        case 3: return " M P R[N]D L ";
+        case 4: return " M P R N[D]L ";
+        case 5: return " M P R N D[L]";
+        default: return " M P R N D L ";
+    }
+}
+
+void KzTelemetry::GetWheelTelemetryStr(const KzVehicleBase::WheelState& ws, std::string& out) const {
+    auto to = std::back_inserter(out);
+    const std::string_view name = ws.wheelCol != nullptr ? std::string_view(ws.wheelCol->gameObject().name()) : "?";
+    const float spin = ws.angularVelocity * KzComponent::WToRpm;
+    const float susp = contactDepthAsSuspension ? ws.contactDepth : ws.suspensionCompression;
+    if (ws.grounded) {
+        const float radius = ws.wheelCol != nullptr ? ws.wheelCol->radius : 0.0f;
+        fmt::format_to(to,
+                       "{:<12}{:>4.0f} |{:>5.1f} |{:>5.2f} |{:>6.0f} | Td:{:>6.0f} Tb:{:>6.0f} Tr:{:>6.0f} | "
+                       "Fx:{:>6.0f} Fy:{:>6.0f} | Sx:{:>5.2f} Sy:{:>5.2f}\n",
+                       name, spin, ws.steerAngle, susp, ws.downForce, ws.driveTorque, ws.brakeTorque, ws.reactionTorque,
+                       ws.tireForce.x, ws.tireForce.y, ws.localWheelVelocity.x,
+                       ws.angularVelocity * radius - ws.localWheelVelocity.y);
+    } else {
+        // In the air: no load, force or slip; the columns stay blank so the table keeps its shape.
+        fmt::format_to(to,
+                       "{:<12}{:>4.0f} |{:>5.1f} |{:>5.2f} |{:>6} | Td:{:>6.0f} Tb:{:>6.0f} Tr:{:>6.0f} |    {:>6}    "
+                       "{:>6} |    {:>5}    {:>5}\n",
+                       name, spin, ws.steerAngle, susp, "", ws.driveTorque, ws.brakeTorque, ws.reactionTorque, "", "",
+                       "", "");
+    }
+}
+
+void KzTelemetry::DoTelemetry() {
+    if (m_vehicle == nullptr) return;
+    m_text.clear();
+    auto to = std::back_inserter(m_text);
+    fmt::format_to(to,
+                   "{:>8}    Spin |Steer | Susp | Load  |  Torque (drive/brake/react)   |  Force (lat/long)   |  Slip "
+                   "(lat/long)\n             rpm |   °  |   {}  |   N   |    Nm                         |    N        "
+                   "        |   m/s\n",
+                   m_frameNum, contactDepthAsSuspension ? "m" : "%");
+    m_lines = 2;
+
+    float load = 0.0f;
+    for (const KzVehicleBase::WheelState& ws : m_vehicle->wheelsState()) {
+        GetWheelTelemetryStr(ws, m_text);
+        ++m_lines;
+        load += ws.downForce;
+    }
+    const float gravityY = engine::Physics::gravity().y;
+    const float mass = engine::Mathf::Approximately(gravityY, 0.0f) ? load / 9.81f : -load / gravityY;
+    fmt::format_to(to, "                       \u2211 {:>6.0f} ({:.0f} Kg)\n", load, mass);
+    ++m_lines;
+
+    const engine::Transform& t = transform();
+    const Vector3 velocity = m_rb != nullptr ? m_rb->velocity() : Vector3::zero();
+    const float vf = Vector3::Dot(velocity, t.forward());
+    const float vs = Vector3::Dot(velocity, t.right());
+    const float dt = engine::Time::fixedDeltaTime();
+    const float af = dt > 0.0f ? (vf - m_lastSpeedForward) / dt : 0.0f;
+    const float as = dt > 0.0f ? (vs - m_lastSpeedSideways) / dt : 0.0f;
+    m_lastSpeedForward = vf;
+    m_lastSpeedSideways = vs;
+    const float yawRate = m_rb != nullptr ? m_rb->angularVelocity().y : 0.0f;
+    fmt::format_to(to,
+                   "\nSpeed (long/lat/abs)   {:>6.2f} {:>6.2f} {:>6.2f}  m/s    {:>5.1f} km/h {:>5.1f} mph\n"
+                   "Acceleration            {:>5.2f}  {:>5.2f}  m/s\u00b2\nAngular velocity Y      {:>5.2f}  rads/s\n",
+                   vf, vs, velocity.magnitude(), vf * 3.6f, vf * 2.237f, af, as, yawRate);
+    m_lines += 4;
+
+    const KzDataBus& bus = m_vehicle->data;
+    auto state = [&bus](int32_t slot) { return bus.Get(KzDChannel::Vehicle, slot); };
+    const float engineLoad = static_cast<float>(state(KzDVehicle::EngineLoad)) / 1000.0f;
+    const char* status =
+        bus.Get(KzDChannel::StdInput, KzDStdInput::Key) < 0 ? "[--OFF--] - Move key to Drive position (K)"
+        : state(KzDVehicle::EngineStalled) != 0 ? "[STALLED] - Press clutch (hold Shift) and use ignition key (hold K)"
+                                                : "[--ok---]";
+    m_text += "\nEngine (load/torque)   ";
+    if (engineLoad < 0.0f)
+        m_text += "  n/a ";
+    else
+        fmt::format_to(to, "{:>5.1f}%", engineLoad * 100.0f);
+    fmt::format_to(to, " {:>6.1f} Nm   {}\n", static_cast<float>(state(KzDVehicle::EngineTorque)) / 1000.0f, status);
+
+    const float lock = static_cast<float>(state(KzDVehicle::ClutchLock)) / 1000.0f;
+    m_text += "Clutch (lock/torque)   ";
+    if (lock < 0.0f)
+        m_text += "  n/a ";
+    else
+        fmt::format_to(to, "{:>5.1f}%", lock * 100.0f);
+    fmt::format_to(to, " {:>6.1f} Nm\n", static_cast<float>(state(KzDVehicle::ClutchTorque)) / 1000.0f);
+    m_lines += 2;
+
+    m_bigText.clear();
+    const int32_t gear = state(KzDVehicle::GearboxGear);
+    // The gear text is at most "R" and a number: format it in place rather than through a string.
+    char gearText[16];
+    if (gear > 0)
+        *fmt::format_to_n(gearText, sizeof gearText - 1, "{}", gear).out = '\0';
+    else if (gear == 0 || gear == -1)
+        *fmt::format_to_n(gearText, sizeof gearText - 1, "{}", gear == 0 ? "N" : "R").out = '\0';
+    else
+        *fmt::format_to_n(gearText, sizeof gearText - 1, "R{}", -static_cast<int64_t>(gear)).out = '\0';
+    fmt::format_to(std::back_inserter(m_bigText), "{:>6.0f} rpm  {}  {}",
+                   static_cast<float>(state(KzDVehicle::EngineRpm)) / 1000.0f, gearText,
+                   GetGearModeStr(state(KzDVehicle::GearboxMode)));
+}
+
+void KzTelemetry::DoGizmos() {
+    for (const KzVehicleBase::WheelState& ws : m_vehicle->wheelsState())
+        if (ws.grounded) DoWheelGizmos(ws);
+}
+
+void KzTelemetry::DoWheelGizmos(const KzVehicleBase::WheelState& ws) {
+    DrawCanvas* canvas = DrawCanvas::Current();
+    if (canvas == nullptr) return;
+    engine::WheelHit hit = ws.hit;
+    if (!gizmosAtPhysicPositions && ws.wheelCol != nullptr) ws.wheelCol->GetContactPoint(hit);
+    const Vector3 p = hit.point;
+    if (showContactPoints)
+        canvas->CrossMark(p, hit.forwardDir, hit.normal, hit.sidewaysDir, ColorTable::Get(Palette::Amber), 0.1f);
+    if (showLocalFrame) {
+        canvas->Line(p, p + hit.normal * 0.5f, ColorTable::Get(Palette::Green));
+        canvas->Line(p, p + hit.forwardDir * 0.5f, ColorTable::Get(Palette::Blue));
+        canvas->Line(p, p + hit.sidewaysDir * 0.5f, ColorTable::Get(Palette::Red));
+    }
+    if (showTireForces) {
+        const Vector3 f = hit.forwardDir * ws.tireForce.y + hit.sidewaysDir * ws.tireForce.x;
+        const Vector3 v = useLogScale ? Lin2Log(f) * 0.1f : f * 0.001f;
+        canvas->Line(p, p + v, ColorTable::Get(Palette::AccentGreen));
+    }
+    if (showTireSlip) {
+        const float radius = ws.wheelCol != nullptr ? ws.wheelCol->radius : 0.0f;
+        const Vector3 s = hit.forwardDir * (ws.localWheelVelocity.y - ws.angularVelocity * radius) +
+                          hit.sidewaysDir * ws.localWheelVelocity.x;
+        const Vector3 v = useLogScale ? Lin2Log(s) : s * 0.1f;
+        canvas->Line(p, p + v, ColorTable::Get(Palette::Cyan));
+    }
+}
+
+void KzTelemetry::DrawCenterOfMass() {
+    DrawCanvas* canvas = DrawCanvas::Current();
+    if (canvas == nullptr || m_rb == nullptr) return;
+    const engine::Transform& t = transform();
+    const Vector3 com = gizmosAtPhysicPositions ? m_rb->worldCenterOfMass() : t.TransformPoint(m_rb->centerOfMass());
+    canvas->CrossMark(com, t.forward(), t.up(), t.right(), ColorTable::Get(Palette::White), 0.1f);
+}
+
+engine::Rect KzTelemetry::OverlayRect() const {
+    // The box fits the table at its style's size (wider than a fixed 690 px box once the text is
+    // large enough to read), with the large line under it.
+    const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style);
+    const engine::Vector2 big = DrawCanvas::MeasureText(m_bigText, bigStyle);
+    const float width = std::max({690.0f, table.x + 2.0f * kPadding, big.x + 2.0f * kPadding});
+    const float height = kTableTop + table.y + kBigGap + DrawCanvas::LineHeight(bigStyle) + kPadding;
+    return {8.0f, 8.0f, width, height};
+}
+
+void KzTelemetry::OnGUI() {
+    if (!showData) return;
+    DrawCanvas* canvas = DrawCanvas::Current();
+    if (canvas == nullptr) return;
+    const engine::Rect box = OverlayRect();
+    canvas->AddBox(box, "Telemetry", ColorTable::Get(Palette::PanelBack), ColorTable::Get(Palette::PanelBorder));
+    const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style);
+    canvas->Text({box.x + kPadding, box.y + kTableTop}, m_text, style, box);
+    canvas->Text({box.x + kPadding, box.y + kTableTop + table.y + kBigGap}, m_bigText, bigStyle, box);
+}
+
+}  // namespace vehicle

@@ -1,0 +1,94 @@
+#pragma once
+// KzTelemetry: a tuner's read-out of a car, attached next to its vehicle component.
+//
+// With its hot key (B) it shows a table over the game view: one line per wheel (spin, steering,
+// suspension, load, drive/brake/reaction torque, tyre force, slip), the total load and the mass
+// it implies, the car's speed and acceleration, the engine and clutch state from the data bus,
+// and a large line with engine speed, gear and selector position. While the table is shown it
+// also draws debug lines at each wheel contact (contact point, contact frame, tyre force, slip)
+// and a mark at the centre of mass. It can pause the game's step after every physics step or at
+// chosen physics frames (window runs; F6 continues, F7 runs one more frame). Nothing else reads
+// its results.
+//
+// The texts are built once per physics step into storage reserved when the component is
+// enabled, so a step does not allocate.
+
+#include "engine/core/Component.h"
+#include "engine/input/KeyCode.h"
+#include "vehicle/components/KzVehicleBase.h"
+#include "vehicle/diagnostics/DrawCanvas.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Rigidbody;
+}
+
+namespace vehicle {
+
+class KzTelemetry : public engine::Component {
+public:
+    /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
+    const engine::FieldTable& Fields() const override;
+
+    bool showData = false;                  ///< The text table is on
+    bool showGizmos = true;                 ///< Debug lines are drawn (while the table is on)
+    bool showLocalFrame = true;             ///< Draw the contact frame of each grounded wheel
+    bool showContactPoints = true;          ///< Mark each contact point
+    bool showTireForces = true;             ///< Draw the tyre force vector
+    bool showTireSlip = true;               ///< Draw the slip velocity vector
+    bool contactDepthAsSuspension = false;  ///< Suspension column shows the contact depth (m), not the compression
+    bool useLogScale = true;                ///< Force and slip vectors with logarithmic length
+    bool gizmosAtPhysicPositions = false;   ///< Lines at the physics step's positions, not the rendered ones
+    bool enableHotKey = true;               ///< The hot key toggles the table
+    engine::KeyCode hotKey = engine::KeyCode::B;  ///< Toggle key
+    TextStyle style;                              ///< Style of the table
+    TextStyle bigStyle{28.0f};                    ///< Style of the large line
+    bool pauseOnEachFrame = false;                ///< Pause the game's step after every physics step
+    bool pauseAtFramesEnabled = false;            ///< Pause at the physics frames listed in pauseAtFrames
+    std::vector<int32_t> pauseAtFrames;           ///< Frame numbers (since enabled) to pause at
+
+    KzTelemetry();
+
+    void OnEnable() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnGUI() override;
+
+    /// Builds the table and the large line from the vehicle's state (each physics step while shown).
+    void DoTelemetry();
+    /// Draws the debug lines of every grounded wheel and the centre-of-mass mark.
+    void DoGizmos();
+
+    static std::string GetGearStr(int32_t gear);
+    static const char* GetGearModeStr(int32_t gearMode);
+    /// One wheel's line of the table (appended to out).
+    void GetWheelTelemetryStr(const KzVehicleBase::WheelState& wheel, std::string& out) const;
+
+    const std::string& text() const { return m_text; }
+    const std::string& bigText() const { return m_bigText; }
+    int32_t lines() const { return m_lines; }
+    int32_t frameNum() const { return m_frameNum; }
+    KzVehicleBase* vehicle() const { return m_vehicle; }
+
+    /// Where the table's box goes and how big it is (pixels, top-left origin), for the current
+    /// texts and style.
+    engine::Rect OverlayRect() const;
+
+private:
+    void DoWheelGizmos(const KzVehicleBase::WheelState& wheel);
+    void DrawCenterOfMass();
+
+    KzVehicleBase* m_vehicle = nullptr;
+    engine::Rigidbody* m_rb = nullptr;
+    std::string m_text;
+    std::string m_bigText;
+    int32_t m_lines = 0;
+    int32_t m_frameNum = 0;
+    float m_lastSpeedForward = 0.0f;
+    float m_lastSpeedSideways = 0.0f;
+};
+
+}  // namespace vehicle

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <algorithm>
@@ -135,6 +136,9 @@ int OpenConnection(const std::filesystem::path& path, int flags, const std::stri
                                      vfs.empty() ? nullptr : vfs.c_str());
     if (code != SQLITE_OK) {
         message = Describe(db, code);
+        // "unable to open database file" says nothing of why: the system's error does.
+        if (const int err = db != nullptr ? sqlite3_system_errno(db) : 0; err != 0)
+            message += std::string(" (") + std::strerror(err) + ")";
         sqlite3_close(db);
         *out = nullptr;
         return code;
@@ -415,7 +419,8 @@ void ProgressDatabase::FinalizeStatements() {
 
 ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path& directory, const Options& options) {
     OpenResult result;
-    const std::string unsaved = "; playing from memory, nothing will be saved this run";
+    // Most failures may pass (a full disk, a lock, a file in the way): the store tries again.
+    const std::string unsaved = "; playing from memory, trying again later";
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     if (ec || !std::filesystem::is_directory(directory, ec)) {
@@ -424,8 +429,46 @@ ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path&
         store_log::Error("Saved progress: " + result.problem + unsaved);
         return result;
     }
-    const std::filesystem::path file = directory / kFileName;
-    const std::filesystem::path backupFile = directory / kBackupName;
+    // SQLite refuses a path that climbs above the root with ".." ("/../x" is "/x" to the system),
+    // and resolves links itself: give it the directory as the system names it.
+    std::filesystem::path dir = std::filesystem::canonical(directory, ec);
+    if (ec) dir = directory;
+    const std::filesystem::path file = dir / kFileName;
+    const std::filesystem::path backupFile = dir / kBackupName;
+    // SQLite opens paths of at most mxPathname bytes; the longest of the save's files is the
+    // older backup's journal. No retry helps here.
+    if (const sqlite3_vfs* vfs = sqlite3_vfs_find(options.vfs.empty() ? nullptr : options.vfs.c_str());
+        vfs != nullptr) {
+        const std::size_t longest = (dir / kOlderBackupName).string().size() + std::strlen("-journal");
+        if (longest >= static_cast<std::size_t>(vfs->mxPathname)) {
+            result.problem = "the data directory " + dir.string() + " is too long a path for SQLite (" +
+                             std::to_string(dir.string().size()) + " bytes; the save's files there would need " +
+                             std::to_string(longest) + ", SQLite opens at most " + std::to_string(vfs->mxPathname - 1) +
+                             "): choose a shorter --data-dir";
+            result.retryable = false;
+            store_log::Error("Saved progress: " + result.problem +
+                             "; playing from memory, nothing will be saved this run");
+            return result;
+        }
+    }
+    // The WAL, shared-memory and journal files belong to the save: one that is a symbolic link
+    // would have SQLite write through it (or refuse to open). Each is moved aside, link and all,
+    // leaving what it points to alone.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::filesystem::path side = Sidecar(file, suffix);
+        if (!std::filesystem::is_symlink(side, ec)) continue;
+        const std::filesystem::path target = std::filesystem::read_symlink(side, ec);
+        const std::filesystem::path aside = Sidecar(side, (".link-" + UtcStamp()).c_str());
+        std::filesystem::rename(side, aside, ec);
+        if (ec) {
+            result.problem = side.string() + " is a symbolic link (to " + target.string() +
+                             "), not a file of the save, and cannot be moved aside: " + ec.message();
+            store_log::Error("Saved progress: " + result.problem + unsaved);
+            return result;
+        }
+        store_log::Error("Saved progress: " + side.string() + " is a symbolic link (to " + target.string() +
+                         "), not a file of the save; moved the link to " + aside.string());
+    }
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
 
     // A new save is laid out under a temporary name and renamed into place, so a crash while it
@@ -627,10 +670,10 @@ ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path&
                         "Saved progress: " + file.string() + " holds fewer values (" + std::to_string(now->second) +
                         ") than the backup (" + std::to_string(was->second) +
                         ") and was not saved by the game since; the backup " + backupFile.string() + " stays as it is");
-                } else if (CopyFile(backup, directory / kOlderBackupName, options.vfs, message) != SQLITE_OK) {
+                } else if (CopyFile(backup, dir / kOlderBackupName, options.vfs, message) != SQLITE_OK) {
                     replace = false;
                     store_log::Warning("Saved progress: could not keep the older backup in " +
-                                       (directory / kOlderBackupName).string() + ": " + message +
+                                       (dir / kOlderBackupName).string() + ": " + message +
                                        "; the backup stays as it is");
                 }
             }
@@ -652,7 +695,7 @@ bool ProgressDatabase::CopySave(const std::filesystem::path& from, const std::fi
 }
 
 std::optional<ProgressDatabase::Values> ProgressDatabase::ReadFile(const std::filesystem::path& file,
-                                                                   std::string& error) {
+                                                                   std::string& error, const std::string& vfs) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
         error = file.string() + " does not exist";
@@ -677,7 +720,7 @@ std::optional<ProgressDatabase::Values> ProgressDatabase::ReadFile(const std::fi
             }
         }
         uri += immutable ? "?immutable=1" : "?mode=ro";
-        if (OpenConnection(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, "", &db, message) != SQLITE_OK) {
+        if (OpenConnection(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs, &db, message) != SQLITE_OK) {
             check = {Fault::Access, message, {}, {}};
             continue;
         }

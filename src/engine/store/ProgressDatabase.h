@@ -14,6 +14,11 @@
 // it holds fewer values than the backup and the game has not saved to it since (the replaced
 // backup is then kept as progress.backup.2.db).
 //
+// The data directory is used as the system names it (canonical: no "..", no links), since SQLite
+// refuses a path that climbs above the root; one too long for SQLite is reported as such. A WAL,
+// shared-memory or journal file that is a symbolic link is moved aside (the link, not what it
+// points to) before the save is opened.
+//
 // Each commit first checks that the path still names the file it opened (device, inode, size),
 // and a commit that finds the file gone, replaced, cut off or its tables dropped reports damage,
 // so the store rebuilds the file from the values in memory.
@@ -41,6 +46,10 @@ struct StoreOptions {
     std::string vfs;         ///< SQLite VFS to use; empty for the default (tests inject faults here).
     int busyTimeoutMs = 0;   ///< How long a commit waits for another process's lock (ms), 0..5000.
     bool takeBackup = true;  ///< Copy the checked file to progress.backup.db after opening.
+    /// A store left without its file (a full disk at start, a file it cannot open) tries to open
+    /// it again after this long (ms), then after twice as long each time, up to a minute; 0 tries
+    /// at every frame's end (tests).
+    int reopenDelayMs = 1000;
 };
 
 class ProgressDatabase {
@@ -68,6 +77,7 @@ public:
         Values values;                     ///< What the file holds.
         std::filesystem::path movedAside;  ///< Where a damaged file went, if one did.
         std::string problem;               ///< Unavailable: why nothing can be saved, and where.
+        bool retryable = true;             ///< Unavailable: opening again later may work (a full disk, a lock...).
     };
 
     struct Status {
@@ -83,7 +93,8 @@ public:
 
     /// Reads a progress file without changing anything on disk (for the dump command). Fails with
     /// a message when the file is missing, not a database or fails its check.
-    static std::optional<Values> ReadFile(const std::filesystem::path& file, std::string& error);
+    static std::optional<Values> ReadFile(const std::filesystem::path& file, std::string& error,
+                                          const std::string& vfs = {});
 
     /// Copies the sound save `from` to `to` (a new file) with SQLite's backup API; false with
     /// `error` set if that fails. Reads `from` without changing it.

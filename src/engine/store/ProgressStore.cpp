@@ -185,11 +185,82 @@ std::unique_ptr<ProgressStore> ProgressStore::Open(const std::filesystem::path& 
     // The commit thread may wait a little for another program's lock; the frame never does.
     if (mode == CommitMode::Worker && options.busyTimeoutMs == 0) options.busyTimeoutMs = 100;
     ProgressDatabase::OpenResult opened = ProgressDatabase::Open(directory, options);
+    std::optional<ProgressDatabase::Values> basis;
+    if (!opened.database) {
+        // The save may still be readable although it cannot be written (a full disk, a read-only
+        // file, a lock): play this run from it rather than from nothing, and know what it held.
+        std::error_code ec;
+        basis = ProgressDatabase::Values{};
+        for (const char* name : {ProgressDatabase::kFileName, ProgressDatabase::kBackupName}) {
+            const std::filesystem::path file = directory / name;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) continue;
+            std::string error;
+            basis = ProgressDatabase::ReadFile(file, error, options.vfs);
+            if (basis) {
+                if (!basis->empty())
+                    store_log::Warning("Saved progress: read the " + std::to_string(basis->size()) + " values of " +
+                                       file.string() + " for this run; they are saved once the file can be written");
+                opened.values = *basis;
+            } else {
+                store_log::Warning("Saved progress: cannot read the save either (" + error +
+                                   "); this run starts without it and leaves it as it is");
+            }
+            break;  // The backup counts only where there is no save.
+        }
+    }
     auto store = std::make_unique<ProgressStore>(std::move(opened.database), opened.values, mode);
     store->outcome_ = opened.outcome;
     store->problem_ = opened.problem;
     store->options_ = std::move(options);
+    if (!store->committer_ && opened.retryable) {
+        store->basis_ = std::move(basis);
+        store->ScheduleReopen(directory, false);
+    }
     return store;
+}
+
+void ProgressStore::ScheduleReopen(const std::filesystem::path& directory, bool memoryIsTheSave) {
+    reopening_ = true;
+    reopenDirectory_ = directory;
+    memoryIsTheSave_ = memoryIsTheSave;
+    reopenDelay_ = std::chrono::milliseconds(std::max(0, options_.reopenDelayMs));
+    nextReopen_ = std::chrono::steady_clock::now() + reopenDelay_;
+}
+
+void ProgressStore::Reopen() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextReopen_) return;
+    ProgressDatabase::OpenResult opened = ProgressDatabase::Open(reopenDirectory_, options_);
+    if (!opened.database) {
+        problem_ = opened.problem;
+        if (!opened.retryable) reopening_ = false;
+        reopenDelay_ = std::min<std::chrono::milliseconds>(reopenDelay_ * 2, std::chrono::minutes(1));
+        nextReopen_ = now + reopenDelay_;
+        return;
+    }
+    reopening_ = false;
+    const std::filesystem::path path = opened.database->Path();
+    if (!memoryIsTheSave_ && !opened.values.empty() && (!basis_ || *basis_ != opened.values)) {
+        // The file holds a save this run did not start from: writing memory over it would put
+        // this run's fresh start in place of the player's progress.
+        problem_ = "the save " + path.string() + " came back during the run: restart the game to play on from it";
+        store_log::Error("Saved progress: " + path.string() +
+                         " can be opened again but holds a save this run did not start from; it is left as it is and "
+                         "this run's progress stays in memory (restart the game to play on from the save)");
+        return;
+    }
+    committer_ = std::make_unique<Committer>(std::move(opened.database), mode_);
+    outcome_ = opened.outcome;
+    problem_.clear();
+    basis_.reset();
+    StoreBatch all;
+    all.DeleteAll();
+    for (const auto& [key, value] : values_) all.Set(key, value);
+    all.serial = frame_;
+    committer_->Submit(std::move(all));
+    store_log::Info("Saved progress: " + path.string() + " can be written again; saving the " +
+                    std::to_string(values_.size()) + " values of this run");
+    committer_->Report();
 }
 
 std::optional<StoreValue> ProgressStore::Find(std::string_view key) const {
@@ -256,6 +327,7 @@ ProgressDatabase::Values ProgressStore::Snapshot() const {
 
 void ProgressStore::EndFrame() {
     ++frame_;
+    if (!committer_ && reopening_) Reopen();
     if (!committer_) return;
     pending_.serial = frame_;
     committer_->Submit(std::move(pending_));
@@ -275,8 +347,10 @@ void ProgressStore::RebuildFile() {
     ProgressDatabase::OpenResult opened = ProgressDatabase::Open(path.parent_path(), options);
     if (!opened.database) {
         problem_ = opened.problem.empty() ? path.string() + " cannot be used" : opened.problem;
-        store_log::Error("Saved progress: the values of this run stay in memory only");
+        store_log::Error("Saved progress: the values of this run stay in memory until the file can be written");
         pending_ = {};
+        // Memory holds the whole save: whatever the file holds once it opens, memory goes over it.
+        if (opened.retryable) ScheduleReopen(path.parent_path(), true);
         return;
     }
     committer_ = std::make_unique<Committer>(std::move(opened.database), mode_);

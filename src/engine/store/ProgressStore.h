@@ -13,8 +13,15 @@
 //
 // A store without a file (memory-only) keeps its values for the life of the process: that is
 // the store of tests, of headless scenes without a data directory, and of a run whose data
-// directory cannot be written.
+// directory cannot be written. A store that should have had a file (its directory could not be
+// created, the disk was full, the file could not be opened or rebuilt) starts from what the
+// file holds where it can still be read, and tries to open the file again at the end of a frame,
+// first after StoreOptions::reopenDelayMs, then at doubling intervals up to a minute. Once it
+// can, it writes every value in memory to the file, unless the file turns out to hold a save
+// this run did not start from (it could not be read at start): that save is left as it is, and
+// the run's progress stays in memory, as the log and the notice say.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -92,6 +99,10 @@ private:
     class Committer;
 
     void Put(std::string_view key, StoreValue value);
+    /// Memory-only for want of the file: schedule tries to open it again (see the class comment).
+    void ScheduleReopen(const std::filesystem::path& directory, bool memoryIsTheSave);
+    /// Tries to open the file again if it is time; on success writes memory to it.
+    void Reopen();
     /// A commit found the file damaged: reopen it (moved aside and replaced by the backup or a
     /// fresh file if it fails its check) and write every value in memory to it.
     void RebuildFile();
@@ -105,6 +116,16 @@ private:
     CommitMode mode_ = CommitMode::Worker;
     bool rebuilt_ = false;
     std::string problem_;  ///< The file could not be opened or rebuilt: why.
+
+    // Tries to open the file again, while memory-only for want of it.
+    bool reopening_ = false;
+    std::filesystem::path reopenDirectory_;
+    std::chrono::steady_clock::time_point nextReopen_;
+    std::chrono::milliseconds reopenDelay_{0};
+    /// What the file held when memory was filled from it; nullopt when that is unknown (the file
+    /// could not be read): then only a new or empty file may receive memory's values.
+    std::optional<ProgressDatabase::Values> basis_;
+    bool memoryIsTheSave_ = false;  ///< Memory holds this run's save whatever the file holds now.
 };
 
 }  // namespace engine

@@ -8,15 +8,17 @@ namespace engine {
 
 namespace {
 
-// One line that fits across the screen: the reason without the paths (the log has them).
+// One line that fits across the screen (about 90 characters of the notice's font on the
+// 1920 x 1080 canvas): the reason without the paths (the log has them).
 std::string NoticeText(const std::string& problem) {
+    constexpr std::size_t kMaxWhy = 50;
     std::string why = problem;
-    if (why.size() > 60) {
+    if (why.size() > kMaxWhy) {
         const auto colon = why.rfind(": ");
         if (colon != std::string::npos) why = why.substr(colon + 2);
-        if (why.size() > 60) why = why.substr(0, 57) + "...";
+        if (why.size() > kMaxWhy) why = why.substr(0, kMaxWhy - 3) + "...";
     }
-    return "Progress cannot be saved: " + why + " (details in the log)";
+    return "Progress cannot be saved: " + why + " (see the log)";
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ public:
     /// Shows a line to the player; returns false when it cannot show it now (tried again next frame).
     using Notice = std::function<bool(const std::string& text)>;
 
-    /// `notice` gets "Progress cannot be saved: <why> (details in the log)" once each time saving
+    /// `notice` gets "Progress cannot be saved: <why> (see the log)" once each time saving
     /// stops working (the log line holds the paths).
     /// `knownProblem`: a reason known before the store existed (no data directory).
     void SetNotice(Notice notice, std::string knownProblem = {});

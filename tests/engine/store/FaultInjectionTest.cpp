@@ -26,6 +26,9 @@ StoreOptions FaultOptions() {
     FaultVfs::Register();
     StoreOptions options;
     options.vfs = FaultVfs::kName;
+    // A session that could not open its file does not try again within the session, however
+    // slowly it runs (the tests of trying again set their own delay).
+    options.reopenDelayMs = 3'600'000;
     return options;
 }
 
@@ -140,6 +143,71 @@ TEST(FaultInjection, DamageFoundAtCommitRewritesEverythingFromMemory) {
     EXPECT_EQ(reopened->GetInt("Coin"), 555);
     EXPECT_EQ(reopened->GetInt("Oil"), 7);
     EXPECT_EQ(reopened->GetFloat("Sensitivity"), 300.0f);
+    FaultVfs::SkipSync(false);
+}
+
+// A disk that is full when the game starts: no save can be made, the run plays from memory and
+// says so, and once space is back the store opens the file at a later frame's end and saves
+// everything the run has (it used to stay memory-only until the game was restarted).
+TEST(FaultInjection, FullDiskAtStartSavesOnceSpaceIsBack) {
+    FaultVfs::SkipSync(true);
+    TempDir dir;
+    StoreOptions options = FaultOptions();
+    options.reopenDelayMs = 0;  // try again at every frame's end
+    LogLines log;
+    FaultVfs::Arm(1, true, FaultVfs::Kind::NoSpace);
+    auto store = ProgressStore::Open(dir.path(), options, Mode::Inline);
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_TRUE(log.Has({"error", "a new save cannot be made", "database or disk is full", "trying again later"}))
+        << log.Text();
+    EXPECT_NE(store->SaveProblem().find("disk is full"), std::string::npos) << store->SaveProblem();
+    store->SetInt("Coin", 250);
+    store->SetFloat("Sensitivity", 310.0f);
+    for (int frame = 0; frame < 3; ++frame) store->EndFrame();  // still full: still from memory
+    EXPECT_FALSE(store->IsPersistent());
+
+    FaultVfs::Disarm();  // space is back
+    store->SetInt("Oil", 80);
+    store->EndFrame();
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_EQ(store->SaveProblem(), "");
+    EXPECT_TRUE(log.Has({"info", "can be written again; saving the 3 values of this run"})) << log.Text();
+    store->SetInt("Coin", 260);  // and later frames are saved as usual
+    store->EndFrame();
+    store.reset();
+    auto reopened = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
+    EXPECT_EQ(reopened->OpenOutcome(), Outcome::Opened);
+    EXPECT_EQ(reopened->Snapshot(), (ProgressDatabase::Values{{"Coin", StoreValue::Int(260)},
+                                                              {"Oil", StoreValue::Int(80)},
+                                                              {"Sensitivity", StoreValue::Float(310.0f)}}));
+    FaultVfs::SkipSync(false);
+}
+
+// A save that cannot even be read at start: the run starts without it. When it can be opened
+// again it holds progress this run never saw, so nothing of the run is written over it: the save
+// stays whole, the run stays in memory, and the player is told to restart.
+TEST(FaultInjection, SaveUnreadableAtStartIsNotOverwrittenWhenItComesBack) {
+    FaultVfs::SkipSync(true);
+    TempDir dir;
+    WriteOriginal(dir.path());
+    StoreOptions options = FaultOptions();
+    options.reopenDelayMs = 0;
+    LogLines log;
+    FaultVfs::Arm(1, true, FaultVfs::Kind::IoError);
+    auto store = ProgressStore::Open(dir.path(), options, Mode::Inline);
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_FALSE(store->HasKey("Coin"));
+    store->SetInt("Coin", 1);  // a fresh start's values
+    store->EndFrame();
+    FaultVfs::Disarm();
+    store->EndFrame();
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_TRUE(log.Has({"error", "holds a save this run did not start from", "left as it is"})) << log.Text();
+    EXPECT_NE(store->SaveProblem().find("restart the game"), std::string::npos) << store->SaveProblem();
+    store.reset();
+    auto reopened = ProgressStore::Open(dir.path(), FaultOptions(), Mode::Inline);
+    EXPECT_EQ(reopened->GetInt("Coin"), 100);
+    EXPECT_EQ(reopened->GetInt("Level1"), 1);
     FaultVfs::SkipSync(false);
 }
 

@@ -19,11 +19,13 @@ sqlite3_vfs* g_base = nullptr;
 std::atomic<const char*> g_failedOp{""};
 
 // True when this call is to fail.
-#define Hit() HitAt(__func__)
-bool HitAt(const char* op) {
+#define Hit() HitAt(__func__, false)
+#define HitWrite() HitAt(__func__, true)
+bool HitAt(const char* op, bool isWrite) {
     const long n = ++g_calls;
     const long at = g_failAt.load();
-    const bool hit = at > 0 && (n == at || (g_persistent.load() && n > at));
+    const bool eligible = isWrite || static_cast<FaultVfs::Kind>(g_kind.load()) != FaultVfs::Kind::NoSpace;
+    const bool hit = eligible && at > 0 && (n == at || (g_persistent.load() && n > at));
     if (hit && g_failures++ == 0) g_failedOp = op;
     return hit;
 }
@@ -31,7 +33,8 @@ bool HitAt(const char* op) {
 // The code a failing call returns: `code` (an I/O error) unless the kind says otherwise.
 int Fail(int code, bool isWrite = false) {
     switch (static_cast<FaultVfs::Kind>(g_kind.load())) {
-        case FaultVfs::Kind::DiskFull: return isWrite ? SQLITE_FULL : code;
+        case FaultVfs::Kind::DiskFull:
+        case FaultVfs::Kind::NoSpace: return isWrite ? SQLITE_FULL : code;
         case FaultVfs::Kind::Damage: return SQLITE_CORRUPT;
         default: return code;
     }
@@ -55,7 +58,7 @@ int Read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
     return Real(f)->pMethods->xRead(Real(f), buf, n, off);
 }
 int Write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
-    if (Hit()) return Fail(SQLITE_IOERR_WRITE, true);
+    if (HitWrite()) return Fail(SQLITE_IOERR_WRITE, true);
     return Real(f)->pMethods->xWrite(Real(f), buf, n, off);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) {

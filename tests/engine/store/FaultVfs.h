@@ -13,6 +13,7 @@ public:
         IoError,   ///< The call fails with an I/O error.
         DiskFull,  ///< Writes fail with a full disk, other calls with an I/O error.
         Damage,    ///< The call reports a damaged file (SQLITE_CORRUPT).
+        NoSpace,   ///< Only writes fail, with a full disk (a disk that has filled up); other calls work.
     };
 
     static constexpr const char* kName = "fault";

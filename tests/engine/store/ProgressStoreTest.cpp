@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "StoreTestSupport.h"
 #include "engine/core/Engine.h"
@@ -214,6 +217,97 @@ TEST(ProgressStore, LockedFileOnTheCommitThreadLogsThePendingKeys) {
     EXPECT_EQ(reopened->GetInt("Oil"), 50);
 }
 
+// Data directories that SQLite alone would answer with "unable to open database file": each is
+// opened where it can be, or told with what is wrong and where.
+TEST(DataDirectory, PathProblemsAreSolvedOrToldWithWhatAndWhere) {
+    struct Case {
+        const char* what;
+        std::function<std::filesystem::path(const TempDir&)> make;  // the --data-dir to give
+        bool persistent;                                            // the store gets its file
+        std::vector<std::string> logged;                            // parts of one log line
+    };
+    const Case cases[] = {
+        // ".." above the root is the root to the system, but SQLite refuses such a path.
+        {"absolute path with .. above the root",
+         [](const TempDir& d) { return std::filesystem::path("/../../..") / d.path().relative_path() / "up"; },
+         true,
+         {}},
+        {"relative path with .. above the root",
+         [](const TempDir& d) {
+             std::filesystem::path p;
+             for (int i = 0; i < 64; ++i) p /= "..";
+             return p / d.path().relative_path() / "rel";
+         },
+         true,
+         {}},
+        // SQLite opens paths of at most 512 bytes: no retry can help, so say what to do.
+        {"path longer than SQLite opens",
+         [](const TempDir& d) {
+             std::filesystem::path p = d.path();
+             for (int i = 0; i < 5; ++i) p /= std::string(100, 'd');
+             return p;
+         },
+         false,
+         {"error", "is too long a path for SQLite", "choose a shorter --data-dir", std::string(100, 'd')}},
+        // Something in the way of the save: the system's own words, not only SQLite's.
+        {"progress.db is a directory",
+         [](const TempDir& d) {
+             std::filesystem::create_directories(d / "dir/progress.db");
+             return d / "dir";
+         },
+         false,
+         {"error", "cannot open", "dir/progress.db", "unable to open database file (Is a directory)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::filesystem::path target = c.make(dir);
+        LogLines log;
+        auto store = ProgressStore::Open(target, {}, Mode::Inline);
+        EXPECT_EQ(store->IsPersistent(), c.persistent) << log.Text();
+        store->SetInt("Coin", 7);
+        store->EndFrame();
+        if (c.persistent) {
+            store.reset();
+            EXPECT_EQ(ProgressStore::Open(target, {}, Mode::Inline)->GetInt("Coin"), 7);
+        } else {
+            EXPECT_FALSE(store->SaveProblem().empty());
+            bool found = false;
+            for (const auto& line : log.All()) {
+                bool all = true;
+                for (const auto& part : c.logged) all = all && line.find(part) != std::string::npos;
+                found = found || all;
+            }
+            EXPECT_TRUE(found) << log.Text();
+        }
+    }
+}
+
+// A WAL or shared-memory file that is a symbolic link is not the save's own: the link is moved
+// aside (what it points to is left alone) and the save opens, instead of failing to open.
+TEST(DataDirectory, SymlinkedWalOrShmIsMovedAside) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        TempDir dir;
+        ProgressStore::Open(dir.path(), {}, Mode::Inline)->SetInt("Coin", 9);
+        testing::WriteBytes(dir / "elsewhere", "not the save's");
+        std::filesystem::create_symlink(dir / "elsewhere", dir / (std::string("progress.db") + suffix));
+        LogLines log;
+        auto store = ProgressStore::Open(dir.path(), {}, Mode::Inline);
+        ASSERT_TRUE(store->IsPersistent()) << log.Text();
+        EXPECT_EQ(store->GetInt("Coin"), 9);
+        EXPECT_TRUE(log.Has(
+            {"error", std::string("progress.db") + suffix, "is a symbolic link (to", "elsewhere", "moved the link to"}))
+            << log.Text();
+        EXPECT_EQ(testing::ReadBytes(dir / "elsewhere"), "not the save's");
+        EXPECT_EQ(dir.Files(std::string("progress.db") + suffix + ".link-").size(), 1u);
+        store->SetInt("Coin", 10);
+        store.reset();
+        EXPECT_EQ(ProgressStore::Open(dir.path(), {}, Mode::Inline)->GetInt("Coin"), 10);
+        EXPECT_EQ(testing::ReadBytes(dir / "elsewhere"), "not the save's");
+    }
+}
+
 TEST(DataDirectory, OptionThenXdgThenHome) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     const char* oldHome = std::getenv("HOME");
@@ -221,7 +315,8 @@ TEST(DataDirectory, OptionThenXdgThenHome) {
     const std::string savedHome = oldHome ? oldHome : "";
     setenv("XDG_DATA_HOME", "/xdg", 1);
     setenv("HOME", "/home/p", 1);
-    EXPECT_EQ(DataDirectory("saves"), std::filesystem::path("saves"));
+    EXPECT_EQ(DataDirectory("saves"), std::filesystem::current_path() / "saves");      // made absolute
+    EXPECT_EQ(DataDirectory("/../../xdg/../saves"), std::filesystem::path("/saves"));  // as the system reads it
     EXPECT_EQ(DataDirectory(""), std::filesystem::path("/xdg/ridgeback"));
     setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
     EXPECT_EQ(DataDirectory(""), std::filesystem::path("/home/p/.local/share/ridgeback"));
@@ -284,7 +379,7 @@ TEST(ProgressStoreSystem, TellsThePlayerWhenProgressCannotBeSaved) {
     PlayerPrefs::Install(ProgressStore::Open(dir / "file/ridgeback", {}, Mode::Inline));
     for (int frame = 0; frame < 4; ++frame) engine.RunEndFrame();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Progress cannot be saved: Not a directory (details in the log)");
+    EXPECT_EQ(shown[0], "Progress cannot be saved: Not a directory (see the log)");
 
     // A store that saves fine tells nothing.
     shown.clear();

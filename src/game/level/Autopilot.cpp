@@ -11,6 +11,7 @@
 #include "game/content/LevelRoad.h"
 #include "game/input/CarInput.h"
 #include "game/level/GameManager.h"
+#include "game/props/Props.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/components/KzWheelCollider.h"
 
@@ -251,6 +252,17 @@ void Autopilot::FindObstacles(const GameManager& gm) {
         }
         if (!shaped) o.half = Vector3{0.5f, 0.5f, 0.5f};
         o.movable = go->GetComponent<engine::Rigidbody>() != nullptr;
+        if (const auto* slider = go->GetComponent<MovableObject>()) {
+            // A block that slides to and fro across the road: the whole of its travel is kept
+            // clear of, as if it stood everywhere at once.
+            o.swept = true;
+            o.movable = false;
+            o.sweepBase = slider->m_basePos;
+            o.sweepDir = slider->direction;
+            const bool moving = slider->autoMode != MovableObject::AutoMovement::None;
+            o.sweepFrom = moving ? Mathf::Max(slider->min, -slider->autoAmplitude) : slider->position;
+            o.sweepTo = moving ? Mathf::Min(slider->max, slider->autoAmplitude) : slider->position;
+        }
         Locate(o);
         // Only what stands on or beside the road between the start and the finish.
         if (o.lMax < -kLateralRange - 2.0f || o.lMin > kLateralRange + 2.0f) continue;
@@ -283,16 +295,22 @@ void Autopilot::Locate(Obstacle& o) const {
     }
     o.sMin = o.lMin = Mathf::Infinity;
     o.sMax = o.lMax = Mathf::NegativeInfinity;
-    for (float sx : {-1.0f, 1.0f})
-        for (float sz : {-1.0f, 1.0f}) {
-            const Vector3 corner = t.TransformPoint(o.center + Vector3{o.half.x * sx, 0.0f, o.half.z * sz});
-            const float s = m_road.NearestDistance(corner, o.station);
-            const float l = m_road.LateralAt(corner, s);
-            o.sMin = Mathf::Min(o.sMin, s);
-            o.sMax = Mathf::Max(o.sMax, s);
-            o.lMin = Mathf::Min(o.lMin, l);
-            o.lMax = Mathf::Max(o.lMax, l);
-        }
+    // A slider's corners at both ends of its travel; anything else's where it stands.
+    const int ends = o.swept ? 2 : 1;
+    for (int e = 0; e < ends; ++e) {
+        const Vector3 shift =
+            o.swept ? o.sweepBase + o.sweepDir * (e == 0 ? o.sweepFrom : o.sweepTo) - t.position() : Vector3::zero();
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f}) {
+                const Vector3 corner = t.TransformPoint(o.center + Vector3{o.half.x * sx, 0.0f, o.half.z * sz}) + shift;
+                const float s = m_road.NearestDistance(corner, o.station);
+                const float l = m_road.LateralAt(corner, s);
+                o.sMin = Mathf::Min(o.sMin, s);
+                o.sMax = Mathf::Max(o.sMax, s);
+                o.lMin = Mathf::Min(o.lMin, l);
+                o.lMax = Mathf::Max(o.lMax, l);
+            }
+    }
 }
 
 void Autopilot::BuildSpeedProfile() {

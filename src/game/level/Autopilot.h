@@ -93,13 +93,17 @@ private:
     /// An obstacle of the level as the driver sees it: its footprint on the ground.
     struct Obstacle {
         engine::Ref<engine::GameObject> object;
-        engine::Vector3 center;    ///< Footprint centre in the object's frame (m)
-        engine::Vector3 half;      ///< Footprint half sizes in the object's frame (x, z; m)
-        float station = -1.0f;     ///< Road distance of its centre when last seen (m)
-        bool movable = false;      ///< It can be pushed (so it may have moved)
-        bool round = false;        ///< A ball: half.x is its radius
-        float sMin = 0, sMax = 0;  ///< Its extent along the road when last seen (m)
-        float lMin = 0, lMax = 0;  ///< Its extent across the road when last seen (m)
+        engine::Vector3 center;                  ///< Footprint centre in the object's frame (m)
+        engine::Vector3 half;                    ///< Footprint half sizes in the object's frame (x, z; m)
+        float station = -1.0f;                   ///< Road distance of its centre when last seen (m)
+        bool movable = false;                    ///< It can be pushed (so it may have moved)
+        bool round = false;                      ///< A ball: half.x is its radius
+        bool swept = false;                      ///< A block sliding to and fro: it stands for all of its travel
+        engine::Vector3 sweepBase;               ///< The slider's centre of travel (world)
+        engine::Vector3 sweepDir;                ///< Its direction of travel (world, unit)
+        float sweepFrom = 0.0f, sweepTo = 0.0f;  ///< The ends of its travel along sweepDir (m)
+        float sMin = 0, sMax = 0;                ///< Its extent along the road when last seen (m)
+        float lMin = 0, lMax = 0;                ///< Its extent across the road when last seen (m)
     };
     struct Coin {
         engine::Ref<engine::GameObject> object;

@@ -1,10 +1,12 @@
 // The autopilot drives a level through the controller's pedals and wheel to the finish, steers
-// round obstacles where the road leaves room, pushes through (and says where) where it does not,
+// round obstacles where the road leaves room (and out of a sliding block's travel), pushes through
+// (and says where) where it does not,
 // and backs up when something it cannot pass holds it.
 
 #include "LevelFixture.h"
 
 #include "game/level/Autopilot.h"
+#include "game/props/Props.h"
 
 namespace game::testing {
 namespace {
@@ -47,6 +49,37 @@ TEST(Autopilot, PassesCratesWhereTheRoadLeavesRoom) {
     Crate(0.8f, 45.0f);
     Crate(-0.9f, 90.0f);
     Crate(-1.9f, 91.2f);
+    gm->EnableAutopilot(true);
+    w.driver().RunUntil([&] { return gm->gameState != GS::playing; }, 90 * 60);
+    EXPECT_EQ(gm->gameState, GS::won);
+    EXPECT_EQ(GameManager::hitCount, 0);
+    EXPECT_TRUE(gm->autopilot->blockedAt().empty());
+}
+
+TEST(Autopilot, KeepsOutOfASlidingBlocksWholeTravel) {
+    LevelWorld w;
+    Layout l;
+    l.finishZ = 120.0f;
+    w.SetLevel(1, l);
+    GameManager* gm = w.Play(1);
+    // A kinematic block sweeping quickly to and fro over the right of the road and across the
+    // middle: the autopilot keeps out of its whole travel, whenever it gets there.
+    GameObject* slider = GameObject::Create("Slider");
+    slider->transform().SetPosition(Vector3(2.2f, 0.0f, 50.0f));
+    slider->SetTag("Accident");
+    auto* box = slider->AddComponent<engine::BoxCollider>();
+    box->size = Vector3(2.4f, 1.2f, 1.2f);
+    box->center = Vector3(0, 0.6f, 0);
+    auto* rb = slider->AddComponent<engine::Rigidbody>();
+    rb->isKinematic = true;
+    rb->useGravity = false;
+    auto* mover = slider->AddComponent<MovableObject>();
+    mover->direction = Vector3(1, 0, 0);
+    mover->autoMode = MovableObject::AutoMovement::Sine;
+    mover->autoAmplitude = 1.3f;
+    mover->autoFrequency = 0.5f;
+    mover->min = -1.3f;
+    mover->max = 1.3f;
     gm->EnableAutopilot(true);
     w.driver().RunUntil([&] { return gm->gameState != GS::playing; }, 90 * 60);
     EXPECT_EQ(gm->gameState, GS::won);

@@ -27,6 +27,10 @@ SHOTS = [
     # A level with --dev, the autopilot driving: the table and the cones over the HUD.
     (["--scene", "Game", "--level", "3", "--dev"],
      ["autopilot on", "wait 5", "key tap B", "wait 4", "screenshot OUT/telemetry_level.png"]),
+    # The step paused with F6 (a script does not run while the step is held, so the driver's own
+    # --screenshot at a frame count takes this one).
+    (["--scene", "ProvingGround", "--frames", "260", "--screenshot", "OUT/telemetry_paused.png"],
+     ["key tap B", "hold UpArrow 2", "key tap F6", "wait 30"]),
 ]
 
 
@@ -41,6 +45,16 @@ def main():
             path = os.path.join(tmp, "shot%d.rbs" % i)
             with open(path, "w", encoding="utf-8") as f:
                 f.write("\n".join(lines).replace("OUT/", out + "/") + "\n")
+            args = [a.replace("OUT/", out + "/") for a in args]
+            if "--screenshot" in args:
+                # The run ends at its frame count in the middle of the script's wait: the picture counts.
+                shot = args[args.index("--screenshot") + 1]
+                if os.path.exists(shot):
+                    os.remove(shot)
+                subprocess.call([os.path.join(build, "ridgeback"), "--data-dir", os.path.join(tmp, "data%d" % i),
+                                 "--seed", "1", "--script", path] + args, env=env, stderr=subprocess.DEVNULL)
+                code |= 0 if os.path.exists(shot) else 1
+                continue
             code |= subprocess.call([os.path.join(build, "ridgeback"), "--data-dir", os.path.join(tmp, "data%d" % i),
                                      "--seed", "1", "--script", path] + args, env=env)
     sys.exit(code)

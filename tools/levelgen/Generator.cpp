@@ -399,6 +399,95 @@ struct Generator {
         }
     }
 
+    // Moving things, from their own random numbers so that the rest of a level stays as it was:
+    // sliding blocks on the road of a few later levels, a balloon or a flock of birds on a loop in
+    // the sky of others.
+    void Movers() {
+        static const int kSliders[][2] = {{36, 1}, {40, 1}, {44, 2}, {47, 2}, {50, 2}};
+        static const int kBalloons[] = {3, 9, 15, 21, 27, 33, 39, 45, 52, 56};
+        static const int kBirds[] = {2, 6, 11, 17, 24, 31, 37, 43, 49, 54, 59};
+        Rng mr(r.seed * 2654435761u + 977u);
+        for (const auto& [level, count] : kSliders)
+            if (level == r.level) Sliders(mr, count);
+        for (int level : kBalloons)
+            if (level == r.level) SkyLoop(mr, "balloon");
+        for (int level : kBirds)
+            if (level == r.level) SkyLoop(mr, "birds");
+    }
+
+    // A place for a slider: a straight, level stretch off bridges and ramps, clear of obstacles
+    // and coins.
+    bool SliderPlace(float at) const {
+        for (const auto& b : d.bridges)
+            if (at > b.first - 20 && at < b.second + 20) return false;
+        for (const auto& rp : d.ramps)
+            if (at > rp.at - 30 && at < rp.at + rp.length + 35) return false;
+        for (const auto& m : d.movers)
+            if (Vector3::Distance(m.position, game::RoadAt(samples, at).position) < 60) return false;
+        const std::size_t i = static_cast<std::size_t>(at / game::kRoadStep);
+        for (std::size_t k = i > 8 ? i - 8 : 0; k < std::min({samples.size(), curvature.size(), i + 9}); ++k)
+            if (std::fabs(curvature[k]) > 0.007f || std::fabs(samples[k].bank) > 4.0f) return false;
+        const RoadSample s = game::RoadAt(samples, at);
+        const RoadSample a = game::RoadAt(samples, at - 10), b = game::RoadAt(samples, at + 10);
+        if (std::fabs(b.position.y - a.position.y) > 1.6f) return false;  // steeper than 8 %
+        for (const auto& o : d.obstacles)
+            if (Vector3::Distance(o.position, s.position) < 16) return false;
+        for (const auto& c : d.coins)
+            if (Vector3::Distance(c, s.position) < 7) return false;
+        return true;
+    }
+
+    // The block slides across one half of the road: from 1.6 m off the centre line (so a car on
+    // the other half always passes) to just beyond the road edge, resting a moment at each end.
+    void Sliders(Rng& mr, int count) {
+        const Vector3 size{2.4f, 1.2f, 1.2f};
+        for (int k = 0, tries = 0; k < count && tries < 400; ++tries) {
+            const float at = mr.Uniform(d.start + 90, d.finish - 70);
+            if (!SliderPlace(at)) continue;
+            const RoadSample s = game::RoadAt(samples, at);
+            const float side = mr.Chance(0.5f) ? 1.0f : -1.0f;
+            const float inner = 1.6f + size.x * 0.5f, outer = s.width * 0.5f + size.x * 0.5f + 0.5f;
+            const float mid = (inner + outer) * 0.5f, half = (outer - inner) * 0.5f;
+            game::LevelMover m;
+            m.kind = "slider";
+            m.position = s.Surface(side * mid);
+            m.direction = s.right * side;
+            m.amplitude = half * 1.3f;
+            m.min = -half;
+            m.max = half;
+            m.frequency = mr.Uniform(0.12f, 0.17f);
+            m.size = size;
+            m.yaw = std::atan2(s.forward.x, s.forward.z) * Mathf::Rad2Deg;
+            d.movers.push_back(m);
+            ++k;
+        }
+    }
+
+    // A loop in the sky beside the road, somewhere a driver sees it ahead.
+    void SkyLoop(Rng& mr, const char* kind) {
+        const bool birds = std::string(kind) == "birds";
+        const float at = mr.Uniform(d.start + 60, std::max(d.start + 61, d.finish * 0.6f));
+        const RoadSample s = game::RoadAt(samples, at);
+        const float side = mr.Chance(0.5f) ? 1.0f : -1.0f;
+        const Vector3 centre = s.position +
+                               s.right * (side * mr.Uniform(birds ? 30.0f : 55.0f, birds ? 45.0f : 80.0f)) +
+                               s.forward * mr.Uniform(20.0f, 60.0f);
+        const float rx = birds ? mr.Uniform(22, 32) : mr.Uniform(35, 55), rz = rx * mr.Uniform(0.6f, 0.9f);
+        const float lift = birds ? mr.Uniform(16, 24) : mr.Uniform(32, 46);
+        game::LevelPath p;
+        p.kind = kind;
+        const int n = 8;
+        for (int i = 0; i < n; ++i) {
+            const float a = 2.0f * Mathf::PI * static_cast<float>(i) / n;
+            Vector3 q = centre + s.right * (std::cos(a) * rx) + s.forward * (std::sin(a) * rz);
+            q.y = d.TerrainHeight(q.x, q.z) + lift + (birds ? 2.0f : 4.0f) * std::sin(a * 2.0f);
+            p.points.push_back(q);
+        }
+        p.speed = birds ? mr.Uniform(8, 11) : mr.Uniform(2.0f, 3.0f);
+        p.start = mr.Uniform(0, 100);
+        d.paths.push_back(std::move(p));
+    }
+
     void KillZones() {
         const float halfW = r.width * 0.5f;
         for (const auto& l : d.lakes)
@@ -586,6 +675,7 @@ struct Generator {
         Decor();
         Props();
         Pieces();
+        Movers();
         return d;
     }
 };

@@ -210,6 +210,10 @@ scene = {"scene":"Game", "objects":[
         {"class":"Camera2","fields":{"CameraAngle":38,"CameraDistance":-11,"CameraHeight":9.15}}], tag="Camera2"),
     node("Camera5", None, [{"class":"Camera","fields":{"fieldOfView":60,"farClipPlane":1500}},
         {"class":"CamSmoothFollow","fields":{"distance":15,"height":7.5,"targetHeightRatio":0.2}}], active=False),
+    # --dev only: V hands the view to a free camera (W, A, S, D, Q, E and the mouse) and back.
+    node("FreeCamera", None, [{"class":"Camera","fields":{"fieldOfView":60,"farClipPlane":1500}},
+        {"class":"CamFreeView","fields":{"moveSpeed":25,"moveDamping":6,"minV":-85,"maxV":85,"sensitivityH":4,"sensitivityV":4,"maxFov":75}}], active=False),
+    node("DevCamera", None, [{"class":"FreeCameraSwitch","fields":{"freeCamera":"@FreeCamera"}}]),
     node("RandomImage", None, [{"class":"RandomImage","fields":{"Image1":"Promo/1","Image2":"Promo/2","Image3":"Promo/3","AdUI":"@Canvas/WinMenu/InGameAd/AdPicture"}}]),
     node("AdvertiseSystem", None, [{"class":"AdvertiseSystem","fields":{"AdvertiseGUI":"@Canvas/AdvertisePanel","AdvertiseImage":"@Canvas/AdvertisePanel/Picture","GameManagerObject":"@GameManager"}}]),
     canvas,

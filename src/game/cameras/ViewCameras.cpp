@@ -1,5 +1,7 @@
 #include "game/cameras/ViewCameras.h"
 
+#include "game/cameras/FreeCameraSwitch.h"
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldTable.h"
 #include "engine/core/GameObject.h"
@@ -406,7 +408,8 @@ void RegisterViewCameras(engine::ComponentRegistry& r) {
         .Register<CamSmoothLookAt>("CamSmoothLookAt")
         .Register<CamSmoothLookAtFromPos>("CamSmoothLookAtFromPos")
         .Register<FieldOfViewController>("FieldOfViewController")
-        .Register<FieldOfViewInput>("FieldOfViewInput");
+        .Register<FieldOfViewInput>("FieldOfViewInput")
+        .Register<FreeCameraSwitch>("FreeCameraSwitch");
 }
 
 }  // namespace game

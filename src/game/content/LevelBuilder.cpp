@@ -19,6 +19,7 @@
 #include "game/content/PropShapes.h"
 #include "game/content/Scenery.h"
 #include "game/content/LevelContent.h"
+#include "game/content/LevelMovers.h"
 #include "engine/core/SceneLoader.h"
 
 #include <stdexcept>
@@ -672,6 +673,8 @@ void RegisterLevelHooks() {
     RegisterPart("level.obstacles",
                  [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildObstacles(d, o); });
     RegisterPart("level.rails", BuildRails);
+    RegisterPart("level.movers",
+                 [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildMovers(d, o); });
     RegisterPart("level.killZones",
                  [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildKillZones(d, o); });
     RegisterPart("level.decor", [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) {
@@ -698,13 +701,13 @@ Json Node(const std::string& name, const char* hook, int n, Json extra = Json::o
 
 Json ObjectsNode(int n) {
     const std::string id = std::to_string(n);
-    return Node(
-        "Level" + id + "Objects", nullptr, n,
-        {{"children",
-          Json::array({Node("Terrain", "level.terrain", n), Node("Water", "level.water", n),
-                       Node("Bridges", "level.bridges", n), Node("Finish", "level.finish", n, {{"tag", "Finish"}}),
-                       Node("Coins", "level.coins", n), Node("Obstacles", "level.obstacles", n),
-                       Node("Rails", "level.rails", n), Node("KillZones", "level.killZones", n)})}});
+    return Node("Level" + id + "Objects", nullptr, n,
+                {{"children",
+                  Json::array({Node("Terrain", "level.terrain", n), Node("Water", "level.water", n),
+                               Node("Bridges", "level.bridges", n),
+                               Node("Finish", "level.finish", n, {{"tag", "Finish"}}), Node("Coins", "level.coins", n),
+                               Node("Obstacles", "level.obstacles", n), Node("Rails", "level.rails", n),
+                               Node("KillZones", "level.killZones", n), Node("Movers", "level.movers", n)})}});
 }
 
 std::string File(const std::string& path, const Json& root) {

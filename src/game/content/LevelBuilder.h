@@ -9,7 +9,8 @@
 //                                  "TerrainCollider" (level.terrainCollider);
 //   "L_Objects/Level<N>Objects"    "Terrain", "Water", "Bridges", "Finish" (tag Finish, trigger
 //                                  and arch), "Coins" ("Coin" each), "Obstacles" ("Accident"),
-//                                  "KillZones" ("Kill"): hooks level.terrain … level.killZones;
+//                                  "KillZones" ("Kill"), "Movers" (sliding blocks, scenery on
+//                                  paths; LevelMovers.h): hooks level.terrain … level.movers;
 //   "Ins/Level<N>Ex"               trees, bushes, grass, rocks, cacti, batched (level.decor);
 //   "Ins2/Level<N>Ek"              signs, fences, walls, posts, flags, gate … (level.props).
 // Levels 51–60 are loaded whole: their level template holds the other three as children and

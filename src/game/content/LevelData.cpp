@@ -235,6 +235,36 @@ std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& 
         }
         d->decor = ParseProps(List(j, "decor"), "decor");
         d->props = ParseProps(List(j, "props"), "props");
+        for (const json& m : List(j, "movers")) {
+            if (!m.is_object()) throw ParseError{"mover is not an object"};
+            LevelMover mv{Str(m, "kind"),
+                          Vec3(m.at("p"), "mover"),
+                          Vec3(m.at("dir"), "mover direction"),
+                          Num(m.at("amp"), "mover amplitude"),
+                          Num(m.at("freq"), "mover frequency"),
+                          Num(m.at("min"), "mover limit"),
+                          Num(m.at("max"), "mover limit"),
+                          Vec3(m.at("size"), "mover size"),
+                          NumOr(m, "yaw", 0)};
+            const float len = mv.direction.magnitude();
+            if (len < 1e-3f) throw ParseError{"mover direction is zero"};
+            mv.direction = mv.direction / len;
+            if (mv.amplitude < 0 || mv.amplitude > 50 || mv.frequency < 0 || mv.frequency > 5 || mv.min > mv.max)
+                throw ParseError{"mover motion is out of range"};
+            if (mv.size.x < 0.1f || mv.size.y < 0.1f || mv.size.z < 0.1f || mv.size.x > 20 || mv.size.y > 20 ||
+                mv.size.z > 20)
+                throw ParseError{"mover size is out of range"};
+            d->movers.push_back(mv);
+        }
+        for (const json& p : List(j, "paths")) {
+            if (!p.is_object()) throw ParseError{"path is not an object"};
+            LevelPath path{Str(p, "kind"), {}, NumOr(p, "speed", 3), NumOr(p, "start", 0)};
+            const json& pts = List(p, "points");
+            if (pts.size() < 3 || pts.size() > 64) throw ParseError{"path has not 3 to 64 points"};
+            for (const json& q : pts) path.points.push_back(Vec3(q, "path point"));
+            if (path.speed < 0 || path.speed > 100) throw ParseError{"path speed is out of range"};
+            d->paths.push_back(std::move(path));
+        }
     } catch (const ParseError& e) {
         error = e.what;
         return nullptr;
@@ -293,6 +323,31 @@ std::string LevelData::ToJson() const {
     j["rivers"] = std::move(riversJ);
     j["decor"] = PropsJson(decor);
     j["props"] = PropsJson(props);
+    if (!movers.empty()) {
+        json a = json::array();
+        for (const auto& m : movers)
+            a.push_back({{"kind", m.kind},
+                         {"p", Vec(m.position)},
+                         {"dir", json::array({Round(m.direction.x, 1000), Round(m.direction.y, 1000),
+                                              Round(m.direction.z, 1000)})},
+                         {"amp", Round(m.amplitude)},
+                         {"freq", Round(m.frequency, 1000)},
+                         {"min", Round(m.min)},
+                         {"max", Round(m.max)},
+                         {"size", Vec(m.size)},
+                         {"yaw", Round(m.yaw, 1)}});
+        j["movers"] = std::move(a);
+    }
+    if (!paths.empty()) {
+        json a = json::array();
+        for (const auto& p : paths) {
+            json pts = json::array();
+            for (const auto& q : p.points) pts.push_back(Vec(q));
+            a.push_back(
+                {{"kind", p.kind}, {"points", std::move(pts)}, {"speed", Round(p.speed)}, {"start", Round(p.start)}});
+        }
+        j["paths"] = std::move(a);
+    }
     return j.dump();
 }
 

@@ -18,7 +18,10 @@
 //     "kill": [{ "kind": "water", "p": [x, y, z], "size": [x, y, z], "yaw": 0 }],
 //     "lakes": [[x, z, radius]], "rivers": [[x, z, yaw, length, width]],
 //     "decor": [["pine", x, y, z, yaw, scale]],      // nature: trees, bushes, rocks, cacti …
-//     "props": [["fence", x, y, z, yaw, scale]] }    // made things: signs, fences, flags …
+//     "props": [["fence", x, y, z, yaw, scale]],     // made things: signs, fences, flags …
+//     "movers": [{ "kind": "slider", "p": [x, y, z], "dir": [x, y, z], "amp": 2.5, "freq": 0.12,
+//                  "min": -2, "max": 2, "size": [2.2, 1.1, 1.2], "yaw": 0 }],   // optional
+//     "paths": [{ "kind": "balloon", "points": [[x, y, z], ...], "speed": 3, "start": 0 }] }  // optional
 
 #include "engine/math/Vector3.h"
 
@@ -98,6 +101,30 @@ struct River {
     float x = 0, z = 0, yaw = 0, length = 200, width = 10;
 };
 
+/// A block that moves by itself in game time (the level builder makes it a kinematic body driven by
+/// a MovableObject). "slider": a striped block that slides to and fro across one half of the road
+/// and rests a moment at each end; the other half of the road is always open. At fixed time T its
+/// bottom centre is position + direction × clamp(amplitude × sin(2π × frequency × T), min, max), so
+/// the whole stretch it can cover is position + direction × [min, max], widened by its size.
+struct LevelMover {
+    std::string kind;                       ///< slider
+    engine::Vector3 position;               ///< Bottom centre of the block in mid travel
+    engine::Vector3 direction{1, 0, 0};     ///< Unit direction of travel (horizontal)
+    float amplitude = 1, frequency = 0.1f;  ///< (m), (cycles per second)
+    float min = -1, max = 1;                ///< Limits of the offset (m)
+    engine::Vector3 size{2, 1, 1};          ///< Across the travel, height, along the road (m)
+    float yaw = 0;                          ///< Heading of the block (degrees)
+};
+
+/// Scenery carried along a smooth closed loop (an OrvoPath), high above or well away from the
+/// road, without colliders: a balloon, a flock of birds.
+struct LevelPath {
+    std::string kind;                     ///< balloon, birds
+    std::vector<engine::Vector3> points;  ///< Way points of the loop, 3 to 64
+    float speed = 3;                      ///< Along the path (m/s of game time)
+    float start = 0;                      ///< Distance along the path at the start (m)
+};
+
 struct LevelData {
     int level = 0;
     Scenery scenery = Scenery::Forest;
@@ -126,6 +153,8 @@ struct LevelData {
     std::vector<River> rivers;
     std::vector<PlacedProp> decor;
     std::vector<PlacedProp> props;
+    std::vector<LevelMover> movers;
+    std::vector<LevelPath> paths;
 
     float Height(int i, int j) const;
     /// Terrain height at level coordinates (bilinear), clamped to the grid.

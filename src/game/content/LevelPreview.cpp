@@ -35,6 +35,18 @@ void PreviewFlight::LateUpdate() {
     t.LookAt(ahead.position + Vector3{0, 1.0f, 0});
 }
 
+const engine::FieldTable& PreviewFlight::Fields() const {
+    using C = PreviewFlight;
+    static const auto t = engine::FieldTable::Of<C>({{"speed", &C::speed},
+                                                     {"behind", &C::behind},
+                                                     {"height", &C::height},
+                                                     {"lookAhead", &C::lookAhead},
+                                                     {"startDistance", &C::startDistance},
+                                                     {"distance", &C::m_distance}},
+                                                    &Component::Fields());
+    return t;
+}
+
 void BuildLevelPreview(int n) {
     GameObject* camera = GameObject::Create("Main Camera");
     camera->SetTag("MainCamera");

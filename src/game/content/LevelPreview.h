@@ -4,6 +4,7 @@
 // designers and screenshots (`ridgeback --scene LevelPreview --level 12 --frames 200 --screenshot x.png`).
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldTable.h"
 
 namespace game {
 
@@ -19,9 +20,9 @@ public:
     float startDistance = 0.0f;
 
     void LateUpdate() override;
+    const engine::FieldTable& Fields() const override;
 
-private:
-    float m_distance = -1.0f;
+    float m_distance = -1.0f;  ///< Where along the road the camera is now (scripts may set it)
 };
 
 /// Builds the preview of level n into the current scene (also used by tests).

@@ -27,6 +27,7 @@
 #include "engine/ui/Text.h"
 #include "game/cameras/CamSmoothFollow.h"
 #include "game/cameras/Camera2.h"
+#include "game/cameras/FreeCameraSwitch.h"
 #include "game/input/CarInput.h"
 #include "game/input/WheelMath.h"
 #include "game/level/Autopilot.h"
@@ -635,11 +636,13 @@ void GameManager::DesktopControls() {
         return;
     }
     const engine::InputState& in = Input::state();
+    // While the --dev free camera flies, the keys move it and the car's keys let go.
+    const bool driving = playing && !FreeCameraSwitch::flying();
 
     // Pedals: press and release edges of keys and triggers, so the on-screen pedals keep working.
-    const bool gas = playing && (Input::GetKey(KeyCode::W) || Input::GetKey(KeyCode::UpArrow) ||
+    const bool gas = driving && (Input::GetKey(KeyCode::W) || Input::GetKey(KeyCode::UpArrow) ||
                                  in.padAxis(PadAxis::RightTrigger) > 0.2f);
-    const bool brake = playing && (Input::GetKey(KeyCode::S) || Input::GetKey(KeyCode::DownArrow) ||
+    const bool brake = driving && (Input::GetKey(KeyCode::S) || Input::GetKey(KeyCode::DownArrow) ||
                                    in.padAxis(PadAxis::LeftTrigger) > 0.2f);
     if (gas != m_keyGas) gas ? GasDown() : GasUp();
     if (brake != m_keyBrake) brake ? BrakeDown() : BrakeUp();
@@ -647,11 +650,11 @@ void GameManager::DesktopControls() {
     m_keyBrake = brake;
 
     // The handbrake is held on the keyboard (the on-screen button toggles it).
-    const bool handbrake = playing && (Input::GetKey(KeyCode::Space) || Input::GetKey(KeyCode::JoystickButton0));
+    const bool handbrake = driving && (Input::GetKey(KeyCode::Space) || Input::GetKey(KeyCode::JoystickButton0));
     if (handbrake != m_keyHandbrake && inputScript && (inputScript->handBrake == 1) != handbrake) Handbrake();
     m_keyHandbrake = handbrake;
 
-    if (!playing) return;
+    if (!driving) return;
     if (Input::GetKeyDown(KeyCode::G) || Input::GetKeyDown(KeyCode::R) || Input::GetKeyDown(KeyCode::JoystickButton1))
         Gear();
     if (Input::GetKeyDown(KeyCode::C) || Input::GetKeyDown(KeyCode::JoystickButton3)) CameraButton();
@@ -1118,33 +1121,16 @@ void GameManager::CheckControl() {
 void GameManager::ChangeWheel() {
     if (TiltLayout(ControlKey()) || !steeringWheel) return;
     GameObject& go = steeringWheel->gameObject();
-    wheelRect = &go.transform();
-    canvasGroup = go.GetComponent<engine::CanvasGroup>();
-    if (!canvasGroup) canvasGroup = go.AddComponent<engine::CanvasGroup>();
-    const Vector3 p = wheelRect->position();
-    wheelCenter = engine::Vector2(p.x, p.y);
-    canvasGroup->alpha = defaultAlpha;
+    const WheelMath::Widget widget = WheelMath::Attach(go, defaultAlpha);
+    wheelRect = widget.rect;
+    canvasGroup = widget.group;
+    wheelCenter = widget.center;
     SetupListeners();
 }
 
 void GameManager::SetupListeners() {
     if (!steeringWheel) return;
-    GameObject& go = steeringWheel->gameObject();
-    eventTrigger = go.GetComponent<engine::EventTrigger>();
-    if (!eventTrigger) eventTrigger = go.AddComponent<engine::EventTrigger>();
-    using engine::PointerEventData;
-    using engine::PointerEventType;
-    eventTrigger->Add(PointerEventType::PointerDown, [this](PointerEventData& e) {
-        e.Use();
-        isHold = true;
-        touchPos = e.position;
-        wheelTempAngle = WheelMath::AngleFromUp(e.position - wheelCenter);
-    });
-    eventTrigger->Add(PointerEventType::Drag, [this](PointerEventData& e) {
-        e.Use();
-        touchPos = e.position;
-    });
-    eventTrigger->Add(PointerEventType::EndDrag, [this](PointerEventData&) { isHold = false; });
+    eventTrigger = WheelMath::Listen(steeringWheel->gameObject(), isHold, touchPos, wheelTempAngle, wheelCenter);
 }
 
 void GameManager::SetPictures(std::array<engine::Image*, 4>& images, const char* sprite) {

@@ -37,6 +37,12 @@ constexpr float kPadding = 10.0f;
 constexpr float kTableTop = 30.0f;
 constexpr float kBigGap = 8.0f;
 
+/// A number that rounds to zero at `decimals` printed as 0, not "-0".
+float Z(float v, int decimals) {
+    const float half = decimals == 0 ? 0.5f : decimals == 1 ? 0.05f : 0.005f;
+    return std::fabs(v) < half ? 0.0f : v;
+}
+
 /// A vector with its direction kept and the length ln(|v| + 1).
 Vector3 Lin2Log(const Vector3& v) {
     const float m = v.magnitude();
@@ -45,11 +51,17 @@ Vector3 Lin2Log(const Vector3& v) {
 
 }  // namespace
 
-KzTelemetry::KzTelemetry() {
+// The trace: five seconds of physics steps at 50 a second, one texel column each.
+constexpr std::size_t kTraceSteps = 250;
+constexpr int kTraceHeight = 40;
+
+KzTelemetry::KzTelemetry() : m_rpmTrace(kTraceSteps), m_speedTrace(kTraceSteps) {
     style.size = 15.0f;
     bigStyle.size = 28.0f;
     bigStyle.color = ColorTable::Get(Palette::Amber);
 }
+
+KzTelemetry::~KzTelemetry() = default;
 
 void KzTelemetry::OnEnable() {
     m_vehicle = gameObject().GetComponent<KzVehicleBase>();
@@ -62,6 +74,9 @@ void KzTelemetry::OnEnable() {
     }
     m_text.reserve(kTextReserve);
     m_bigText.reserve(kBigReserve);
+    if (!m_trace) m_trace = std::make_unique<PixelCanvas>(static_cast<int>(kTraceSteps), kTraceHeight);
+    m_rpmTrace.Clear();
+    m_speedTrace.Clear();
     StepPauseKeys::Install();
 }
 
@@ -119,16 +134,16 @@ void KzTelemetry::GetWheelTelemetryStr(const KzVehicleBase::WheelState& ws, std:
         fmt::format_to(to,
                        "{:<12}{:>4.0f} |{:>5.1f} |{:>5.2f} |{:>6.0f} | Td:{:>6.0f} Tb:{:>6.0f} Tr:{:>6.0f} | "
                        "Fx:{:>6.0f} Fy:{:>6.0f} | Sx:{:>5.2f} Sy:{:>5.2f}\n",
-                       name, spin, ws.steerAngle, susp, ws.downForce, ws.driveTorque, ws.brakeTorque, ws.reactionTorque,
-                       ws.tireForce.x, ws.tireForce.y, ws.localWheelVelocity.x,
-                       ws.angularVelocity * radius - ws.localWheelVelocity.y);
+                       name, Z(spin, 0), Z(ws.steerAngle, 1), Z(susp, 2), Z(ws.downForce, 0), Z(ws.driveTorque, 0),
+                       Z(ws.brakeTorque, 0), Z(ws.reactionTorque, 0), Z(ws.tireForce.x, 0), Z(ws.tireForce.y, 0),
+                       Z(ws.localWheelVelocity.x, 2), Z(ws.angularVelocity * radius - ws.localWheelVelocity.y, 2));
     } else {
         // In the air: no load, force or slip; the columns stay blank so the table keeps its shape.
         fmt::format_to(to,
                        "{:<12}{:>4.0f} |{:>5.1f} |{:>5.2f} |{:>6} | Td:{:>6.0f} Tb:{:>6.0f} Tr:{:>6.0f} |    {:>6}    "
                        "{:>6} |    {:>5}    {:>5}\n",
-                       name, spin, ws.steerAngle, susp, "", ws.driveTorque, ws.brakeTorque, ws.reactionTorque, "", "",
-                       "", "");
+                       name, Z(spin, 0), Z(ws.steerAngle, 1), Z(susp, 2), "", Z(ws.driveTorque, 0),
+                       Z(ws.brakeTorque, 0), Z(ws.reactionTorque, 0), "", "", "", "");
     }
 }
 
@@ -167,7 +182,8 @@ void KzTelemetry::DoTelemetry() {
     fmt::format_to(to,
                    "\nSpeed (long/lat/abs)   {:>6.2f} {:>6.2f} {:>6.2f}  m/s    {:>5.1f} km/h {:>5.1f} mph\n"
                    "Acceleration            {:>5.2f}  {:>5.2f}  m/s\u00b2\nAngular velocity Y      {:>5.2f}  rads/s\n",
-                   vf, vs, velocity.magnitude(), vf * 3.6f, vf * 2.237f, af, as, yawRate);
+                   Z(vf, 2), Z(vs, 2), Z(velocity.magnitude(), 2), Z(vf * 3.6f, 1), Z(vf * 2.237f, 1), Z(af, 2),
+                   Z(as, 2), Z(yawRate, 2));
     m_lines += 4;
 
     const KzDataBus& bus = m_vehicle->data;
@@ -203,9 +219,28 @@ void KzTelemetry::DoTelemetry() {
         *fmt::format_to_n(gearText, sizeof gearText - 1, "{}", gear == 0 ? "N" : "R").out = '\0';
     else
         *fmt::format_to_n(gearText, sizeof gearText - 1, "R{}", -static_cast<int64_t>(gear)).out = '\0';
-    fmt::format_to(std::back_inserter(m_bigText), "{:>6.0f} rpm  {}  {}",
-                   static_cast<float>(state(KzDVehicle::EngineRpm)) / 1000.0f, gearText,
+    const float rpm = static_cast<float>(state(KzDVehicle::EngineRpm)) / 1000.0f;
+    fmt::format_to(std::back_inserter(m_bigText), "{:>6.0f} rpm  {}  {}", rpm, gearText,
                    GetGearModeStr(state(KzDVehicle::GearboxMode)));
+    m_rpmTrace.Push(rpm);
+    m_speedTrace.Push(std::fabs(vf) * 3.6f);
+}
+
+void KzTelemetry::DrawTrace() {
+    if (!m_trace) return;
+    // Scales that hold the trace: rpm to the next 1000 above its peak, speed to the next 20 km/h.
+    auto peak = [](const CircularBuffer<float>& b, float step, float least) {
+        float top = least;
+        for (std::size_t i = 0; i < b.size(); ++i) top = std::max(top, b[i]);
+        return std::ceil(top / step) * step;
+    };
+    PixelCanvas& pc = *m_trace;
+    pc.Clear(Color(0.03f, 0.035f, 0.045f, 1.0f));
+    const Color grid(1.0f, 1.0f, 1.0f, 0.12f);
+    for (int y = 0; y < pc.height(); y += pc.height() / 4) pc.Line(0, y, pc.width() - 1, y, grid);
+    pc.Graph(m_speedTrace, 0.0f, peak(m_speedTrace, 20.0f, 20.0f), ColorTable::Get(Palette::Cyan));
+    pc.Graph(m_rpmTrace, 0.0f, peak(m_rpmTrace, 1000.0f, 1000.0f), ColorTable::Get(Palette::Amber));
+    pc.Apply();
 }
 
 void KzTelemetry::DoGizmos() {
@@ -266,7 +301,22 @@ void KzTelemetry::OnGUI() {
     canvas->AddBox(box, "Telemetry", ColorTable::Get(Palette::PanelBack), ColorTable::Get(Palette::PanelBorder));
     const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style);
     canvas->Text({box.x + kPadding, box.y + kTableTop}, m_text, style, box);
-    canvas->Text({box.x + kPadding, box.y + kTableTop + table.y + kBigGap}, m_bigText, bigStyle, box);
+    const float bigTop = box.y + kTableTop + table.y + kBigGap;
+    canvas->Text({box.x + kPadding, bigTop}, m_bigText, bigStyle, box);
+    // The trace at the right end of the large line's row.
+    if (m_trace) {
+        DrawTrace();
+        const float w = static_cast<float>(m_trace->width()), h = static_cast<float>(m_trace->height());
+        const engine::Rect r{box.x + box.width - kPadding - w, bigTop + (DrawCanvas::LineHeight(bigStyle) - h) * 0.5f,
+                             w, h};
+        canvas->Image(m_trace->texture().get(), r);
+        TextStyle legend = style;
+        legend.size = 13.0f;
+        legend.color = ColorTable::Get(Palette::Amber);
+        canvas->Text({r.x - 44.0f, r.y}, "rpm", legend);
+        legend.color = ColorTable::Get(Palette::Cyan);
+        canvas->Text({r.x - 44.0f, r.y + h - DrawCanvas::LineHeight(legend)}, "km/h", legend);
+    }
 }
 
 }  // namespace vehicle

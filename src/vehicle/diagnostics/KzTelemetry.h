@@ -10,15 +10,19 @@
 // chosen physics frames (window runs; F6 continues, F7 runs one more frame). Nothing else reads
 // its results.
 //
-// The texts are built once per physics step into storage reserved when the component is
-// enabled, so a step does not allocate.
+// Beside the large line a trace shows the last five seconds of engine speed (amber) and road speed
+// (cyan). The texts and the trace are built once per physics step into storage reserved when the
+// component is enabled, so a step does not allocate.
 
 #include "engine/core/Component.h"
 #include "engine/input/KeyCode.h"
 #include "vehicle/components/KzVehicleBase.h"
+#include "vehicle/diagnostics/CircularBuffer.h"
 #include "vehicle/diagnostics/DrawCanvas.h"
+#include "vehicle/diagnostics/PixelCanvas.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,7 @@ public:
     std::vector<int32_t> pauseAtFrames;           ///< Frame numbers (since enabled) to pause at
 
     KzTelemetry();
+    ~KzTelemetry() override;
 
     void OnEnable() override;
     void FixedUpdate() override;
@@ -76,6 +81,12 @@ public:
     /// Where the table's box goes and how big it is (pixels, top-left origin), for the current
     /// texts and style.
     engine::Rect OverlayRect() const;
+    /// Engine speed (rpm) and road speed (km/h) of the last physics steps, oldest first.
+    const CircularBuffer<float>& rpmTrace() const { return m_rpmTrace; }
+    const CircularBuffer<float>& speedTrace() const { return m_speedTrace; }
+    /// Draws the trace into its picture (done in OnGUI; public for tests).
+    void DrawTrace();
+    const PixelCanvas* trace() const { return m_trace.get(); }
 
 private:
     void DoWheelGizmos(const KzVehicleBase::WheelState& wheel);
@@ -89,6 +100,9 @@ private:
     int32_t m_frameNum = 0;
     float m_lastSpeedForward = 0.0f;
     float m_lastSpeedSideways = 0.0f;
+    CircularBuffer<float> m_rpmTrace;
+    CircularBuffer<float> m_speedTrace;
+    std::unique_ptr<PixelCanvas> m_trace;
 };
 
 }  // namespace vehicle

@@ -74,6 +74,52 @@ TEST(LevelData, BadFilesAreRefusedWithTheReason) {
     EXPECT_FALSE(LevelData::Parse("", error));
 }
 
+// One slider and one balloon loop, appended to the minimal level.
+const char* kMovers = R"("finish": 90,
+      "movers": [{"kind": "slider", "p": [2, 0, 50], "dir": [2, 0, 0], "amp": 1.5, "freq": 0.15,
+                  "min": -1.2, "max": 1.2, "size": [2, 1, 1], "yaw": 0}],
+      "paths": [{"kind": "balloon", "points": [[0, 40, 0], [30, 42, 20], [0, 44, 40]], "speed": 2.5, "start": 3}])";
+
+TEST(LevelData, MoversAndPathsRoundTrip) {
+    std::string error;
+    auto d = LevelData::Parse(Level("\"finish\": 90", kMovers), error);
+    ASSERT_TRUE(d) << error;
+    ASSERT_EQ(d->movers.size(), 1u);
+    EXPECT_FLOAT_EQ(d->movers[0].direction.x, 1.0f);  // made a unit direction
+    ASSERT_EQ(d->paths.size(), 1u);
+    EXPECT_EQ(d->paths[0].points.size(), 3u);
+    auto again = LevelData::Parse(d->ToJson(), error);
+    ASSERT_TRUE(again) << error;
+    ASSERT_EQ(again->movers.size(), 1u);
+    EXPECT_FLOAT_EQ(again->movers[0].max, 1.2f);
+    EXPECT_FLOAT_EQ(again->movers[0].frequency, 0.15f);
+    EXPECT_EQ(again->paths[0].kind, "balloon");
+    EXPECT_FLOAT_EQ(again->paths[0].speed, 2.5f);
+    // A level without them writes neither list.
+    auto plain = LevelData::Parse(Level(), error);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->ToJson().find("movers"), std::string::npos);
+}
+
+TEST(LevelData, BadMoversAndPathsAreRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\"dir\": [2, 0, 0]", "\"dir\": [0, 0, 0]"},    // no direction
+        {"\"min\": -1.2", "\"min\": 3"},                 // limits the wrong way round
+        {"\"freq\": 0.15", "\"freq\": -1"},              // backwards in time
+        {"\"size\": [2, 1, 1]", "\"size\": [2, 0, 1]"},  // a flat block
+        {"[30, 42, 20], ", ""},                          // a loop of two points
+        {"\"speed\": 2.5", "\"speed\": 1e9"},
+    };
+    for (const auto& [replace, with] : cases) {
+        std::string movers = kMovers, error;
+        const auto at = movers.find(replace);
+        ASSERT_NE(at, std::string::npos) << replace;
+        movers.replace(at, std::string(replace).size(), with);
+        EXPECT_FALSE(LevelData::Parse(Level("\"finish\": 90", movers), error)) << with;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 TEST(LevelData, TheRoadIsSampledEvenlyWithItsBumps) {
     std::string error;
     auto d = LevelData::Parse(Level(), error);

@@ -4,6 +4,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -159,6 +162,57 @@ TEST_F(LevelFixture, APickedCoinFliesUpAndVanishes) {
     EXPECT_GT(coin->transform().position().y, y0 + 0.5f);
     driver.RunFrames(40);
     EXPECT_FALSE(coin->activeSelf());
+}
+
+TEST_F(LevelFixture, SlidersSweepOneHalfOfTheRoadInGameTimeAndPathsLoopInTheSky) {
+    // Level 44 has two sliders; placed away from the origin, as the level scene may place it.
+    const Vector3 at{30, -5, 60};
+    GameObject* level = Make("Levels/Level44", at);
+    GameObject* objects = Make("L_Objects/Level44Objects", at);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(objects, nullptr);
+    const auto* road = level->GetComponent<LevelRoad>();
+    const auto data = LoadLevelData(44);
+    ASSERT_TRUE(road && data);
+    ASSERT_EQ(data->movers.size(), 2u);
+    std::vector<GameObject*> sliders;
+    for (GameObject* a : Tagged(objects, "Accident"))
+        if (a->name() == "Slider") sliders.push_back(a);
+    ASSERT_EQ(sliders.size(), 2u);
+    for (GameObject* s : sliders) {
+        auto* rb = s->GetComponent<engine::Rigidbody>();
+        ASSERT_TRUE(rb && rb->isKinematic);
+    }
+    float nearest = 1e9f, farthest = 0;              // edge of a block nearest the centre line, its centre farthest
+    for (int frame = 0; frame < 60 * 16; ++frame) {  // two periods and more
+        driver.RunFrame();
+        for (std::size_t i = 0; i < sliders.size(); ++i) {
+            const LevelMover& m = data->movers[i];
+            const float t = engine::Time::fixedTime();
+            const float offset =
+                std::clamp(m.amplitude * std::sin(2.0f * engine::Mathf::PI * m.frequency * t), m.min, m.max);
+            const Vector3 pos = sliders[i]->GetComponent<engine::Rigidbody>()->position();
+            ASSERT_LT(Vector3::Distance(pos, at + m.position + m.direction * offset), 0.02f) << i << " at " << t;
+            const auto p = road->PointAt(road->NearestDistance(pos));
+            const float lateral = std::fabs(Vector3::Dot(pos - p.position, Vector3::Cross(Vector3::up(), p.forward)));
+            nearest = std::min(nearest, lateral - m.size.x * 0.5f);
+            farthest = std::max(farthest, lateral);
+        }
+    }
+    EXPECT_NEAR(nearest, 1.6f, 0.15f);        // the other half of the road stays open
+    EXPECT_GT(farthest, 0.5f * 7.0f + 1.0f);  // and it leaves the road at the other end
+
+    // Level 3's balloon drifts round its loop, high above the level.
+    GameObject* objects3 = Make("L_Objects/Level3Objects", at);
+    auto* balloon = objects3->transform().Find("Movers/Balloon");
+    ASSERT_NE(balloon, nullptr);
+    driver.RunFrame();
+    const Vector3 first = balloon->position();
+    driver.RunFrames(120);
+    const Vector3 later = balloon->position();
+    EXPECT_NEAR(Vector3::Distance(first, later), 2.0f * LoadLevelData(3)->paths[0].speed, 1.0f);
+    const auto data3 = LoadLevelData(3);
+    EXPECT_GT(later.y, at.y + data3->TerrainHeight(later.x - at.x, later.z - at.z) + 20.0f);
 }
 
 TEST_F(LevelFixture, AMissingLevelFileIsReportedWithTheReason) {

@@ -90,6 +90,13 @@ TEST(KzTelemetry, TableOfACarAtRest) {
     EXPECT_EQ(lines[13].substr(0, 23), "Clutch (lock/torque)   ");
     EXPECT_EQ(t->lines(), 13);  // the count of the table as it is kept: wheels + 9
     EXPECT_NE(t->bigText().find(" rpm  N  "), std::string::npos) << t->bigText();
+    // The trace holds the last 250 steps (5 s), the newest being the rpm of the large line.
+    EXPECT_EQ(t->rpmTrace().size(), 105u);  // 2.1 s of steps so far
+    EXPECT_EQ(t->rpmTrace().capacity(), 250u);
+    EXPECT_EQ(fmt::format("{:>6.0f}", t->rpmTrace().newest()), t->bigText().substr(0, 6));
+    world.Simulate(4.0);
+    EXPECT_TRUE(t->rpmTrace().full());
+    EXPECT_NEAR(t->speedTrace().newest(), 0.0f, 0.5f);  // at rest (km/h)
 }
 
 TEST(KzTelemetry, AWheelInTheAirShowsBlankLoadForceAndSlip) {

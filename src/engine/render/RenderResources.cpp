@@ -1,5 +1,7 @@
 #include "engine/render/RenderResources.h"
 
+#include "engine/render/RenderSystem.h"
+
 #include "engine/core/Resources.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -70,7 +72,10 @@ std::shared_ptr<Texture> RenderResources::LoadTexture(const std::string& path) {
         const std::filesystem::path file = Resources::ContentPath(path + ext);
         std::error_code ec;
         if (!file.empty() && std::filesystem::is_regular_file(file, ec)) {
-            auto tex = Texture::LoadFromFile(file.string());
+            // Without a GPU most pictures are never read (only their size is): decode on first use.
+            const RenderSystem* render = RenderSystem::Current();
+            const bool gpu = render != nullptr && render->hasGpu();
+            auto tex = Texture::LoadFromFile(file.string(), gpu ? Texture::Decode::Now : Texture::Decode::OnFirstUse);
             if (tex) tex->name = path;
             return tex;
         }

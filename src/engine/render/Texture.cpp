@@ -51,45 +51,82 @@ Texture::Texture(int width, int height, const Color& fill)
     for (std::size_t i = 0; i < m_pixels.size(); i += 4) std::memcpy(&m_pixels[i], px, 4);
 }
 
-std::shared_ptr<Texture> Texture::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& what) {
+namespace {
+
+// Reads the PNG header (signature, size); false with the error logged when it is no picture we take.
+bool OpenPng(const std::uint8_t* data, std::size_t size, const std::string& what, png_image& image) {
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
         Debug::LogError("Texture: cannot read '{}': no data", what);
-        return nullptr;
+        return false;
     }
     // Pictures are PNG files, whatever their name: anything else is refused before it is decoded.
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         Debug::LogError("Texture: cannot read '{}': not a PNG file", what);
-        return nullptr;
+        return false;
     }
-    png_image image{};
+    image = png_image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) {
         Debug::LogError("Texture: cannot read '{}': {}", what, image.message);
         png_image_free(&image);
-        return nullptr;
+        return false;
     }
     const std::int64_t w = image.width, h = image.height;
-    if (w <= 0 || h <= 0 || w > INT32_MAX / 4 || h > INT32_MAX || w * h > kMaxPixels) {
+    if (w <= 0 || h <= 0 || w > INT32_MAX / 4 || h > INT32_MAX || w * h > Texture::kMaxPixels) {
         Debug::LogError("Texture: cannot read '{}': {} x {} pixels is too large", what, w, h);
         png_image_free(&image);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// Decodes an opened PNG into RGBA8 rows, bottom row first; frees the image either way.
+bool FinishPng(png_image& image, const std::string& what, std::vector<std::uint8_t>& pixels) {
     image.format = PNG_FORMAT_RGBA;
-    auto tex = std::make_shared<Texture>(static_cast<int>(w), static_cast<int>(h));
+    const std::size_t w = image.width, h = image.height;
+    pixels.resize(w * h * 4);
     // Pictures are stored top row first; our row 0 is the bottom row: a negative stride makes
     // libpng write the rows from our top down.
     const png_int_32 stride = -static_cast<png_int_32>(w * 4);
-    if (!png_image_finish_read(&image, nullptr, tex->m_pixels.data(), stride, nullptr)) {
-        Debug::LogError("Texture: cannot read '{}': {}", what, image.message);
-        png_image_free(&image);
-        return nullptr;
-    }
+    const bool ok = png_image_finish_read(&image, nullptr, pixels.data(), stride, nullptr) != 0;
+    if (!ok) Debug::LogError("Texture: cannot read '{}': {}", what, image.message);
     png_image_free(&image);
+    return ok;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Texture::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& what,
+                                                 Decode decode) {
+    png_image image;
+    if (!OpenPng(data, size, what, image)) return nullptr;
+    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    if (decode == Decode::OnFirstUse) {
+        png_image_free(&image);
+        std::shared_ptr<Texture> tex(new Texture(w, h, Deferred{}));
+        tex->m_encoded = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+        tex->name = what;
+        return tex;
+    }
+    std::shared_ptr<Texture> tex(new Texture(w, h, Deferred{}));
+    if (!FinishPng(image, what, tex->m_pixels)) return nullptr;
     tex->name = what;
     return tex;
 }
 
-std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
+void Texture::DecodeDeferred() const {
+    const std::shared_ptr<const std::vector<std::uint8_t>> encoded = std::move(m_encoded);
+    m_encoded.reset();
+    png_image image;
+    if (OpenPng(encoded->data(), encoded->size(), name, image) && FinishPng(image, name, m_pixels) &&
+        static_cast<int>(image.width) == m_width && static_cast<int>(image.height) == m_height)
+        return;
+    // Checked at load, broken further in: a loud colour rather than whatever the buffer held.
+    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4, 255);
+    for (std::size_t i = 1; i < m_pixels.size(); i += 4) m_pixels[i] = 0;
+}
+
+std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path, Decode decode) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
         Debug::LogError("Texture: cannot open '{}'", path);
@@ -109,10 +146,11 @@ std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
         Debug::LogError("Texture: cannot read '{}': file is too large", path);
         return nullptr;
     }
-    return LoadFromMemory(bytes.data(), bytes.size(), path);
+    return LoadFromMemory(bytes.data(), bytes.size(), path, decode);
 }
 
 bool Texture::SavePng(const std::string& path) const {
+    Unpack();
     // A negative stride walks from the last row (our top) down: the PNG is written top row first.
     const int stride = m_width * 4;
     const std::uint8_t* top = m_pixels.data() + static_cast<std::size_t>(m_height - 1) * stride;
@@ -132,6 +170,7 @@ bool Texture::SavePng(const std::string& path) const {
 }
 
 Color Texture::GetPixel(int x, int y) const {
+    Unpack();
     x = std::clamp(x, 0, m_width - 1);
     y = std::clamp(y, 0, m_height - 1);
     const std::uint8_t* p = &m_pixels[(static_cast<std::size_t>(y) * m_width + x) * 4];
@@ -140,6 +179,7 @@ Color Texture::GetPixel(int x, int y) const {
 
 void Texture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    Unpack();
     std::uint8_t* p = &m_pixels[(static_cast<std::size_t>(y) * m_width + x) * 4];
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);

@@ -28,11 +28,17 @@ public:
     Texture(const Texture& other) = default;
     Texture& operator=(const Texture&) = delete;
 
-    /// Decodes a PNG (or any picture stb_image reads) from a file; null and one error line on
-    /// failure (missing file, bad data, more than kMaxPixels pixels).
-    static std::shared_ptr<Texture> LoadFromFile(const std::string& path);
+    /// When a loaded picture's pixels are decoded: at once, or the first time they are read or
+    /// written (runs without a GPU never read most pictures: only their size matters there).
+    /// Deferred, the file's header is still checked at load; should the pixel data turn out
+    /// broken later, that is logged as at load and the picture reads opaque magenta.
+    enum class Decode { Now, OnFirstUse };
+    /// Decodes a PNG from a file; null and one error line on failure (missing file, bad data,
+    /// more than kMaxPixels pixels).
+    static std::shared_ptr<Texture> LoadFromFile(const std::string& path, Decode decode = Decode::Now);
     /// Same from bytes in memory; `what` names the source in the error line.
-    static std::shared_ptr<Texture> LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& what);
+    static std::shared_ptr<Texture> LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& what,
+                                                   Decode decode = Decode::Now);
     /// Writes the texture as PNG (top row first, as pictures are stored); false on failure.
     bool SavePng(const std::string& path) const;
 
@@ -51,8 +57,16 @@ public:
     /// Bilinear sample at texture coordinates u, v in 0..1 (clamped).
     Color GetPixelBilinear(float u, float v) const;
     /// RGBA8 rows, bottom row first, width × height × 4 bytes.
-    const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
-    std::vector<std::uint8_t>& pixels() { return m_pixels; }
+    const std::vector<std::uint8_t>& pixels() const {
+        Unpack();
+        return m_pixels;
+    }
+    std::vector<std::uint8_t>& pixels() {
+        Unpack();
+        return m_pixels;
+    }
+    /// False while a picture loaded with Decode::OnFirstUse has not been needed yet.
+    bool decoded() const { return m_encoded == nullptr; }
     /// Marks the pixels changed so the GPU copy is refreshed.
     void Apply() { m_gpu.Changed(); }
 
@@ -60,9 +74,18 @@ public:
     std::uint64_t version() const { return m_gpu.version(); }
 
 private:
+    struct Deferred {};
+    Texture(int width, int height, Deferred) : m_width(width), m_height(height) {}
+    void Unpack() const {
+        if (m_encoded) DecodeDeferred();
+    }
+    void DecodeDeferred() const;
+
     int m_width;
     int m_height;
-    std::vector<std::uint8_t> m_pixels;
+    // Pixels are worked out from m_encoded (the PNG file's bytes) on first use when deferred.
+    mutable std::vector<std::uint8_t> m_pixels;
+    mutable std::shared_ptr<const std::vector<std::uint8_t>> m_encoded;
     GpuIdentity m_gpu;
 };
 

@@ -102,6 +102,41 @@ TEST(Texture, OnlyWholePngDataIsDecoded) {
     EXPECT_EQ(whole->width(), 64);
 }
 
+// Deferred decoding (runs without a GPU): the header is checked at load, the pixels come on first
+// use and match an eager load; data broken past the header reads magenta with the load's error.
+TEST(Texture, DeferredPixelsAreDecodedOnFirstUse) {
+    Texture picture(64, 32, Color(0.2f, 0.4f, 0.6f, 1.0f));
+    picture.SetPixel(3, 30, Color::red());
+    const std::string path = (TempDir("deferred") / "p.png").string();
+    ASSERT_TRUE(picture.SavePng(path));
+    auto eager = Texture::LoadFromFile(path);
+    auto lazy = Texture::LoadFromFile(path, Texture::Decode::OnFirstUse);
+    ASSERT_TRUE(eager && lazy);
+    EXPECT_FALSE(lazy->decoded());
+    EXPECT_EQ(lazy->width(), 64);
+    EXPECT_EQ(lazy->height(), 32);
+    const Texture copy = *lazy;  // a copy decodes on its own
+    EXPECT_EQ(lazy->GetPixel(3, 30), Color::red());
+    EXPECT_TRUE(lazy->decoded());
+    EXPECT_EQ(lazy->pixels(), eager->pixels());
+    EXPECT_EQ(copy.pixels(), eager->pixels());
+
+    std::ifstream in(path, std::ios::binary);
+    std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    png.resize(png.size() / 2);  // the header stands, the pixel data is cut
+    LogCapture log;
+    EXPECT_EQ(Texture::LoadFromMemory(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), "cut"), nullptr);
+    auto cut = Texture::LoadFromMemory(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), "cut",
+                                       Texture::Decode::OnFirstUse);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(log.CountAt(LogLevel::Error), 1);
+    EXPECT_EQ(cut->GetPixel(10, 10), Color(1, 0, 1, 1));
+    EXPECT_EQ(log.CountAt(LogLevel::Error), 2);
+    // Not a PNG at all is refused at load either way.
+    const std::uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(Texture::LoadFromMemory(junk, sizeof junk, "junk", Texture::Decode::OnFirstUse), nullptr);
+}
+
 // A picture that cannot be written whole (a full disk) is an error, never a success.
 TEST(Texture, SavePngToAFullDiskFails) {
     LogCapture log;

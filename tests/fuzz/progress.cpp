@@ -1,7 +1,8 @@
 // Fuzz target of the saved-progress file: any bytes, found as progress.db in the data directory,
-// are opened through the store's own open-and-check path. Either the file is a sound save whose
-// values the game then uses and saves to, or it is moved aside and a fresh save starts; never a
-// crash, a leak or a hang, and the game can always save afterwards.
+// are first read as the dump command reads them (which must leave the file as it is), then opened
+// through the store's own open-and-check path. Either the file is a sound save whose values the
+// game then uses and saves to, or it is moved aside and a fresh save starts; never a crash, a leak
+// or a hang, and the game can always save afterwards.
 #include "engine/store/ProgressDatabase.h"
 #include "engine/store/ProgressStore.h"
 
@@ -10,7 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = (fuzzing::QuietLog(), true);
@@ -18,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::TempDir dir("progress");
     const std::filesystem::path save = dir.path() / engine::ProgressDatabase::kFileName;
     fuzzing::WriteFile(save, data, size);
+    {
+        std::string error;
+        (void)engine::ProgressDatabase::ReadFile(save, error);
+        std::ifstream in(save, std::ios::binary);
+        const std::string after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0)) std::abort();
+    }
     {
         auto store = engine::ProgressStore::Open(dir.path(), {}, engine::ProgressStore::CommitMode::Inline);
         if (!store->IsPersistent()) std::abort();  // the directory is writable: a save must be possible

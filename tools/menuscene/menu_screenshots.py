@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Screenshots of the menu in a real 1280x720 window under Xvfb, made by clicking through it as a
-player would: the garage with each car, a purchase refused for want of coins, the upgrade shop, the
-level scroll, a level page and the settings. Written as PNG files to docs/screenshots/ (or the
+player would: the garage with each car, a purchase refused for want of coins, the showroom turned by
+a drag, the upgrade shop, the level scroll, a level page and the settings. Written as PNG files to docs/screenshots/ (or the
 folder given).
 
     python3 tools/menuscene/menu_screenshots.py build/ridgeback [OUT_DIR]
@@ -34,6 +34,7 @@ BUY = at(960, 825)
 MODAL_CLOSE = at(960 + 590 - 84, 540 - 320 + 84)
 PAGE_BACK = at(190, 102)
 SETTINGS = at(1818, 92)
+SHOWROOM_DRAG = (at(800, 640), at(1180, 560))  # on the car, between the garage's panels
 
 
 def write_png(image, path):
@@ -75,6 +76,11 @@ def main():
             click(CAR_RIGHT)
             shot("menu_garage_car%d.png" % car)
         click(CAR_RIGHT)  # back to car 1, the car the player owns
+        # A drag over the 3-D view turns the camera round the car (and up a little).
+        game.drag(SHOWROOM_DRAG[0], SHOWROOM_DRAG[1], steps=16)
+        shot("menu_showroom_orbit.png", 1.0)
+        time.sleep(6)  # left alone, it eases back to the front three-quarter view
+        shot("menu_showroom_home.png", 0.2)
         click(NAV_BACK)
         shot("menu_upgrade_shop.png")
         click(NAV_NEXT)

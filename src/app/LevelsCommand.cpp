@@ -58,6 +58,7 @@ struct LevelResult {
     int accidents = 0;
     int stars = 0;
     int backUps = 0;
+    std::vector<float> blockedAt;  // where no line past the obstacles was clear (m along the road)
     bool won = false;
     std::string outcome;  // "won", "lost", "timeout", "no level"
     double wallSeconds = 0.0;
@@ -122,6 +123,7 @@ LevelResult RunLevel(int level, int car, double limit, const AppOptions& base) {
     r.stars = gm->GetStar();
     if (gm->autopilot) {
         r.backUps = gm->autopilot->backUps();
+        r.blockedAt = gm->autopilot->blockedAt();
         if (r.roadLength <= 0.0f) r.roadLength = gm->autopilot->road().finishDistance;
     }
     r.won = gm->gameState == game::GameManager::GameState::won;
@@ -167,6 +169,7 @@ int Check(const AppOptions& base) {
                                    {"accidents", r.accidents},
                                    {"stars", r.stars},
                                    {"backUps", r.backUps},
+                                   {"blockedAt", r.blockedAt},
                                    {"won", r.won},
                                    {"outcome", r.outcome},
                                    {"wallSeconds", r.wallSeconds},

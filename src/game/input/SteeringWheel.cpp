@@ -3,15 +3,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/store/PlayerPrefs.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 #include "game/input/WheelMath.h"
 #include "game/progress/ProgressKeys.h"
 
 namespace game {
-
-using engine::PointerEventData;
-using engine::PointerEventType;
 
 void SteeringWheel::CheckControl() {
     const int control = engine::PlayerPrefs::GetInt(ProgressKeys::Control);
@@ -27,25 +23,11 @@ void SteeringWheel::Start() {
     wheelFreeSpeed = SteeringDefaultSpeed;
     if (!steeringWheel) return;
     engine::GameObject& go = steeringWheel->gameObject();
-    wheelRect = &go.transform();
-    canvasGroup = go.GetComponent<engine::CanvasGroup>();
-    if (!canvasGroup) canvasGroup = go.AddComponent<engine::CanvasGroup>();
-    const engine::Vector3 p = wheelRect->position();
-    wheelCenter = engine::Vector2(p.x, p.y);
-    canvasGroup->alpha = defaultAlpha;
-    eventTrigger = go.GetComponent<engine::EventTrigger>();
-    if (!eventTrigger) eventTrigger = go.AddComponent<engine::EventTrigger>();
-    eventTrigger->Add(PointerEventType::PointerDown, [this](PointerEventData& e) {
-        e.Use();
-        isHold = true;
-        touchPos = e.position;
-        wheelTempAngle = WheelMath::AngleFromUp(e.position - wheelCenter);
-    });
-    eventTrigger->Add(PointerEventType::Drag, [this](PointerEventData& e) {
-        e.Use();
-        touchPos = e.position;
-    });
-    eventTrigger->Add(PointerEventType::EndDrag, [this](PointerEventData&) { isHold = false; });
+    const WheelMath::Widget widget = WheelMath::Attach(go, defaultAlpha);
+    wheelRect = widget.rect;
+    canvasGroup = widget.group;
+    wheelCenter = widget.center;
+    eventTrigger = WheelMath::Listen(go, isHold, touchPos, wheelTempAngle, wheelCenter);
 }
 
 void SteeringWheel::Update() {

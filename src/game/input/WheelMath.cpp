@@ -1,6 +1,9 @@
 #include "game/input/WheelMath.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventTrigger.h"
 
 #include <cmath>
 
@@ -35,6 +38,37 @@ bool WheelMath::Release(float& wheelAngle, float freeSpeed) {
     }
     wheelAngle = Mathf::MoveTowards(wheelAngle, 0.0f, freeSpeed);
     return false;
+}
+
+WheelMath::Widget WheelMath::Attach(engine::GameObject& wheel, float alpha) {
+    Widget w;
+    w.rect = &wheel.transform();
+    w.group = wheel.GetComponent<engine::CanvasGroup>();
+    if (!w.group) w.group = wheel.AddComponent<engine::CanvasGroup>();
+    const engine::Vector3 p = w.rect->position();
+    w.center = Vector2(p.x, p.y);
+    w.group->alpha = alpha;
+    return w;
+}
+
+engine::EventTrigger* WheelMath::Listen(engine::GameObject& wheel, bool& isHold, Vector2& touchPos, float& tempAngle,
+                                        const Vector2& center) {
+    using engine::PointerEventData;
+    using engine::PointerEventType;
+    auto* trigger = wheel.GetComponent<engine::EventTrigger>();
+    if (!trigger) trigger = wheel.AddComponent<engine::EventTrigger>();
+    trigger->Add(PointerEventType::PointerDown, [&isHold, &touchPos, &tempAngle, &center](PointerEventData& e) {
+        e.Use();
+        isHold = true;
+        touchPos = e.position;
+        tempAngle = AngleFromUp(e.position - center);
+    });
+    trigger->Add(PointerEventType::Drag, [&touchPos](PointerEventData& e) {
+        e.Use();
+        touchPos = e.position;
+    });
+    trigger->Add(PointerEventType::EndDrag, [&isHold](PointerEventData&) { isHold = false; });
+    return trigger;
 }
 
 }  // namespace game

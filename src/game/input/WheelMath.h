@@ -10,6 +10,13 @@
 
 #include "engine/math/Vector2.h"
 
+namespace engine {
+class CanvasGroup;
+class EventTrigger;
+class GameObject;
+class Transform;
+}  // namespace engine
+
 namespace game {
 
 struct WheelMath {
@@ -24,6 +31,23 @@ struct WheelMath {
     /// One frame of a released wheel; returns true when the wheel has just snapped back to 0
     /// (the frame's remaining steps are skipped then).
     static bool Release(float& wheelAngle, float freeSpeed);
+
+    /// The wheel picture's parts: the transform that is turned to show the angle, its fader and
+    /// its centre on the screen.
+    struct Widget {
+        engine::Transform* rect = nullptr;
+        engine::CanvasGroup* group = nullptr;
+        engine::Vector2 center;
+    };
+    /// Finds (or adds) the wheel object's fader and sets it to `alpha`; the centre is where the
+    /// object stands now.
+    static Widget Attach(engine::GameObject& wheel, float alpha);
+
+    /// Hooks the wheel object's pointer events (its EventTrigger, added when missing): a press
+    /// takes hold of the wheel and notes the touch and its direction from `center`, a drag moves
+    /// the touch, the end of a drag lets go. The references must outlive the wheel object's hook.
+    static engine::EventTrigger* Listen(engine::GameObject& wheel, bool& isHold, engine::Vector2& touchPos,
+                                        float& tempAngle, const engine::Vector2& center);
 };
 
 }  // namespace game

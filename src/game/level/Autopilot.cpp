@@ -3,12 +3,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/content/LevelRoad.h"
 #include "game/input/CarInput.h"
 #include "game/level/GameManager.h"
+#include "game/props/Props.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/components/KzWheelCollider.h"
 
@@ -52,6 +55,23 @@ Vector3 AutopilotRoad::PointAt(float d) const {
 Vector3 AutopilotRoad::DirectionAt(float d) const {
     Vector3 dir = Flat(PointAt(d + 1.0f) - PointAt(d - 1.0f));
     return dir.sqrMagnitude() > 1e-8f ? dir.normalized() : Vector3::forward();
+}
+
+Vector3 AutopilotRoad::RightAt(float d) const { return Vector3::Cross(Vector3::up(), DirectionAt(d)); }
+
+float AutopilotRoad::WidthAt(float d) const {
+    if (widths.empty()) return 6.0f;
+    if (d <= 0.0f) return widths.front();
+    if (d >= length()) return widths.back();
+    const auto it = std::upper_bound(distances.begin(), distances.end(), d);
+    const size_t i = static_cast<size_t>(it - distances.begin());
+    const float span = distances[i] - distances[i - 1];
+    const float t = span > 1e-6f ? (d - distances[i - 1]) / span : 0.0f;
+    return widths[i - 1] + (widths[i] - widths[i - 1]) * t;
+}
+
+float AutopilotRoad::LateralAt(const Vector3& p, float d) const {
+    return Vector3::Dot(Flat(p - PointAt(d)), RightAt(d));
 }
 
 float AutopilotRoad::NearestDistance(const Vector3& p, float hint) const {
@@ -129,6 +149,24 @@ AutopilotRoad AutopilotRoad::FromLevel(const engine::GameObject* level) {
 
 // --- the driver ----------------------------------------------------------------------------------
 
+namespace {
+
+constexpr float kPlanStep = 0.5f;       // metres between the plan's stations
+constexpr int kPlanStations = 128;      // how far it plans (× kPlanStep)
+constexpr float kLateralStep = 0.125f;  // metres between the sideways offsets it considers
+constexpr float kLateralRange = 4.0f;   // the largest offset either side (m)
+constexpr int kLateralCells = 65;       // 2 × kLateralRange / kLateralStep + 1
+constexpr int kMaxCellShift = 2;        // offset cells it may move per station (slope 0.5)
+constexpr int kBodyStations = 5;        // stations the car's body reaches ahead of and behind its centre
+constexpr float kBlockedCost = 500.0f;  // a station where the car would touch an obstacle
+constexpr float kReplanEvery = 0.1f;    // seconds of game time between plans
+constexpr float kCreepSpeed = 4.0f;     // through a gap that is not clear (m/s)
+constexpr float kNoObstacle = 99.0f;    // clearance where nothing is near (m)
+
+float CellLateral(int j) { return -kLateralRange + static_cast<float>(j) * kLateralStep; }
+
+}  // namespace
+
 void Autopilot::Prepare(GameManager& gm) {
     m_prepared = true;
     m_road = AutopilotRoad::FromLevel(gm.level);
@@ -140,23 +178,148 @@ void Autopilot::Prepare(GameManager& gm) {
             wheelBase = Mathf::Max(1.0f, Vector3::Distance(axles.front().leftWheel->transform().position(),
                                                            axles.back().leftWheel->transform().position()));
     }
+    if (gm.car) {
+        // The car's footprint: its body boxes and its wheels, in its own frame.
+        const engine::Transform& ct = gm.car->transform();
+        float halfW = 0.0f, halfL = 0.0f;
+        for (const engine::BoxCollider* box : gm.car->GetComponentsInChildren<engine::BoxCollider>()) {
+            if (box->isTrigger) continue;
+            const engine::Transform& bt = box->gameObject().transform();
+            for (float sx : {-0.5f, 0.5f})
+                for (float sz : {-0.5f, 0.5f}) {
+                    const Vector3 corner = ct.InverseTransformPoint(
+                        bt.TransformPoint(box->center + Vector3{box->size.x * sx, 0.0f, box->size.z * sz}));
+                    halfW = Mathf::Max(halfW, Mathf::Abs(corner.x));
+                    halfL = Mathf::Max(halfL, Mathf::Abs(corner.z));
+                }
+        }
+        for (const vehicle::KzWheelCollider* w : gm.car->GetComponentsInChildren<vehicle::KzWheelCollider>()) {
+            const Vector3 at = ct.InverseTransformPoint(w->transform().position());
+            halfW = Mathf::Max(halfW, Mathf::Abs(at.x) + 0.15f);
+            halfL = Mathf::Max(halfL, Mathf::Abs(at.z) + w->radius);
+        }
+        if (halfW > 0.3f) carHalfWidth = halfW;
+        if (halfL > 0.5f) carHalfLength = halfL;
+    }
     if (gm.car && m_road.valid()) m_distance = m_road.NearestDistance(gm.car->transform().position());
-    m_bestDistance = m_progressMark = m_distance;
+    m_progressMark = m_distance;
+    FindObstacles(gm);
+    BuildSpeedProfile();
+    m_cellCost.assign(static_cast<size_t>(kPlanStations) * kLateralCells, 0.0f);
+    m_cost.assign(m_cellCost.size(), 0.0f);
+    m_cameFrom.assign(m_cellCost.size(), 0);
+    m_planLateral.assign(kPlanStations, 0.0f);
+    m_planSpeed.assign(kPlanStations, cruiseSpeed);
+    m_clearance.assign(kPlanStations, kNoObstacle);
+    m_planCell.assign(kPlanStations, 0);
+    const size_t rows = static_cast<size_t>(kPlanStations + 2 * kBodyStations);
+    m_gap.assign(rows * kLateralCells, kNoObstacle);
+    m_touch.assign(rows * kLateralCells, 0.0f);
+    m_rowBusy.assign(rows, 0);
+    m_planAge = 1e9f;
 }
 
-void Autopilot::SetPedals(GameManager& gm, bool gas, bool brake) {
-    if (gas != m_gas) gas ? gm.GasDown() : gm.GasUp();
-    if (brake != m_brake) brake ? gm.BrakeDown() : gm.BrakeUp();
-    m_gas = gas;
-    m_brake = brake;
+void Autopilot::FindObstacles(const GameManager& gm) {
+    m_obstacles.clear();
+    m_coins.clear();
+    if (!m_road.valid()) return;
+    // What stands on the road: every obstacle of the level ("Accident"), with the footprint of its
+    // shape; crates and barrels that can be pushed are followed where they go.
+    for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("Accident")) {
+        if (go == gm.car) continue;
+        Obstacle o;
+        o.object = go;
+        bool shaped = false;
+        for (const engine::Collider* c : go->GetComponents<engine::Collider>()) {
+            if (c->isTrigger) continue;
+            if (const auto* box = dynamic_cast<const engine::BoxCollider*>(c)) {
+                o.center = box->center;
+                o.half = box->size * 0.5f;
+            } else if (const auto* ball = dynamic_cast<const engine::SphereCollider*>(c)) {
+                o.center = ball->center;
+                o.half = Vector3{ball->radius, ball->radius, ball->radius};
+                o.round = true;
+            } else if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(c)) {
+                o.center = capsule->center;
+                const float along = Mathf::Max(capsule->radius, capsule->height * 0.5f);
+                o.half = Vector3{capsule->direction == 0 ? along : capsule->radius, capsule->radius,
+                                 capsule->direction == 2 ? along : capsule->radius};
+            } else {
+                continue;
+            }
+            shaped = true;
+            break;
+        }
+        if (!shaped) o.half = Vector3{0.5f, 0.5f, 0.5f};
+        o.movable = go->GetComponent<engine::Rigidbody>() != nullptr;
+        if (const auto* slider = go->GetComponent<MovableObject>()) {
+            // A block that slides to and fro across the road: the whole of its travel is kept
+            // clear of, as if it stood everywhere at once.
+            o.swept = true;
+            o.movable = false;
+            o.sweepBase = slider->m_basePos;
+            o.sweepDir = slider->direction;
+            const bool moving = slider->autoMode != MovableObject::AutoMovement::None;
+            o.sweepFrom = moving ? Mathf::Max(slider->min, -slider->autoAmplitude) : slider->position;
+            o.sweepTo = moving ? Mathf::Min(slider->max, slider->autoAmplitude) : slider->position;
+        }
+        Locate(o);
+        // Only what stands on or beside the road between the start and the finish.
+        if (o.lMax < -kLateralRange - 2.0f || o.lMin > kLateralRange + 2.0f) continue;
+        if (o.sMax < -5.0f || o.sMin > m_road.length() + 5.0f) continue;
+        m_obstacles.push_back(std::move(o));
+    }
+    for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("Coin")) {
+        const Vector3 p = go->transform().position();
+        const float s = m_road.NearestDistance(p);
+        const float l = m_road.LateralAt(p, s);
+        if (Mathf::Abs(l) < kLateralRange) m_coins.push_back({go, s, l});
+    }
 }
 
-float Autopilot::SpeedLimitAhead(float from, float speed) const {
-    constexpr float kBrake = 2.5f;  // deceleration it counts on (m/s²), kept low for loose and downhill roads
-    const float horizon = 12.0f + speed * speed / (2.0f * kBrake);
-    float limit = cruiseSpeed;
-    const float end = Mathf::Min(from + horizon, m_road.length() - 3.0f);
-    for (float d = from; d < end; d += 2.0f) {
+void Autopilot::Locate(Obstacle& o) const {
+    const engine::GameObject* go = o.object.get();
+    if (!go) return;
+    const engine::Transform& t = go->transform();
+    const Vector3 center = t.TransformPoint(o.center);
+    o.station = m_road.NearestDistance(center, o.station);
+    if (o.round) {
+        // A ball or an upright drum: the same footprint whichever way it is turned.
+        const float l = m_road.LateralAt(center, o.station);
+        const float r = o.half.x * t.lossyScale().x;
+        o.sMin = o.station - r;
+        o.sMax = o.station + r;
+        o.lMin = l - r;
+        o.lMax = l + r;
+        return;
+    }
+    o.sMin = o.lMin = Mathf::Infinity;
+    o.sMax = o.lMax = Mathf::NegativeInfinity;
+    // A slider's corners at both ends of its travel; anything else's where it stands.
+    const int ends = o.swept ? 2 : 1;
+    for (int e = 0; e < ends; ++e) {
+        const Vector3 shift =
+            o.swept ? o.sweepBase + o.sweepDir * (e == 0 ? o.sweepFrom : o.sweepTo) - t.position() : Vector3::zero();
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f}) {
+                const Vector3 corner = t.TransformPoint(o.center + Vector3{o.half.x * sx, 0.0f, o.half.z * sz}) + shift;
+                const float s = m_road.NearestDistance(corner, o.station);
+                const float l = m_road.LateralAt(corner, s);
+                o.sMin = Mathf::Min(o.sMin, s);
+                o.sMax = Mathf::Max(o.sMax, s);
+                o.lMin = Mathf::Min(o.lMin, l);
+                o.lMax = Mathf::Max(o.lMax, l);
+            }
+    }
+}
+
+void Autopilot::BuildSpeedProfile() {
+    // What the road allows at each of its points: bends, crests and steep descents; then, from the
+    // finish back to the start, what braking at brakeDecel leaves of that on the way to them.
+    const size_t n = m_road.points.size();
+    m_speedLimit.assign(n, cruiseSpeed);
+    for (size_t i = 0; i < n; ++i) {
+        const float d = m_road.distances[i];
         // Bend: the sharper of the heading changes over 6 m and over 10 m (an S-bend's halves).
         const float turn6 = Vector3::Angle(m_road.DirectionAt(d - 3.0f), m_road.DirectionAt(d + 3.0f)) * Mathf::Deg2Rad;
         const float turn10 =
@@ -170,28 +333,223 @@ float Autopilot::SpeedLimitAhead(float from, float speed) const {
         if (kv > 1e-4f) v = Mathf::Min(v, std::sqrt(crestGrip / kv));
         // Steep descent: take it slowly.
         if (slopeOut < -0.2f) v = Mathf::Min(v, 9.0f);
-        // What that allows now, braking on the way.
-        const float now = std::sqrt(v * v + 2.0f * kBrake * Mathf::Max(0.0f, d - from - 4.0f));
-        limit = Mathf::Min(limit, now);
+        m_speedLimit[i] = Mathf::Clamp(v, 4.0f, cruiseSpeed);
     }
-    return Mathf::Max(limit, 4.0f);
+    for (size_t i = n - 1; i-- > 0;) {
+        const float gap = m_road.distances[i + 1] - m_road.distances[i];
+        m_speedLimit[i] =
+            Mathf::Min(m_speedLimit[i], std::sqrt(m_speedLimit[i + 1] * m_speedLimit[i + 1] + 2.0f * brakeDecel * gap));
+    }
 }
 
-bool Autopilot::ObstacleAhead(const engine::GameObject& car, float speed, float side, float& range,
-                              bool& movable) const {
-    const engine::Transform& t = car.transform();
-    const Vector3 forward = Flat(t.forward()).normalized();
-    const Vector3 right = Vector3::Cross(Vector3::up(), forward);
-    const Vector3 origin = t.position() + Vector3::up() * 0.45f + forward * 2.4f + right * side;
-    const float reach = 6.0f + speed * 2.0f;
-    engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(origin, forward, hit, reach)) return false;
-    // Ground rising ahead is road, not an obstacle.
-    if (hit.normal.y > 0.6f) return false;
-    if (hit.collider && hit.collider->attachedRigidbody() == m_body) return false;
-    range = hit.distance;
-    movable = hit.collider && hit.collider->attachedRigidbody() != nullptr;
-    return true;
+float Autopilot::PlannedLateral(float distance) const {
+    if (m_planLateral.empty()) return 0.0f;
+    const float k = Mathf::Clamp((distance - m_planFrom) / kPlanStep, 0.0f, static_cast<float>(kPlanStations - 1));
+    const int i = Mathf::Min(static_cast<int>(k), kPlanStations - 2);
+    return Mathf::LerpUnclamped(m_planLateral[i], m_planLateral[i + 1], k - static_cast<float>(i));
+}
+
+void Autopilot::Plan(float lateral) {
+    // The line: for each station ahead a sideways offset, chosen by dynamic programming over a
+    // grid of offsets. A station costs more the further its offset lies from the middle, a lot
+    // where the car's body would touch an obstacle or leave the road, less where it takes a coin;
+    // moving sideways costs with the square of the slope. The body is checked along its length,
+    // turned by the slope, so it may slip diagonally between two obstacles a few metres apart.
+    m_planFrom = m_distance;
+    const float soft = 0.8f;  // beyond the hard gap, how much more room it likes to leave (m)
+    for (Obstacle& o : m_obstacles)
+        if (o.movable && o.object.get()) Locate(o);  // a pushed crate or barrel: where it lies now
+
+    // Rows of the grids: stations -kBodyStations … kPlanStations - 1 + kBodyStations.
+    const auto cell = [](int k, int j) { return static_cast<size_t>(k + kBodyStations) * kLateralCells + j; };
+    std::fill(m_gap.begin(), m_gap.end(), kNoObstacle);
+    std::fill(m_touch.begin(), m_touch.end(), 0.0f);
+    std::fill(m_rowBusy.begin(), m_rowBusy.end(), 0);
+    // An obstacle counts at the stations within `pad` of it: with the body's stations that is
+    // the car's half length.
+    const float pad = Mathf::Max(0.0f, carHalfLength - kPlanStep * kBodyStations) + 0.1f;
+    const float firstS = m_planFrom - kPlanStep * kBodyStations;
+    const float lastS = m_planFrom + kPlanStep * static_cast<float>(kPlanStations - 1 + kBodyStations);
+    for (const Obstacle& o : m_obstacles) {
+        if (!o.object.get() || o.sMax + pad < firstS || o.sMin - pad > lastS) continue;
+        const int k0 = Mathf::Max(-kBodyStations, Mathf::CeilToInt((o.sMin - pad - m_planFrom) / kPlanStep));
+        const int k1 =
+            Mathf::Min(kPlanStations - 1 + kBodyStations, Mathf::FloorToInt((o.sMax + pad - m_planFrom) / kPlanStep));
+        for (int k = k0; k <= k1; ++k) {
+            m_rowBusy[static_cast<size_t>(k + kBodyStations)] = 1;
+            for (int j = 0; j < kLateralCells; ++j) {
+                const float l = CellLateral(j);
+                // Room between the car's side at this offset and the obstacle (negative: touching).
+                const float gap = Mathf::Max(o.lMin - l, l - o.lMax) - carHalfWidth;
+                float& g = m_gap[cell(k, j)];
+                g = Mathf::Min(g, gap);
+                if (gap < sideClearance * 0.5f) {
+                    // Touching: a loose crate may be pushed aside if it must; a fixed one never.
+                    const float depth = sideClearance * 0.5f - gap;
+                    float& t = m_touch[cell(k, j)];
+                    t = Mathf::Max(t, o.movable ? 1.0f + 3.0f * depth : 6.0f + 3.0f * depth);
+                }
+            }
+        }
+    }
+
+    // What each station costs at each offset: the middle, the road edge, room left beside
+    // obstacles, coins.
+    for (int k = 0; k < kPlanStations; ++k) {
+        const float s = m_planFrom + static_cast<float>(k) * kPlanStep;
+        const float limit = Mathf::Max(0.0f, m_road.WidthAt(s) * 0.5f - edgeMargin);
+        float* row = &m_cellCost[static_cast<size_t>(k) * kLateralCells];
+        for (int j = 0; j < kLateralCells; ++j) {
+            const float l = CellLateral(j);
+            float c = 0.08f * l * l;
+            const float out = Mathf::Abs(l) - limit;
+            if (out > 0.0f) c += 30.0f + 40.0f * out;
+            // Room beside an obstacle within a car's length of here.
+            float room = kNoObstacle;
+            for (int u = -kBodyStations; u <= kBodyStations; ++u)
+                if (m_rowBusy[static_cast<size_t>(k + u + kBodyStations)])
+                    room = Mathf::Min(room, m_gap[cell(k + u, j)]);
+            if (room < sideClearance + soft) {
+                const float short_ = sideClearance + soft - Mathf::Max(room, 0.0f);
+                c += 2.0f * short_ * short_;
+            }
+            row[j] = c;
+        }
+    }
+    const float planEnd = m_planFrom + kPlanStep * static_cast<float>(kPlanStations - 1);
+    for (const Coin& c : m_coins) {
+        const engine::GameObject* go = c.object.get();
+        if (!go || !go->CompareTag("Coin") || c.station < m_planFrom || c.station > planEnd) continue;
+        const int k = Mathf::RoundToInt((c.station - m_planFrom) / kPlanStep);
+        float* row = &m_cellCost[static_cast<size_t>(k) * kLateralCells];
+        for (int j = 0; j < kLateralCells; ++j)
+            if (Mathf::Abs(CellLateral(j) - c.lateral) < 1.2f) row[j] -= 0.8f;
+    }
+
+    // The body at station k, offset cell j, coming in with a shift of dj cells per station: the
+    // worst touch along its length (its axis runs dj cells sideways per station).
+    const auto touch = [&](int k, int j, int dj) {
+        float worst = 0.0f;
+        for (int u = -kBodyStations; u <= kBodyStations; ++u) {
+            if (!m_rowBusy[static_cast<size_t>(k + u + kBodyStations)]) continue;
+            const int ju = Mathf::Clamp(j + dj * u, 0, kLateralCells - 1);
+            worst = Mathf::Max(worst, m_touch[cell(k + u, ju)]);
+        }
+        return worst;
+    };
+    const auto busyNear = [&](int k) {
+        for (int u = -kBodyStations; u <= kBodyStations; ++u)
+            if (m_rowBusy[static_cast<size_t>(k + u + kBodyStations)]) return true;
+        return false;
+    };
+
+    // Forward pass from the car's own offset.
+    const int start = Mathf::Clamp(Mathf::RoundToInt((lateral + kLateralRange) / kLateralStep), 0, kLateralCells - 1);
+    for (int j = 0; j < kLateralCells; ++j) m_cost[j] = j == start ? 0.0f : Mathf::Infinity;
+    for (int k = 1; k < kPlanStations; ++k) {
+        const float* prev = &m_cost[static_cast<size_t>(k - 1) * kLateralCells];
+        float* cur = &m_cost[static_cast<size_t>(k) * kLateralCells];
+        const float* cellCost = &m_cellCost[static_cast<size_t>(k) * kLateralCells];
+        std::int16_t* from = &m_cameFrom[static_cast<size_t>(k) * kLateralCells];
+        const bool busy = busyNear(k);
+        for (int j = 0; j < kLateralCells; ++j) {
+            float best = Mathf::Infinity;
+            int bestFrom = j;
+            for (int dj = -kMaxCellShift; dj <= kMaxCellShift; ++dj) {
+                const int i = j - dj;
+                if (i < 0 || i >= kLateralCells || prev[i] == Mathf::Infinity) continue;
+                const float slope = static_cast<float>(dj) * kLateralStep / kPlanStep;
+                float c = prev[i] + 3.0f * slope * slope;
+                if (busy) c += kBlockedCost * touch(k, j, dj);
+                if (c < best) {
+                    best = c;
+                    bestFrom = i;
+                }
+            }
+            cur[j] = best + cellCost[j];
+            from[j] = static_cast<std::int16_t>(bestFrom);
+        }
+    }
+    // Back from the cheapest end.
+    const float* last = &m_cost[static_cast<size_t>(kPlanStations - 1) * kLateralCells];
+    int j = static_cast<int>(std::min_element(last, last + kLateralCells) - last);
+    std::fill(m_planCell.begin(), m_planCell.end(), 0);
+    for (int k = kPlanStations - 1; k >= 0; --k) {
+        m_planCell[static_cast<size_t>(k)] = static_cast<std::int16_t>(j);
+        m_planLateral[static_cast<size_t>(k)] = CellLateral(j);
+        if (k > 0) j = m_cameFrom[static_cast<size_t>(k) * kLateralCells + j];
+    }
+
+    // Room along the line, and the speed it allows: slow beside obstacles, slower the closer it
+    // passes, a creep where it has to push through, and its own bends.
+    for (int k = 0; k < kPlanStations; ++k) {
+        const int jk = m_planCell[static_cast<size_t>(k)];
+        const int dj = k > 0 ? jk - m_planCell[static_cast<size_t>(k - 1)] : 0;
+        float room = kNoObstacle;
+        bool touching = false;
+        if (busyNear(k)) {
+            for (int u = -kBodyStations; u <= kBodyStations; ++u) {
+                if (!m_rowBusy[static_cast<size_t>(k + u + kBodyStations)]) continue;
+                const int ju = Mathf::Clamp(jk + dj * u, 0, kLateralCells - 1);
+                room = Mathf::Min(room, m_gap[cell(k + u, ju)]);
+            }
+            touching = touch(k, jk, dj) > 0.0f && room < 0.0f;
+        }
+        m_clearance[static_cast<size_t>(k)] = Mathf::Max(0.0f, room);
+        float v = cruiseSpeed;
+        if (touching) {
+            v = kCreepSpeed;
+            const float s = m_planFrom + static_cast<float>(k) * kPlanStep;
+            if (k * kPlanStep < 20.0f && (m_blockedAt.empty() || s > m_blockedAt.back() + 15.0f))
+                m_blockedAt.push_back(s);
+        } else if (room < 1.5f) {
+            v = 5.0f + 7.0f * Mathf::Max(room, 0.0f);
+        }
+        constexpr int n = 8;  // ±4 m: the grid's steps do not count as bends
+        if (k >= n && k < kPlanStations - n) {
+            // The line's own bend.
+            const float bend =
+                Mathf::Abs(m_planLateral[static_cast<size_t>(k + n)] - 2.0f * m_planLateral[static_cast<size_t>(k)] +
+                           m_planLateral[static_cast<size_t>(k - n)]) /
+                (n * n * kPlanStep * kPlanStep);
+            if (bend > 1e-3f) v = Mathf::Min(v, Mathf::Max(3.0f, std::sqrt(lateralGrip / bend)));
+        }
+        m_planSpeed[static_cast<size_t>(k)] = v;
+    }
+    m_planAge = 0.0f;
+}
+
+float Autopilot::SpeedAhead(float speed) const {
+    (void)speed;
+    // The road's own limit: the profile a little ahead (where the car's front is), and the
+    // plan's: what braking leaves of each station's speed by the time the car gets there.
+    float limit = cruiseSpeed;
+    if (!m_speedLimit.empty()) {
+        const size_t i = static_cast<size_t>(
+            std::upper_bound(m_road.distances.begin(), m_road.distances.end(), m_distance) - m_road.distances.begin());
+        const size_t last = m_speedLimit.size() - 1;
+        for (size_t k = i > 0 ? i - 1 : 0; k <= last && m_road.distances[k] <= m_distance + 4.0f; ++k)
+            limit = Mathf::Min(limit, m_speedLimit[k]);
+        const size_t ahead = std::min(
+            last,
+            static_cast<size_t>(std::upper_bound(m_road.distances.begin(), m_road.distances.end(), m_distance + 4.0f) -
+                                m_road.distances.begin()));
+        limit = Mathf::Min(limit, m_speedLimit[ahead]);
+    }
+    for (int k = 0; k < kPlanStations; ++k) {
+        const float d = m_planFrom + static_cast<float>(k) * kPlanStep - m_distance;
+        if (d < -carHalfLength) continue;
+        const float v = m_planSpeed[k];
+        limit = Mathf::Min(limit, std::sqrt(v * v + 2.0f * brakeDecel * Mathf::Max(0.0f, d - 2.0f)));
+    }
+    return limit;
+}
+
+void Autopilot::SetPedals(GameManager& gm, bool gas, bool brake) {
+    if (gas != m_gas) gas ? gm.GasDown() : gm.GasUp();
+    if (brake != m_brake) brake ? gm.BrakeDown() : gm.BrakeUp();
+    m_gas = gas;
+    m_brake = brake;
 }
 
 void Autopilot::Drive(GameManager& gm) {
@@ -205,23 +563,21 @@ void Autopilot::Drive(GameManager& gm) {
     const float speed = Vector3::Dot(velocity, forward);
 
     m_distance = m_road.NearestDistance(pos, m_distance);
-    m_bestDistance = Mathf::Max(m_bestDistance, m_distance);
+    const float lateral = m_road.LateralAt(pos, m_distance);
+    m_planAge += dt;
+    if (m_planAge >= kReplanEvery || m_distance > m_planFrom + kPlanStep * kPlanStations * 0.5f) Plan(lateral);
 
-    // Steering: pure pursuit of a point on the centre line ahead.
+    // Steering: pure pursuit of a point of the planned line ahead.
     const float lookAhead = lookAheadMin + lookAheadPerSpeed * Mathf::Abs(speed);
-    // Passing an obstacle: aim beside the centre line for a while.
-    m_avoidHold -= dt;
-    if (m_avoidHold <= 0.0f) m_avoid = Mathf::MoveTowards(m_avoid, 0.0f, 1.5f * dt);
-    const Vector3 roadDir = m_road.DirectionAt(m_distance + lookAhead);
-    const Vector3 roadRight = Vector3::Cross(Vector3::up(), roadDir);
-    const Vector3 target = m_road.PointAt(m_distance + lookAhead) + roadRight * m_avoid;
+    const float aim = m_distance + lookAhead;
+    const Vector3 target = m_road.PointAt(aim) + m_road.RightAt(aim) * PlannedLateral(aim);
     const Vector3 local = t.InverseTransformPoint(target);
     const float d2 = Mathf::Max(1.0f, local.x * local.x + local.z * local.z);
     const float curvature = 2.0f * local.x / d2;
     float maxSteer = 36.0f;
     if (gm.carController && gm.carController->steering)
         maxSteer = Mathf::Max(5.0f, gm.carController->steering->maxSteerAngle);
-    float steer = Mathf::Clamp(std::atan(wheelBase * curvature) * Mathf::Rad2Deg / maxSteer, -1.0f, 1.0f);
+    const float steer = Mathf::Clamp(std::atan(wheelBase * curvature) * Mathf::Rad2Deg / maxSteer, -1.0f, 1.0f);
 
     // Backing up, once stuck.
     if (m_backUpLeft > 0.0f) {
@@ -232,53 +588,29 @@ void Autopilot::Drive(GameManager& gm) {
         } else {
             SetPedals(gm, m_backUpLeft > 0.0f, false);
         }
-        // Backwards the wheel turns the tail: steer the other way, toward the road.
+        // Backwards the wheel turns the tail: steer the other way, toward the line.
         gm.wheelAngle = -steer * gm.maxAngle;
         gm.deviceSteering = true;
         if (m_backUpLeft <= 0.0f) {
             if (gm.inputScript->gear != 0) gm.Gear();
             m_noProgressTime = 0.0f;
             m_progressMark = m_distance;
+            m_planAge = 1e9f;
         }
         return;
     }
     if (gm.inputScript->gear != 0) gm.Gear();
 
-    // Speed: what the road ahead allows, less when something stands in the way.
-    m_targetSpeed = SpeedLimitAhead(m_distance, Mathf::Max(speed, 0.0f));
-    float range = 0.0f;
-    bool movable = false;
-    if (ObstacleAhead(*gm.car, Mathf::Max(speed, 0.0f), 0.0f, range, movable)) {
-        // Pass it on the side that is clear, within the road.
-        const float half =
-            m_road.widths.empty()
-                ? 3.5f
-                : 0.5f *
-                      m_road.widths[std::min(m_road.widths.size() - 1,
-                                             static_cast<size_t>(std::upper_bound(m_road.distances.begin(),
-                                                                                  m_road.distances.end(), m_distance) -
-                                                                 m_road.distances.begin()))];
-        const float room = Mathf::Max(0.0f, half - 1.1f);
-        float dummy = 0.0f;
-        bool dummyMovable = false;
-        const bool leftBlocked = ObstacleAhead(*gm.car, Mathf::Max(speed, 0.0f), -2.0f, dummy, dummyMovable);
-        const bool rightBlocked = ObstacleAhead(*gm.car, Mathf::Max(speed, 0.0f), 2.0f, dummy, dummyMovable);
-        // Static obstacles leave the middle of the road clear: only loose ones are driven round.
-        if (movable && room > 0.5f && (!leftBlocked || !rightBlocked)) {
-            const float side = !rightBlocked && (leftBlocked || m_avoid >= 0.0f) ? 1.0f : -1.0f;
-            m_avoid = side * Mathf::Min(room, 2.4f);
-            m_avoidHold = 1.5f;
-        }
-        m_targetSpeed = Mathf::Min(m_targetSpeed, 3.0f + range * 0.3f);
-    }
-    // Off the centre line: slow down until it is back (the road may fall away beside it).
-    const float offset = Vector3::Distance(Flat(pos), Flat(m_road.PointAt(m_distance)));
-    if (offset > 1.5f) m_targetSpeed = Mathf::Min(m_targetSpeed, Mathf::Max(4.0f, 12.0f - 2.5f * offset));
+    // Speed: what the road and the line ahead allow.
+    m_targetSpeed = SpeedAhead(Mathf::Max(speed, 0.0f));
+    // Off the line: slow down until it is back (the road may fall away beside it).
+    const float offset = Mathf::Abs(lateral - PlannedLateral(m_distance));
+    if (offset > 1.2f) m_targetSpeed = Mathf::Min(m_targetSpeed, Mathf::Max(4.0f, 12.0f - 2.5f * offset));
     // Slow down for sharp steering too: the tyres cannot hold full speed at full lock.
     m_targetSpeed = Mathf::Min(m_targetSpeed, cruiseSpeed * (1.0f - 0.6f * Mathf::Abs(steer)) + 2.0f);
 
     bool gas = speed < m_targetSpeed - 0.3f;
-    bool brake = speed > m_targetSpeed + 1.5f;
+    bool brake = speed > m_targetSpeed + 1.0f;
     if (speed < -0.5f) {  // rolling back (down a hill, or bounced off something): stop first
         gas = false;
         brake = true;

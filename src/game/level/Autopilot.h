@@ -1,15 +1,24 @@
 #pragma once
-// Autopilot: a driver that knows only the level's road (its centre line from start to finish)
-// and the car's state, and drives through the level controller's pedals, buttons and wheel as a
-// player would: it follows the centre line a little ahead of the car, picks a speed the bends and
-// crests ahead allow, slows for anything standing in the way, and backs up when it is stuck.
+// Autopilot: a driver that knows the level as a player sees it — the road from start to finish
+// with its widths, the obstacles standing on it (where they are now: a pushed crate is seen where
+// it lies), the coins not yet taken — and the car's state, and drives through the level
+// controller's pedals, buttons and wheel as a careful player would:
+//   - it plans a line a few dozen metres ahead, every few frames: a lateral offset from the
+//     centre line for each metre, as close to the middle as the obstacles allow, picking up the
+//     coins on the way, swinging wide of crates and barrels well before it reaches them;
+//   - it picks a speed that the bends, crests and steep descents ahead allow (braking early),
+//     slower where the line passes close to an obstacle or bends round one;
+//   - where no line is clear (an obstacle it cannot pass) it creeps up and pushes gently;
+//   - when it makes no progress under gas for a while it backs up and tries again.
 //
 // Put it on the level controller's object (GameManager::EnableAutopilot does); the controller
 // asks it for the frame's driving in place of the keyboard and pad.
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Vector3.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -37,8 +46,14 @@ struct AutopilotRoad {
     engine::Vector3 PointAt(float distance) const;
     /// Horizontal direction of travel at a distance (unit).
     engine::Vector3 DirectionAt(float distance) const;
+    /// Horizontal unit vector to the right of the direction of travel at a distance.
+    engine::Vector3 RightAt(float distance) const;
+    /// Road width at a distance (interpolated, m).
+    float WidthAt(float distance) const;
     /// The distance of the road point nearest to p, searched around `hint` (negative: everywhere).
     float NearestDistance(const engine::Vector3& p, float hint = -1.0f) const;
+    /// Sideways offset of p from the centre line at a distance (m, right positive).
+    float LateralAt(const engine::Vector3& p, float distance) const;
 
     /// The road of a built level: its LevelRoad when it has one, else a straight line from its
     /// "StartPosition" to its nearest finish trigger ("Finish" or "Win"). Invalid when neither.
@@ -50,9 +65,14 @@ public:
     float cruiseSpeed = 16.0f;       ///< Fastest speed on a straight (m/s)
     float lateralGrip = 3.0f;        ///< Sideways acceleration it allows in bends (m/s²)
     float crestGrip = 4.0f;          ///< Downward acceleration it allows over crests (m/s²)
-    float lookAheadMin = 5.0f;       ///< Shortest steering look-ahead (m)
-    float lookAheadPerSpeed = 0.7f;  ///< Look-ahead added per m/s (s)
-    float wheelBase = 2.6f;          ///< Wheel base used for steering (m)
+    float brakeDecel = 2.5f;         ///< Deceleration it counts on when braking ahead (m/s²)
+    float lookAheadMin = 4.0f;       ///< Shortest steering look-ahead (m)
+    float lookAheadPerSpeed = 0.6f;  ///< Look-ahead added per m/s (s)
+    float wheelBase = 2.6f;          ///< Wheel base used for steering (m); the car's own at set-up
+    float carHalfWidth = 1.0f;       ///< Half the car's width (m); the car's own at set-up
+    float carHalfLength = 2.6f;      ///< Half the car's length (m); the car's own at set-up
+    float sideClearance = 0.4f;      ///< Gap it keeps beside an obstacle when the road allows (m)
+    float edgeMargin = 0.8f;         ///< How far inside the road edge the car's centre stays (m)
     float stuckAfter = 2.5f;         ///< Seconds without progress under gas before backing up (s)
     float backUpTime = 1.6f;         ///< How long it backs up (s)
 
@@ -63,12 +83,39 @@ public:
     float roadDistance() const { return m_distance; }
     float targetSpeed() const { return m_targetSpeed; }
     int backUps() const { return m_backUps; }
+    /// Stretches of road (their first distance, m) where no line past the obstacles was clear
+    /// when the car came to them, so it had to push through.
+    const std::vector<float>& blockedAt() const { return m_blockedAt; }
+    /// The planned sideways offset from the centre line at a distance along the road (m).
+    float PlannedLateral(float distance) const;
 
 private:
+    /// An obstacle of the level as the driver sees it: its footprint on the ground.
+    struct Obstacle {
+        engine::Ref<engine::GameObject> object;
+        engine::Vector3 center;                  ///< Footprint centre in the object's frame (m)
+        engine::Vector3 half;                    ///< Footprint half sizes in the object's frame (x, z; m)
+        float station = -1.0f;                   ///< Road distance of its centre when last seen (m)
+        bool movable = false;                    ///< It can be pushed (so it may have moved)
+        bool round = false;                      ///< A ball: half.x is its radius
+        bool swept = false;                      ///< A block sliding to and fro: it stands for all of its travel
+        engine::Vector3 sweepBase;               ///< The slider's centre of travel (world)
+        engine::Vector3 sweepDir;                ///< Its direction of travel (world, unit)
+        float sweepFrom = 0.0f, sweepTo = 0.0f;  ///< The ends of its travel along sweepDir (m)
+        float sMin = 0, sMax = 0;                ///< Its extent along the road when last seen (m)
+        float lMin = 0, lMax = 0;                ///< Its extent across the road when last seen (m)
+    };
+    struct Coin {
+        engine::Ref<engine::GameObject> object;
+        float station = 0.0f, lateral = 0.0f;
+    };
+
     void Prepare(GameManager& gm);
-    float SpeedLimitAhead(float distance, float speed) const;
-    /// Something stands in the way `side` metres to the right of the car's path (negative: left).
-    bool ObstacleAhead(const engine::GameObject& car, float speed, float side, float& range, bool& movable) const;
+    void FindObstacles(const GameManager& gm);
+    void BuildSpeedProfile();
+    void Locate(Obstacle& o) const;
+    void Plan(float lateral);
+    float SpeedAhead(float speed) const;
     void SetPedals(GameManager& gm, bool gas, bool brake);
 
     AutopilotRoad m_road;
@@ -78,13 +125,29 @@ private:
     float m_targetSpeed = 0.0f;
     float m_noProgressTime = 0.0f;
     float m_backUpLeft = 0.0f;
-    float m_bestDistance = 0.0f;
     float m_progressMark = 0.0f;
     int m_backUps = 0;
-    float m_avoid = 0.0f;      ///< Sideways offset from the centre line to pass an obstacle (m)
-    float m_avoidHold = 0.0f;  ///< Time left to keep that offset (s)
     bool m_gas = false;
     bool m_brake = false;
+
+    std::vector<Obstacle> m_obstacles;
+    std::vector<Coin> m_coins;
+    std::vector<float> m_speedLimit;  ///< Per road point: what bends, crests and descents allow, braking included
+
+    // The plan: one entry per metre from m_planFrom.
+    float m_planFrom = 0.0f;
+    float m_planAge = 1e9f;
+    std::vector<float> m_planLateral;
+    std::vector<float> m_planSpeed;  ///< Speed the line allows at each entry (obstacles, its own bends)
+    std::vector<float> m_blockedAt;
+    // Scratch of the planner, kept to plan without allocating.
+    std::vector<float> m_cellCost, m_cost;
+    std::vector<std::int16_t> m_cameFrom;
+    std::vector<float> m_clearance;
+    std::vector<std::int16_t> m_planCell;
+    std::vector<float> m_gap;             ///< Per station and offset: room beside the nearest obstacle (m)
+    std::vector<float> m_touch;           ///< Per station and offset: how badly the car's side touches one
+    std::vector<std::uint8_t> m_rowBusy;  ///< Per station: an obstacle stands there
 };
 
 }  // namespace game

@@ -1121,33 +1121,16 @@ void GameManager::CheckControl() {
 void GameManager::ChangeWheel() {
     if (TiltLayout(ControlKey()) || !steeringWheel) return;
     GameObject& go = steeringWheel->gameObject();
-    wheelRect = &go.transform();
-    canvasGroup = go.GetComponent<engine::CanvasGroup>();
-    if (!canvasGroup) canvasGroup = go.AddComponent<engine::CanvasGroup>();
-    const Vector3 p = wheelRect->position();
-    wheelCenter = engine::Vector2(p.x, p.y);
-    canvasGroup->alpha = defaultAlpha;
+    const WheelMath::Widget widget = WheelMath::Attach(go, defaultAlpha);
+    wheelRect = widget.rect;
+    canvasGroup = widget.group;
+    wheelCenter = widget.center;
     SetupListeners();
 }
 
 void GameManager::SetupListeners() {
     if (!steeringWheel) return;
-    GameObject& go = steeringWheel->gameObject();
-    eventTrigger = go.GetComponent<engine::EventTrigger>();
-    if (!eventTrigger) eventTrigger = go.AddComponent<engine::EventTrigger>();
-    using engine::PointerEventData;
-    using engine::PointerEventType;
-    eventTrigger->Add(PointerEventType::PointerDown, [this](PointerEventData& e) {
-        e.Use();
-        isHold = true;
-        touchPos = e.position;
-        wheelTempAngle = WheelMath::AngleFromUp(e.position - wheelCenter);
-    });
-    eventTrigger->Add(PointerEventType::Drag, [this](PointerEventData& e) {
-        e.Use();
-        touchPos = e.position;
-    });
-    eventTrigger->Add(PointerEventType::EndDrag, [this](PointerEventData&) { isHold = false; });
+    eventTrigger = WheelMath::Listen(steeringWheel->gameObject(), isHold, touchPos, wheelTempAngle, wheelCenter);
 }
 
 void GameManager::SetPictures(std::array<engine::Image*, 4>& images, const char* sprite) {

@@ -172,6 +172,8 @@ def drive_script(seed, seconds=60.0):
             held.add(k)
         if rng.random() < 0.2:
             lines.append("key tap " + rng.choice(["Return", "N", "K", "Alpha1", "Alpha2"]))
+        # Seconds of the frame clock: whatever the drive does is recorded and must replay, so on
+        # a busy machine (fewer, longer frames) it checks as much and takes no longer.
         dt = round(rng.uniform(0.05, 1.5), 3)
         lines.append("wait %g" % dt)
         t += dt

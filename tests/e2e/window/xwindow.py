@@ -247,7 +247,7 @@ class Game:
         v = dict(line.split("=", 1) for line in out.split())
         return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
 
-    def wait_for_picture(self, timeout=30):
+    def wait_for_picture(self, timeout=120):
         """Waits until the window shows something other than black (the first frames are drawn)."""
         deadline = time.time() + timeout
         while time.time() < deadline:

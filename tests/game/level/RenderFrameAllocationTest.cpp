@@ -144,6 +144,12 @@ TEST_F(RenderFrameAllocation, ASteadyLevelFrameRendersWithoutAllocating) {
     game::GameManager* gm = game::GameManager::Find();
     ASSERT_NE(gm, nullptr);
     ASSERT_NE(gm->car, nullptr);
+    // Every light of the car once lit, so the lists of glows have held them all (when the driver
+    // first brakes or backs up depends on the road, not on the renderer).
+    gm->brakeLit = gm->reverseLit = true;
+    Frames(2);
+    gm->brakeLit = gm->reverseLit = false;
+    Frames(2);
     const engine::RenderStats& stats = engine::RenderSystem::Current()->stats();
     closer_.heap = closer_.imgui = closer_.frames = 0;
     Frames(300);

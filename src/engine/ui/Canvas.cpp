@@ -22,7 +22,11 @@ float Canvas::ScaleFor(Vector2 screen, Vector2 reference, float match) {
     const float logW = std::log2(screen.x / reference.x);
     const float logH = std::log2(screen.y / reference.y);
     const float m = std::clamp(match, 0.0f, 1.0f);
-    return std::exp2(logW + (logH - logW) * m);
+    // The whole reference layout stays on screen: on a screen narrower (a phone held upright) or
+    // wider (ultra-wide) than the reference, the scale is the one at which the reference width or
+    // height just fits, so elements anchored to opposite edges never run into each other.
+    const float fit = std::min(screen.x / reference.x, screen.y / reference.y);
+    return std::min(std::exp2(logW + (logH - logW) * m), fit);
 }
 
 void Canvas::ApplyScreen(Vector2 screen) {

@@ -17,9 +17,13 @@ TEST(CanvasScale, FollowsTheScreenFromTheReferenceResolution) {
         {{1920, 1080}, 0.5f, 1.0f},        // the reference itself
         {{1280, 720}, 0.5f, 2.0f / 3.0f},  // same aspect: every match agrees
         {{3840, 2160}, 0.0f, 2.0f},
-        {{2160, 1080}, 0.0f, 1.125f},       // wider screen, matched to the width
-        {{2160, 1080}, 1.0f, 1.0f},         // ... or to the height
-        {{3840, 1080}, 0.5f, 1.41421356f},  // geometric blend: sqrt(2 × 1)
+        {{1920, 1200}, 0.0f, 1.0f},         // a taller screen, matched to the width
+        {{1920, 1200}, 0.5f, 1.0f},         // ... the blend would cut the sides: the width fits
+        {{2160, 1080}, 1.0f, 1.0f},         // wider screen, matched to the height
+        {{2160, 1080}, 0.0f, 1.0f},         // ... the width would cut the top: the height fits
+        {{3840, 1080}, 0.5f, 1.0f},         // ultra-wide: the height fits (not sqrt(2 × 1))
+        {{720, 1280}, 0.5f, 0.375f},        // upright phone: the width fits
+        {{2560, 1440}, 0.5f, 4.0f / 3.0f},  // same aspect, larger
         {{0, 0}, 0.5f, 1.0f},               // a minimised window keeps a usable scale
     };
     for (const Case& c : cases) {

@@ -31,14 +31,36 @@ void Transform::SetLocalScale(const Vector3& s) {
     Touch();
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+namespace {
+std::uint64_t g_worldVersions = 0;  // world versions are unique across all transforms
+}
+
+void Transform::MarkWorldStale() {
+    worldStale_ = true;
+    for (Transform* c : children_)
+        if (!c->worldStale_) c->MarkWorldStale();
+}
+
+void Transform::UpdateWorld() const {
+    if (parent_) {
+        if (parent_->worldStale_) parent_->UpdateWorld();
+        // The position through the chain of local frames, as TransformPoint takes any point.
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldVersion_ = ++g_worldVersions;
+    worldStale_ = false;
+}
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     Touch();
 }
-
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
@@ -48,10 +70,6 @@ void Transform::SetRotation(const Quaternion& q) {
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
     SetRotation(q);
-}
-
-Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {

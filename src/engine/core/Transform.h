@@ -38,15 +38,26 @@ public:
     void SetLocalEulerAngles(const Vector3& deg) { SetLocalRotation(Quaternion::Euler(deg)); }
 
     // --- world pose ---
-    Vector3 position() const;
+    // The world position, rotation and scale are kept once worked out, until this transform or
+    // one of its ancestors changes (a change marks the subtree below it stale).
+    Vector3 position() const {
+        if (worldStale_) UpdateWorld();
+        return worldPosition_;
+    }
     void SetPosition(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        if (worldStale_) UpdateWorld();
+        return worldRotation_;
+    }
     void SetRotation(const Quaternion& q);
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(const Vector3& deg) { SetRotation(Quaternion::Euler(deg)); }
     /// Scale in world space, ignoring rotation-induced skew.
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        if (worldStale_) UpdateWorld();
+        return worldScale_;
+    }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 up() const { return rotation() * Vector3::up(); }
@@ -110,11 +121,24 @@ public:
 
     /// Incremented whenever this transform's local pose or parent changes.
     std::uint32_t version() const { return version_; }
+    /// Changes whenever the world pose may have changed: this transform's local pose or parent,
+    /// or those of any ancestor. Equal values mean the same world pose.
+    std::uint64_t worldVersion() const {
+        if (worldStale_) UpdateWorld();
+        return worldVersion_;
+    }
 
 private:
     friend class GameObject;
     friend class Engine;
-    void Touch() { ++version_; }
+    void Touch() {
+        ++version_;
+        if (!worldStale_) MarkWorldStale();
+    }
+    /// Marks this transform and its descendants stale. A stale transform's descendants are all
+    /// stale (a world pose is worked out from its parent's, parent first), so it stops there.
+    void MarkWorldStale();
+    void UpdateWorld() const;
 
     Vector3 localPosition_{};
     Quaternion localRotation_{};
@@ -124,6 +148,11 @@ private:
     RectData rect_;
     bool hasRect_ = false;
     std::uint32_t version_ = 0;
+    mutable bool worldStale_ = true;
+    mutable Vector3 worldPosition_{};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1.0f, 1.0f, 1.0f};
+    mutable std::uint64_t worldVersion_ = 0;
 };
 
 }  // namespace engine

@@ -31,14 +31,10 @@ void Collider::LeaveWorld() {
 int Collider::layer() const { return gameObject().layer(); }
 
 std::uint64_t Collider::Mix(std::uint64_t key, float value) {
-    // FNV-1a over the value's bits: a change of any parameter changes the key.
-    std::uint64_t h = key ^ 0xcbf29ce484222325ull;
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) {
-        h ^= (bits >> (8 * i)) & 0xffu;
-        h *= 0x100000001b3ull;
-    }
-    return h;
+    // One multiply-and-fold round over the value's bits: a change of any parameter changes the
+    // key (the world compares keys at every step, so this stays cheap).
+    std::uint64_t h = (key ^ std::bit_cast<std::uint32_t>(value)) * 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 29);
 }
 
 }  // namespace engine

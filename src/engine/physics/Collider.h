@@ -74,8 +74,16 @@ private:
     btCollisionObject* object_ = nullptr;  ///< own collision object when static or a trigger
     std::uint32_t serial_ = 0;             ///< registration order in the world, 1..; 0 = not registered
     int childIndex_ = -1;                  ///< index in the attached body's compound
-    std::uint64_t builtKey_ = 0;           ///< ShapeKey() + trigger flag + scale when the shape was built
-    Vector3 syncedPosition_;               ///< world pose last given to Bullet (own object)
+    /// What the shape was built from, compared bit for bit at each step: ShapeKey(), the world
+    /// scale, centre, friction, bounciness and trigger flag.
+    struct BuiltFrom {
+        std::uint64_t shapeKey = 0;
+        float values[8] = {};
+        bool trigger = false;
+    };
+    BuiltFrom built_;
+    std::uint64_t syncedWorldVersion_ = 0;  ///< the Transform's worldVersion() when last given to Bullet
+    Vector3 syncedPosition_;                ///< world pose last given to Bullet (own object)
     Quaternion syncedRotation_;
     Vector3 localPosition_;  ///< pose relative to the attached body's object
     Quaternion localRotation_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -143,11 +144,18 @@ struct PhysicsWorld::Impl {
         return false;
     }
 
-    static std::uint64_t BuiltKey(Collider& c, const Vector3& scale) {
-        std::uint64_t k = c.ShapeKey();
-        for (float v : {scale.x, scale.y, scale.z, c.center.x, c.center.y, c.center.z, c.friction, c.bounciness})
-            k = Collider::Mix(k, v);
-        return Collider::Mix(k, c.isTrigger ? 1.0f : 0.0f);
+    static Collider::BuiltFrom BuiltFrom(Collider& c, const Vector3& scale) {
+        Collider::BuiltFrom b;
+        b.shapeKey = c.ShapeKey();
+        const float values[8] = {scale.x,    scale.y,    scale.z,    c.center.x,
+                                 c.center.y, c.center.z, c.friction, c.bounciness};
+        std::memcpy(b.values, values, sizeof values);
+        b.trigger = c.isTrigger;
+        return b;
+    }
+    static bool Same(const Collider::BuiltFrom& a, const Collider::BuiltFrom& b) {
+        return a.shapeKey == b.shapeKey && a.trigger == b.trigger &&
+               std::memcmp(a.values, b.values, sizeof a.values) == 0;
     }
 
     static btTransform ShapeWorldTransform(Collider& c, const Vector3& pos, const Quaternion& rot,
@@ -161,7 +169,7 @@ struct PhysicsWorld::Impl {
         ShapesChanged();
         Transform& t = c.transform();
         const Vector3 scale = t.lossyScale();
-        c.builtKey_ = BuiltKey(c, scale);
+        c.built_ = BuiltFrom(c, scale);
         Rigidbody* body = FindBody(t);
         if (body && !c.isTrigger && !c.CanMove()) {
             Debug::LogWarning("{} on \"{}\" cannot move with a rigid body; it stays static", "HeightFieldCollider",
@@ -228,10 +236,14 @@ struct PhysicsWorld::Impl {
         if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         if (!c.attached_) flags |= btCollisionObject::CF_STATIC_OBJECT;
         o->setCollisionFlags(flags);
-        if (c.isTrigger) o->setActivationState(DISABLE_DEACTIVATION);
+        if (c.isTrigger)
+            o->setActivationState(DISABLE_DEACTIVATION);
+        else if (!c.attached_)
+            o->setActivationState(ISLAND_SLEEPING);  // Bullet leaves its bounds alone; a move updates them
         o->setFriction(c.friction);
         o->setRestitution(c.bounciness);
         Transform& t = c.transform();
+        c.syncedWorldVersion_ = t.worldVersion();
         c.syncedPosition_ = t.position();
         c.syncedRotation_ = t.rotation();
         o->setWorldTransform(ShapeWorldTransform(c, c.syncedPosition_, c.syncedRotation_, scale));
@@ -495,11 +507,15 @@ struct PhysicsWorld::Impl {
     void SyncCollider(Collider& c) {
         Transform& t = c.transform();
         const Vector3 scale = t.lossyScale();
-        if (BuiltKey(c, scale) != c.builtKey_) {
+        if (!Same(BuiltFrom(c, scale), c.built_)) {
             Rehome(c);  // changed shape, size, trigger flag or material
             return;
         }
         if (c.object_) {
+            // Unmoved since the last sync (nor anything above it): nothing to tell Bullet.
+            const std::uint64_t version = t.worldVersion();
+            if (version == c.syncedWorldVersion_) return;
+            c.syncedWorldVersion_ = version;
             const Vector3 pos = t.position();
             const Quaternion rot = t.rotation();
             if (pos != c.syncedPosition_ || rot != c.syncedRotation_) {

@@ -58,11 +58,18 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
 
 Rigidbody* WheelCollider::attachedRigidbody() const { return body_; }
 
-WheelCollider::GroundRay WheelCollider::RayFromPose() const {
+WheelCollider::GroundRay WheelCollider::RayFromPose() {
     const Transform& t = transform();
+    const std::uint64_t version = t.worldVersion();
+    if (version != poseVersion_ || center != poseCenter_) {
+        poseOrigin_ = t.TransformPoint(center);
+        poseDirection_ = -t.up();
+        poseVersion_ = version;
+        poseCenter_ = center;
+    }
     GroundRay ray;
-    ray.origin = t.TransformPoint(center);
-    ray.direction = -t.up();
+    ray.origin = poseOrigin_;
+    ray.direction = poseDirection_;
     ray.length = std::max(suspensionDistance, 0.0f) + std::max(radius, 1e-4f);
     return ray;
 }

@@ -110,8 +110,9 @@ private:
         RaycastHit result;
         std::uint64_t epoch = 0;  ///< The world's ray epoch when cast (0: none)
     };
-    /// The ray from the present pose and settings (not cast).
-    GroundRay RayFromPose() const;
+    /// The ray from the present pose and settings (not cast); the origin and direction are
+    /// worked out again only when the wheel's world pose or centre changed.
+    GroundRay RayFromPose();
 
     PhysicsWorld* world_ = nullptr;
     Rigidbody* body_ = nullptr;
@@ -125,6 +126,8 @@ private:
     float force_ = 0.0f;
     Vector3 hitPoint_, hitNormal_ = Vector3::up();
     Collider* hitCollider_ = nullptr;
+    std::uint64_t poseVersion_ = 0;  ///< The transform's worldVersion() behind poseOrigin_ and poseDirection_
+    Vector3 poseCenter_, poseOrigin_, poseDirection_;
     GroundRay probe_;    ///< Cast ahead of the step by CastGroundRay
     GroundRay stepRay_;  ///< The ray the last step used
 };

@@ -40,6 +40,40 @@ TEST_F(Transforms, WorldPoseComposesParentPoseAndScale) {
     EXPECT_NEAR(w.eulerAngles().y, 90.0f, 1e-3f);
 }
 
+// World poses are kept between changes; a change of any ancestor (pose, scale, parent) shows in
+// the descendants at once and moves their worldVersion, reading does not.
+TEST_F(Transforms, KeptWorldPosesFollowEveryAncestorChange) {
+    GameObject* hub = GameObject::Create("hub", &wheel->transform());
+    hub->transform().SetLocalPosition({0, 1, 0});
+    Transform& h = hub->transform();
+    Transform& w = wheel->transform();
+    // The chain of local frames, worked through by hand (TransformPoint keeps nothing).
+    auto throughChain = [&] {
+        return w.parent()->TransformPoint(w.localPosition() + w.localRotation() * Vector3(0, 1, 0));
+    };
+    ExpectNear(h.position(), {12, 2, 0});
+    const std::uint64_t v0 = h.worldVersion();
+    EXPECT_EQ(h.worldVersion(), v0);  // reading changes nothing
+    car->transform().SetPosition({0, 0, 0});
+    EXPECT_NE(h.worldVersion(), v0);
+    ExpectNear(h.position(), {2, 2, 0});
+    const std::uint64_t v1 = h.worldVersion();
+    w.SetLocalRotation(Quaternion::Euler(0, 0, 90));
+    EXPECT_NE(h.worldVersion(), v1);
+    ExpectNear(h.position(), throughChain());
+    ExpectNear(h.up(), car->transform().rotation() * (Quaternion::Euler(0, 0, 90) * Vector3::up()));
+    car->transform().SetLocalScale({1, 1, 1});
+    ExpectNear(h.lossyScale(), {1, 1, 1});
+    ExpectNear(h.position(), throughChain());
+    GameObject* other = GameObject::Create("other");
+    other->transform().SetPosition({0, 5, 0});
+    const std::uint64_t v2 = h.worldVersion();
+    w.SetParent(&other->transform(), false);  // keeps its local pose under the new parent
+    EXPECT_NE(h.worldVersion(), v2);
+    ExpectNear(h.position(), throughChain());
+    EXPECT_NEAR(h.position().y, 5.0f, 1e-4f);
+}
+
 TEST_F(Transforms, SettingWorldPoseUnderAParentKeepsItExact) {
     Transform& w = wheel->transform();
     w.SetPosition({0, 5, 0});

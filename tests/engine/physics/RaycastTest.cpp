@@ -82,6 +82,38 @@ TEST_F(RaycastTest, HitsBodiesShapesAndRejectsBadRays) {
 }
 
 // Short rays (wheels) against one huge ground box far from its centre land exactly on its face.
+// A static collider is given to Bullet again only when its world pose changed: moving an
+// ancestor counts, as does resizing it; between changes it stays where it was put.
+TEST_F(RaycastTest, StaticCollidersFollowTheirAncestorsAndSettings) {
+    GameObject* yard = GameObject::Create("Yard");
+    GameObject* wall = Wall("Wall", 5.0f);
+    wall->transform().SetParent(&yard->transform());
+    const Vector3 origin{0.0f, 0.0f, 0.0f}, ahead{0.0f, 0.0f, 1.0f};
+    RaycastHit hit;
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast(origin, ahead, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+
+    yard->transform().SetPosition({0.0f, 0.0f, 2.0f});  // the wall's own Transform is untouched
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast(origin, ahead, hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
+
+    Steps(3);  // nothing moved: the same answer
+    ASSERT_TRUE(Physics::Raycast(origin, ahead, hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-4f);
+
+    wall->GetComponent<BoxCollider>()->size = {4.0f, 4.0f, 3.0f};  // thicker toward the origin too
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast(origin, ahead, hit));
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-4f);
+
+    yard->transform().SetLocalScale({1.0f, 1.0f, 2.0f});  // the wall at z 12, 6 thick
+    Steps(1);
+    ASSERT_TRUE(Physics::Raycast(origin, ahead, hit));
+    EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
+}
+
 TEST_F(RaycastTest, ShortRaysOnAHugeBoxAreExact) {
     GameObject* ground = GameObject::Create("Ground");
     ground->transform().SetPosition({0.0f, -1.0f, 2000.0f});

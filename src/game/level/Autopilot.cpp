@@ -594,7 +594,10 @@ void Autopilot::Drive(GameManager& gm) {
     if (m_planAge >= kReplanEvery || m_distance > m_planFrom + kPlanStep * kPlanStations * 0.5f) Plan(lateral);
 
     // Steering: pure pursuit of a point of the planned line ahead.
-    const float lookAhead = lookAheadMin + lookAheadPerSpeed * Mathf::Abs(speed);
+    // With long frames (a busy machine: under 30 a second) it looks further, as the wheel stays
+    // as set until the next frame.
+    const float lookAhead =
+        lookAheadMin + (lookAheadPerSpeed + 2.0f * Mathf::Max(0.0f, dt - 0.034f)) * Mathf::Abs(speed);
     const float aim = m_distance + lookAhead;
     const Vector3 target = m_road.PointAt(aim) + m_road.RightAt(aim) * PlannedLateral(aim);
     const Vector3 local = t.InverseTransformPoint(target);

@@ -3,8 +3,8 @@
 
 Headless: simulated seconds per wall second of an autopilot drive on levels 1, 30 and 55 (frames
 of 1/60 s as the game runs, and of 0.05 s), of the whole run (set-up included) and of the drive
-alone, the median of --repeat runs; then the wall time of the whole `ridgeback levels check` (all
-sixty levels, one process). With --window, the frame times of a level drive in a 1280x720 window
+alone, the median of --repeat runs; then the wall (and CPU) time of the whole `ridgeback levels check`
+(all sixty levels, one process). With --window, the frame times of a level drive in a 1280x720 window
 under Xvfb (Mesa llvmpipe), the first --skip frames (set-up, first uploads) left out.
 
     python3 bench/level_autopilot.py [--build build] [--repeat 3] [--no-check] [--window]
@@ -13,6 +13,7 @@ under Xvfb (Mesa llvmpipe), the first --skip frames (set-up, first uploads) left
 import argparse
 import json
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -28,12 +29,16 @@ def levels_check(ridgeback, frame_time, level=None):
     if level is not None:
         cmd += ["--level", str(level)]
     start = time.monotonic()
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     out = subprocess.run(cmd, capture_output=True, text=True, env=ENV)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
     wall = time.monotonic() - start
     if not out.stdout.strip():
         sys.exit("level_autopilot: ridgeback printed nothing (%d):\n%s" % (out.returncode, out.stderr[-2000:]))
     j = json.loads(out.stdout)
     j["processSeconds"] = wall
+    # CPU time of the process (all its threads): steadier than wall time on a busy machine.
+    j["cpuSeconds"] = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     return j
 
 
@@ -82,8 +87,8 @@ def main():
         sim = sum(r["time"] for r in j["levels"])
         won = sum(1 for r in j["levels"] if r["won"])
         print(f"levels check (all sixty, one process, frames of 1/60 s): {won}/{len(j['levels'])} won, "
-              f"{sim:.0f} s simulated, wall {j['wallSeconds']:.2f} s (process {j['processSeconds']:.2f} s), "
-              f"{sim / j['wallSeconds']:.0f} sim s / wall s")
+              f"{sim:.0f} s simulated, wall {j['wallSeconds']:.2f} s (process {j['processSeconds']:.2f} s, "
+              f"CPU {j['cpuSeconds']:.2f} s), {sim / j['wallSeconds']:.0f} sim s / wall s")
     if a.window:
         ms, calls = window(ridgeback, a.window_level, a.frames, a.skip)
         print(f"window 1280x720, level {a.window_level}, autopilot, {a.frames} frames (first {a.skip} left out), "

@@ -85,10 +85,10 @@ double Median(std::vector<double> v) {
 class Cruiser : public engine::Component {
 public:
     explicit Cruiser(engine::GameObject* car) : m_car(car) {}
-    void FixedUpdate() override { game::ProvingCar(m_car).Cruise(kSpeed, 0.0f, kStep); }
+    void FixedUpdate() override { m_car.Cruise(kSpeed, 0.0f, kStep); }
 
 private:
-    engine::GameObject* m_car;
+    game::ProvingCar m_car;  // found once; it keeps the cruise control's integral from step to step
 };
 
 struct Ours {

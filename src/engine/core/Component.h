@@ -122,7 +122,7 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     /// The owning object's name.
     const std::string& name() const;
     const std::string& tag() const;
@@ -203,6 +203,7 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, kept here: the hottest look-up of all
     bool awoken_ = false;
     bool started_ = false;
     bool hasFixedUpdate_ = true;  // false when the class keeps Component's empty FixedUpdate

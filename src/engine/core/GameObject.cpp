@@ -14,6 +14,7 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
+    t->transform_ = t.get();
     t->isTransform_ = true;
     t->awoken_ = true;
     t->started_ = true;
@@ -36,6 +37,7 @@ void GameObject::SetLayer(int layer) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.gameObject_ = this;
+    ref.transform_ = transform_;
     components_.push_back(std::move(c));
     Engine& e = Engine::Current();
     e.RegisterComponent(ref);

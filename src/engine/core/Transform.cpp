@@ -35,16 +35,10 @@ namespace {
 std::uint64_t g_worldVersions = 0;  // world versions are unique across all transforms
 }
 
-void Transform::MarkWorldStale() {
-    worldStale_ = true;
-    for (Transform* c : children_)
-        if (!c->worldStale_) c->MarkWorldStale();
-}
-
-void Transform::UpdateWorld() const {
+void Transform::UpdateWorld(std::uint64_t parentVersion) const {
     if (parent_) {
-        if (parent_->worldStale_) parent_->UpdateWorld();
-        // The position through the chain of local frames, as TransformPoint takes any point.
+        // The parent is up to date (CurrentWorld goes parents first). The position goes through
+        // the chain of local frames, as TransformPoint takes any point.
         worldPosition_ = parent_->TransformPoint(localPosition_);
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
@@ -54,6 +48,7 @@ void Transform::UpdateWorld() const {
         worldScale_ = localScale_;
     }
     worldVersion_ = ++g_worldVersions;
+    parentWorldVersion_ = parentVersion;
     worldStale_ = false;
 }
 

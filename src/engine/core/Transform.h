@@ -39,14 +39,16 @@ public:
 
     // --- world pose ---
     // The world position, rotation and scale are kept once worked out, until this transform or
-    // one of its ancestors changes (a change marks the subtree below it stale).
+    // one of its ancestors changes. A change marks only the transform itself; a read checks the
+    // chain of parents (each keeps the world version of its parent it was worked out from), so
+    // moving a car costs the same whatever hangs below it.
     Vector3 position() const {
-        if (worldStale_) UpdateWorld();
+        CurrentWorld();
         return worldPosition_;
     }
     void SetPosition(const Vector3& p);
     Quaternion rotation() const {
-        if (worldStale_) UpdateWorld();
+        CurrentWorld();
         return worldRotation_;
     }
     void SetRotation(const Quaternion& q);
@@ -55,7 +57,7 @@ public:
     void SetEulerAngles(const Vector3& deg) { SetRotation(Quaternion::Euler(deg)); }
     /// Scale in world space, ignoring rotation-induced skew.
     Vector3 lossyScale() const {
-        if (worldStale_) UpdateWorld();
+        CurrentWorld();
         return worldScale_;
     }
 
@@ -123,22 +125,26 @@ public:
     std::uint32_t version() const { return version_; }
     /// Changes whenever the world pose may have changed: this transform's local pose or parent,
     /// or those of any ancestor. Equal values mean the same world pose.
-    std::uint64_t worldVersion() const {
-        if (worldStale_) UpdateWorld();
-        return worldVersion_;
-    }
+    std::uint64_t worldVersion() const { return CurrentWorld(); }
 
 private:
     friend class GameObject;
     friend class Engine;
     void Touch() {
         ++version_;
-        if (!worldStale_) MarkWorldStale();
+        worldStale_ = true;
     }
-    /// Marks this transform and its descendants stale. A stale transform's descendants are all
-    /// stale (a world pose is worked out from its parent's, parent first), so it stops there.
-    void MarkWorldStale();
-    void UpdateWorld() const;
+    /// Brings the kept world pose up to date (parents first) and returns its version.
+    std::uint64_t CurrentWorld() const {
+        if (!parent_) {
+            if (worldStale_) UpdateWorld(0);
+            return worldVersion_;
+        }
+        const std::uint64_t parentVersion = parent_->CurrentWorld();
+        if (worldStale_ || parentVersion != parentWorldVersion_) UpdateWorld(parentVersion);
+        return worldVersion_;
+    }
+    void UpdateWorld(std::uint64_t parentVersion) const;
 
     Vector3 localPosition_{};
     Quaternion localRotation_{};
@@ -153,6 +159,7 @@ private:
     mutable Quaternion worldRotation_{};
     mutable Vector3 worldScale_{1.0f, 1.0f, 1.0f};
     mutable std::uint64_t worldVersion_ = 0;
+    mutable std::uint64_t parentWorldVersion_ = 0;  ///< The parent's worldVersion_ behind the kept pose
 };
 
 }  // namespace engine

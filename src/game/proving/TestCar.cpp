@@ -14,6 +14,7 @@
 #include "vehicle/components/KzWheelCollider.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,18 @@ std::shared_ptr<engine::Material> Paint(float r, float g, float b) {
     auto m = std::make_shared<engine::Material>();
     m->color = engine::Color(r, g, b, 1.0f);
     return m;
+}
+
+/// Every test car shows the same body, cabin and wheel meshes: built once and shared while any car
+/// uses them (a thousand cars need not carry a thousand copies).
+std::shared_ptr<engine::Mesh> Shared(std::weak_ptr<engine::Mesh>& slot,
+                                     const std::function<std::shared_ptr<engine::Mesh>()>& build) {
+    std::shared_ptr<engine::Mesh> mesh = slot.lock();
+    if (!mesh) {
+        mesh = build();
+        slot = mesh;
+    }
+    return mesh;
 }
 
 void AddView(const char* name, engine::Transform& parent, const Vector3& position, std::shared_ptr<engine::Mesh> mesh,
@@ -84,8 +97,12 @@ GameObject* TestCar::Build(const Options& options) {
     static const auto glassPaint = Paint(0.12f, 0.14f, 0.18f);
     static const auto tyrePaint = Paint(0.08f, 0.08f, 0.08f);
     static const auto rimPaint = Paint(0.70f, 0.70f, 0.72f);
-    AddView("BodyView", body->transform(), chassis->center, engine::MeshBuilder::Box(chassis->size), {bodyPaint});
-    AddView("CabinView", body->transform(), cabin->center, engine::MeshBuilder::Box(cabin->size), {glassPaint});
+    static std::weak_ptr<engine::Mesh> bodyMesh, cabinMesh, wheelMesh;
+    const Vector3 chassisSize = chassis->size, cabinSize = cabin->size;
+    AddView("BodyView", body->transform(), chassis->center,
+            Shared(bodyMesh, [&] { return engine::MeshBuilder::Box(chassisSize); }), {bodyPaint});
+    AddView("CabinView", body->transform(), cabin->center,
+            Shared(cabinMesh, [&] { return engine::MeshBuilder::Box(cabinSize); }), {glassPaint});
 
     GameObject* com = GameObject::Create("CenterOfMass", &car->transform());
     com->transform().SetLocalPosition(Vector3(0.0f, 0.45f, 0.0f));
@@ -113,7 +130,9 @@ GameObject* TestCar::Build(const Options& options) {
         // The visible wheel: a child of the car, placed, steered and spun by the collider.
         GameObject* mesh = GameObject::Create(std::string(kWheels[i].name) + "Mesh", &car->transform());
         mesh->transform().SetLocalPosition(kWheels[i].position);
-        mesh->AddComponent<engine::MeshRenderer>(engine::MeshBuilder::Cylinder(col->radius, 0.22f))
+        const float radius = col->radius;
+        mesh->AddComponent<engine::MeshRenderer>(
+                Shared(wheelMesh, [radius] { return engine::MeshBuilder::Cylinder(radius, 0.22f); }))
             ->SetMaterials({tyrePaint, rimPaint});
         col->wheelTransform = &mesh->transform();
     }

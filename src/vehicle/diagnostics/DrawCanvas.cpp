@@ -121,6 +121,12 @@ bool DrawCanvas::Image(const engine::Texture* texture, const Rect& rect) {
     return true;
 }
 
+bool DrawCanvas::HasBox(std::string_view title) const {
+    for (std::size_t i = 0; i < m_boxCount; ++i)
+        if (std::string_view(m_chars.data() + m_boxes[i].titleStart, m_boxes[i].titleLength) == title) return true;
+    return false;
+}
+
 std::string_view DrawCanvas::text(std::size_t i) const {
     const TextItem& t = m_texts[i];
     return {m_chars.data() + t.start, t.length};

@@ -138,6 +138,8 @@ public:
     const Segment& screenLine(std::size_t i) const { return m_screen[i]; }
     std::size_t boxCount() const { return m_boxCount; }
     const Box& box(std::size_t i) const { return m_boxes[i]; }
+    /// A box with this title was added this frame.
+    bool HasBox(std::string_view title) const;
     std::size_t textCount() const { return m_textCount; }
     std::string_view text(std::size_t i) const;
     const TextItem& textItem(std::size_t i) const { return m_texts[i]; }

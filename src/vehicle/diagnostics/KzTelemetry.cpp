@@ -297,6 +297,9 @@ void KzTelemetry::OnGUI() {
     if (!showData) return;
     DrawCanvas* canvas = DrawCanvas::Current();
     if (canvas == nullptr) return;
+    // With several cars showing (a line-up), the first one's table is drawn: one box on another
+    // would be unreadable. Their lines and cones all show.
+    if (canvas->HasBox("Telemetry")) return;
     const engine::Rect box = OverlayRect();
     canvas->AddBox(box, "Telemetry", ColorTable::Get(Palette::PanelBack), ColorTable::Get(Palette::PanelBorder));
     const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style);

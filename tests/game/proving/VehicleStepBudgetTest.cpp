@@ -1,5 +1,5 @@
 // The vehicle phase of a physics step (every component's FixedUpdate: the cars, their keyboard
-// input, gravity) allocates nothing once the cars are under way, with one car and with a hundred:
+// input, gravity) allocates nothing once the cars are under way, with one, a hundred and a thousand cars:
 // driving off, shifting up, braking to a stop, backing up and turning, on manual and automatic
 // boxes. (The physics world's own step is held to the same by StepBudgetTest.)
 
@@ -67,9 +67,10 @@ std::int64_t VehiclePhaseAllocations(int cars) {
 
     ProvingGround::BuildSite();
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cars))));
+    const float spacing = side > 10 ? 25.0f : 60.0f;  // a thousand cars still on the site's ground
     for (int i = 0; i < cars; ++i) {
-        const float x = -300.0f + 60.0f * static_cast<float>(i % side);
-        const float z = 500.0f + 60.0f * static_cast<float>(i / side);
+        const float x = -300.0f + spacing * static_cast<float>(i % side);
+        const float z = 500.0f + spacing * static_cast<float>(i / side);
         engine::GameObject* car =
             TestCar::Spawn({}, engine::Vector3(x, TestCar::RestHeight, z), engine::Quaternion::identity());
         if (i % 2 == 1)
@@ -97,6 +98,8 @@ std::int64_t VehiclePhaseAllocations(int cars) {
 TEST(VehicleStepBudget, VehiclePhaseAllocatesNothingWithOneCar) { EXPECT_EQ(VehiclePhaseAllocations(1), 0); }
 
 TEST(VehicleStepBudget, VehiclePhaseAllocatesNothingWithAHundredCars) { EXPECT_EQ(VehiclePhaseAllocations(100), 0); }
+
+TEST(VehicleStepBudget, VehiclePhaseAllocatesNothingWithAThousandCars) { EXPECT_EQ(VehiclePhaseAllocations(1000), 0); }
 
 }  // namespace
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/diagnostics/KzForceCones.h"
@@ -296,6 +297,33 @@ TEST(KzForceCones, AWheelWithoutLoadOrForceShowsNoCone) {
     world.driver().RunFrames(5);
     for (const auto& w : cones->wheelCones())
         for (engine::Transform* t : {w.red, w.green, w.blue, w.gray}) EXPECT_EQ(t->localScale(), Vector3::zero());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KzTelemetry, SeveralCarsShowOneTableAndAllTheirLines) {
+    VehicleWorld world;
+    world.CreateFloor();
+    engine::GameObject* camera = engine::GameObject::Create("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->AddComponent<engine::Camera>();
+    camera->transform().SetPosition({0, 3, -12});
+    for (float x : {-3.0f, 3.0f}) {
+        auto* t = world.CreateCar(Quiet(), {x, game::TestCar::RestHeight, 0})->AddComponent<KzTelemetry>();
+        t->showData = true;
+    }
+    world.driver().RunFrames(30);
+    vehicle::DrawCanvas* canvas = vehicle::DrawCanvas::Current();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->boxCount(), 1u);  // one table, not two on top of each other
+    EXPECT_TRUE(canvas->HasBox("Telemetry"));
+    // Each grounded wheel: a cross (3) and the contact frame (3), the tyre force and the slip
+    // (2); and each car's centre-of-mass cross (3): 2 × (4 × 8 + 3).
+    EXPECT_EQ(canvas->worldLineCount(), 70u);
+    ASSERT_TRUE(canvas->ProjectWith(nullptr, {1280, 720}));
+    EXPECT_GT(canvas->projected().size(), 50u);  // most of them in view of the camera
 }
 
 }  // namespace

@@ -138,13 +138,13 @@ win = node("WinMenu", rect("stretch",(0,0),(0,0)), [image([0,0,0,0.55])], [
 ], active=True)
 
 pause = node("PauseMenu", rect("stretch",(0,0),(0,0)), [image([0,0,0,0.55])], [
-    panel("Panel", rect("center",(0,0),(760,760))),
-    label("Title", rect("center",(0,270),(600,130)), "暂停", 100, WHITE, fx="outline"),
-    button("ResumeButton", rect("center",(0,100),(460,124)), "继续", comp="ResumeButton"),
-    button("RetryButton", rect("center",(0,-50),(460,124)), "重试", color="dark",
+    panel("Panel", rect("center",(0,0),(760,860))),
+    label("Title", rect("center",(0,300),(600,130)), "暂停", 100, WHITE, fx="outline"),
+    button("ResumeButton", rect("center",(0,130),(460,124)), "继续", comp="ResumeButton"),
+    button("RetryButton", rect("center",(0,-20),(460,124)), "重试", color="dark",
            onclick=[{"target":"@AdvertiseSystem","class":"AdvertiseSystem","op":"OpenAdvertise"}]),
-    button("MenuButton", rect("center",(0,-200),(460,124)), "菜单", comp="MainMenuButton", color="dark"),
-    button("SettingsButton", rect("center",(0,-318),(300,84)), "控制设置", color="green", size=36,
+    button("MenuButton", rect("center",(0,-170),(460,124)), "菜单", comp="MainMenuButton", color="dark"),
+    button("SettingsButton", rect("center",(0,-300),(300,84)), "控制设置", color="green", size=36,
            onclick=[call("OpenControlSettingsWindow")]),
 ])
 

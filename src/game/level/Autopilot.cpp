@@ -152,14 +152,14 @@ AutopilotRoad AutopilotRoad::FromLevel(const engine::GameObject* level) {
 namespace {
 
 constexpr float kPlanStep = 0.5f;       // metres between the plan's stations
-constexpr int kPlanStations = 128;      // how far it plans (× kPlanStep)
+constexpr int kPlanStations = 96;       // how far it plans (× kPlanStep): braking from cruise to a creep
 constexpr float kLateralStep = 0.125f;  // metres between the sideways offsets it considers
 constexpr float kLateralRange = 4.0f;   // the largest offset either side (m)
 constexpr int kLateralCells = 65;       // 2 × kLateralRange / kLateralStep + 1
 constexpr int kMaxCellShift = 2;        // offset cells it may move per station (slope 0.5)
 constexpr int kBodyStations = 5;        // stations the car's body reaches ahead of and behind its centre
 constexpr float kBlockedCost = 500.0f;  // a station where the car would touch an obstacle
-constexpr float kReplanEvery = 0.1f;    // seconds of game time between plans
+constexpr float kReplanEvery = 0.25f;   // seconds of game time between plans
 constexpr float kCreepSpeed = 4.0f;     // through a gap that is not clear (m/s)
 constexpr float kNoObstacle = 99.0f;    // clearance where nothing is near (m)
 
@@ -216,6 +216,7 @@ void Autopilot::Prepare(GameManager& gm) {
     m_gap.assign(rows * kLateralCells, kNoObstacle);
     m_touch.assign(rows * kLateralCells, 0.0f);
     m_rowBusy.assign(rows, 0);
+    m_busyNear.assign(kPlanStations, 0);
     m_planAge = 1e9f;
 }
 
@@ -393,6 +394,27 @@ void Autopilot::Plan(float lateral) {
         }
     }
 
+    // Which stations have an obstacle within the car's length.
+    bool anyBusy = false;
+    for (int k = 0; k < kPlanStations; ++k) {
+        bool near = false;
+        for (int u = -kBodyStations; u <= kBodyStations && !near; ++u)
+            near = m_rowBusy[static_cast<size_t>(k + u + kBodyStations)] != 0;
+        m_busyNear[static_cast<size_t>(k)] = near ? 1 : 0;
+        anyBusy = anyBusy || near;
+    }
+    if (!anyBusy) {
+        // Open road: back to the middle over 15 m (the coins lie near it) at the road's own speed.
+        for (int k = 0; k < kPlanStations; ++k) {
+            const float along = static_cast<float>(k) * kPlanStep;
+            m_planLateral[static_cast<size_t>(k)] = lateral * Mathf::Max(0.0f, 1.0f - along / 15.0f);
+            m_clearance[static_cast<size_t>(k)] = kNoObstacle;
+            m_planSpeed[static_cast<size_t>(k)] = cruiseSpeed;
+        }
+        m_planAge = 0.0f;
+        return;
+    }
+
     // What each station costs at each offset: the middle, the road edge, room left beside
     // obstacles, coins.
     for (int k = 0; k < kPlanStations; ++k) {
@@ -406,9 +428,10 @@ void Autopilot::Plan(float lateral) {
             if (out > 0.0f) c += 30.0f + 40.0f * out;
             // Room beside an obstacle within a car's length of here.
             float room = kNoObstacle;
-            for (int u = -kBodyStations; u <= kBodyStations; ++u)
-                if (m_rowBusy[static_cast<size_t>(k + u + kBodyStations)])
-                    room = Mathf::Min(room, m_gap[cell(k + u, j)]);
+            if (m_busyNear[static_cast<size_t>(k)])
+                for (int u = -kBodyStations; u <= kBodyStations; ++u)
+                    if (m_rowBusy[static_cast<size_t>(k + u + kBodyStations)])
+                        room = Mathf::Min(room, m_gap[cell(k + u, j)]);
             if (room < sideClearance + soft) {
                 const float short_ = sideClearance + soft - Mathf::Max(room, 0.0f);
                 c += 2.0f * short_ * short_;
@@ -437,15 +460,17 @@ void Autopilot::Plan(float lateral) {
         }
         return worst;
     };
-    const auto busyNear = [&](int k) {
-        for (int u = -kBodyStations; u <= kBodyStations; ++u)
-            if (m_rowBusy[static_cast<size_t>(k + u + kBodyStations)]) return true;
-        return false;
-    };
+    const auto busyNear = [&](int k) { return m_busyNear[static_cast<size_t>(k)] != 0; };
 
     // Forward pass from the car's own offset.
     const int start = Mathf::Clamp(Mathf::RoundToInt((lateral + kLateralRange) / kLateralStep), 0, kLateralCells - 1);
-    for (int j = 0; j < kLateralCells; ++j) m_cost[j] = j == start ? 0.0f : Mathf::Infinity;
+    constexpr float kUnreached = 1e30f;
+    float slopeCost[2 * kMaxCellShift + 1];
+    for (int dj = -kMaxCellShift; dj <= kMaxCellShift; ++dj) {
+        const float slope = static_cast<float>(dj) * kLateralStep / kPlanStep;
+        slopeCost[dj + kMaxCellShift] = 3.0f * slope * slope;
+    }
+    for (int j = 0; j < kLateralCells; ++j) m_cost[j] = j == start ? 0.0f : kUnreached;
     for (int k = 1; k < kPlanStations; ++k) {
         const float* prev = &m_cost[static_cast<size_t>(k - 1) * kLateralCells];
         float* cur = &m_cost[static_cast<size_t>(k) * kLateralCells];
@@ -453,13 +478,14 @@ void Autopilot::Plan(float lateral) {
         std::int16_t* from = &m_cameFrom[static_cast<size_t>(k) * kLateralCells];
         const bool busy = busyNear(k);
         for (int j = 0; j < kLateralCells; ++j) {
-            float best = Mathf::Infinity;
+            float best = kUnreached;
             int bestFrom = j;
-            for (int dj = -kMaxCellShift; dj <= kMaxCellShift; ++dj) {
+            const int djFrom = Mathf::Max(-kMaxCellShift, j - (kLateralCells - 1));
+            const int djTo = Mathf::Min(kMaxCellShift, j);
+            for (int dj = djFrom; dj <= djTo; ++dj) {
                 const int i = j - dj;
-                if (i < 0 || i >= kLateralCells || prev[i] == Mathf::Infinity) continue;
-                const float slope = static_cast<float>(dj) * kLateralStep / kPlanStep;
-                float c = prev[i] + 3.0f * slope * slope;
+                if (prev[i] >= kUnreached) continue;
+                float c = prev[i] + slopeCost[dj + kMaxCellShift];
                 if (busy) c += kBlockedCost * touch(k, j, dj);
                 if (c < best) {
                     best = c;
@@ -568,7 +594,10 @@ void Autopilot::Drive(GameManager& gm) {
     if (m_planAge >= kReplanEvery || m_distance > m_planFrom + kPlanStep * kPlanStations * 0.5f) Plan(lateral);
 
     // Steering: pure pursuit of a point of the planned line ahead.
-    const float lookAhead = lookAheadMin + lookAheadPerSpeed * Mathf::Abs(speed);
+    // With long frames (a busy machine: under 30 a second) it looks further, as the wheel stays
+    // as set until the next frame.
+    const float lookAhead =
+        lookAheadMin + (lookAheadPerSpeed + 2.0f * Mathf::Max(0.0f, dt - 0.034f)) * Mathf::Abs(speed);
     const float aim = m_distance + lookAhead;
     const Vector3 target = m_road.PointAt(aim) + m_road.RightAt(aim) * PlannedLateral(aim);
     const Vector3 local = t.InverseTransformPoint(target);

@@ -145,9 +145,10 @@ private:
     std::vector<std::int16_t> m_cameFrom;
     std::vector<float> m_clearance;
     std::vector<std::int16_t> m_planCell;
-    std::vector<float> m_gap;             ///< Per station and offset: room beside the nearest obstacle (m)
-    std::vector<float> m_touch;           ///< Per station and offset: how badly the car's side touches one
-    std::vector<std::uint8_t> m_rowBusy;  ///< Per station: an obstacle stands there
+    std::vector<float> m_gap;              ///< Per station and offset: room beside the nearest obstacle (m)
+    std::vector<float> m_touch;            ///< Per station and offset: how badly the car's side touches one
+    std::vector<std::uint8_t> m_rowBusy;   ///< Per station: an obstacle stands there
+    std::vector<std::uint8_t> m_busyNear;  ///< Per station: an obstacle within the car's length
 };
 
 }  // namespace game

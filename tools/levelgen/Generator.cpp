@@ -367,6 +367,9 @@ struct Generator {
                 break;
         }
         const bool slalom = r.level == 57;
+        std::vector<Footprint> taken;
+        std::vector<game::LevelObstacle> group;
+        std::vector<Footprint> groupPrints;
         for (int k = 0, tries = 0; k < r.obstacles && tries < 800; ++tries) {
             const float at = slalom ? d.start + 40 + k * (d.finish - d.start - 80) / std::max(1, r.obstacles)
                                     : rng.Uniform(d.start + 45, d.finish - 35);
@@ -378,25 +381,82 @@ struct Generator {
             if (!clear) continue;
             const RoadSample s = game::RoadAt(samples, at);
             const float yaw = std::atan2(s.forward.x, s.forward.z) * Mathf::Rad2Deg;
+            group.clear();
+            groupPrints.clear();
             if (slalom || rng.Chance(0.55f)) {
                 // Fixed ones stand at the edge and leave the middle of the road free.
                 const float side = slalom ? (k % 2 == 0 ? 1.0f : -1.0f) : (rng.Chance(0.5f) ? 1.0f : -1.0f);
                 const std::string kind = slalom ? "barrier" : still[rng.Int(0, static_cast<int>(still.size()) - 1)];
                 const float reach = kind == "log" ? 0.5f : 0.6f;
                 const Vector3 p = s.Surface(side * (halfW - reach));
-                d.obstacles.push_back({kind, p, yaw + (kind == "rock" ? rng.Uniform(0, 360) : 0.0f), false});
+                group.push_back({kind, p, yaw + (kind == "rock" ? rng.Uniform(0, 360) : 0.0f), false});
+                groupPrints.push_back(FootprintOf(kind, at, side * (halfW - reach)));
             } else {
                 const std::string kind = movable[rng.Int(0, static_cast<int>(movable.size()) - 1)];
                 const float lateral = rng.Uniform(-halfW + 1.0f, halfW - 1.0f);
                 const int count = rng.Int(1, 3);
                 for (int c = 0; c < count; ++c) {
                     const RoadSample sc = game::RoadAt(samples, at + c * 1.3f);
-                    d.obstacles.push_back(
-                        {kind, sc.Surface(lateral + (c % 2) * 1.2f - 0.6f), yaw + rng.Uniform(-20, 20), true});
+                    const float lc = lateral + (c % 2) * 1.2f - 0.6f;
+                    group.push_back({kind, sc.Surface(lc), yaw + rng.Uniform(-20, 20), true});
+                    groupPrints.push_back(FootprintOf(kind, at + c * 1.3f, lc));
                 }
             }
+            // Whatever stands here, a careful driver must find a way past without touching it.
+            if (!slalom && !LeavesAWay(taken, groupPrints, halfW)) continue;
+            d.obstacles.insert(d.obstacles.end(), group.begin(), group.end());
+            taken.insert(taken.end(), groupPrints.begin(), groupPrints.end());
             ++k;
         }
+    }
+
+    // Where an obstacle stands on the road: along it (m from the start) and across it (m from the
+    // centre line, right positive), as far as its collider reaches.
+    struct Footprint {
+        float from, to, left, right;
+    };
+
+    static Footprint FootprintOf(const std::string& kind, float along, float lateral) {
+        float halfAlong = 0.65f, halfAcross = 0.65f;  // a crate turned by up to 20 degrees
+        if (kind == "log") {
+            halfAlong = 2.0f;
+            halfAcross = 0.3f;
+        } else if (kind == "barrier") {
+            halfAlong = 1.0f;
+            halfAcross = 0.25f;
+        } else if (kind == "barrel") {
+            halfAlong = halfAcross = 0.5f;
+        } else if (kind == "tyres") {
+            halfAlong = halfAcross = 0.45f;
+        } else if (kind == "rock") {
+            halfAlong = halfAcross = 0.6f;
+        }
+        return {along - halfAlong, along + halfAlong, lateral - halfAcross, lateral + halfAcross};
+    }
+
+    // True when, with the new footprints added, every stretch of road near them still has a lane
+    // wide enough for a car and a margin on both sides. Obstacles a little apart along the road
+    // count as side by side: a car is several metres long and cannot weave between them.
+    static bool LeavesAWay(const std::vector<Footprint>& taken, const std::vector<Footprint>& added, float halfW) {
+        constexpr float kLane = 3.5f;   // car width and a margin each side (m)
+        constexpr float kReach = 4.0f;  // along the road, closer than this counts as side by side
+        float from = added.front().from, to = added.front().to;
+        for (const Footprint& f : added) {
+            from = std::min(from, f.from);
+            to = std::max(to, f.to);
+        }
+        std::vector<std::pair<float, float>> spans;
+        for (const auto* list : {&taken, &added})
+            for (const Footprint& f : *list)
+                if (f.to > from - kReach && f.from < to + kReach) spans.emplace_back(f.left, f.right);
+        std::sort(spans.begin(), spans.end());
+        float edge = -halfW, widest = 0.0f;
+        for (const auto& [left, right] : spans) {
+            widest = std::max(widest, left - edge);
+            edge = std::max(edge, right);
+        }
+        widest = std::max(widest, halfW - edge);
+        return widest >= kLane;
     }
 
     // Moving things, from their own random numbers so that the rest of a level stays as it was:

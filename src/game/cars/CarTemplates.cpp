@@ -40,9 +40,9 @@ using engine::Vector3;
 
 namespace {
 
-std::array<std::shared_ptr<const CarDesign>, CarTemplates::kCarCount + 1>& Specs() {
-    static std::array<std::shared_ptr<const CarDesign>, CarTemplates::kCarCount + 1> specs;
-    return specs;
+std::array<std::shared_ptr<const CarDesign>, CarTemplates::kCarCount + 1>& Designs() {
+    static std::array<std::shared_ptr<const CarDesign>, CarTemplates::kCarCount + 1> designs;
+    return designs;
 }
 
 std::vector<CarTemplates::BuildHook>& Hooks() {
@@ -215,8 +215,8 @@ void CarTemplates::Register() {
     MeshCache().clear();
     for (int c = 1; c <= kCarCount; ++c) {
         auto design = CarDesign::Load(c);
-        Specs()[static_cast<size_t>(c)] = design ? std::make_shared<const CarDesign>(std::move(*design)) : nullptr;
-        const std::shared_ptr<const CarDesign> s = Specs()[static_cast<size_t>(c)];
+        Designs()[static_cast<size_t>(c)] = design ? std::make_shared<const CarDesign>(std::move(*design)) : nullptr;
+        const std::shared_ptr<const CarDesign> s = Designs()[static_cast<size_t>(c)];
         if (!s) continue;
         // The template files (content/Cars/Car<c>.template.json, Cars/Visual/…) hold the trees
         // and call the hooks below; without a file the car is built from code alone.
@@ -231,7 +231,7 @@ void CarTemplates::Register() {
     auto design = [](const engine::Json& args) {
         const int c =
             args.is_object() && args.contains("car") && args["car"].is_number_integer() ? args["car"].get<int>() : 0;
-        auto s = Spec(c);
+        auto s = Design(c);
         if (!s) throw std::runtime_error("no car " + std::to_string(c) + " (its car file is missing or broken)");
         return s;
     };
@@ -242,8 +242,8 @@ void CarTemplates::Register() {
     });
 }
 
-std::shared_ptr<const CarDesign> CarTemplates::Spec(int index) {
-    return index >= 1 && index <= kCarCount ? Specs()[static_cast<size_t>(index)] : nullptr;
+std::shared_ptr<const CarDesign> CarTemplates::Design(int index) {
+    return index >= 1 && index <= kCarCount ? Designs()[static_cast<size_t>(index)] : nullptr;
 }
 
 void CarTemplates::AddBuildHook(BuildHook hook) { Hooks().push_back(std::move(hook)); }

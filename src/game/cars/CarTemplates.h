@@ -48,12 +48,12 @@ public:
     /// the cars whose file loads (a broken file logs its error and leaves that car's paths empty).
     static void Register();
     /// The car file of car `index` as last registered; null when it did not load.
-    static std::shared_ptr<const CarDesign> Spec(int index);
+    static std::shared_ptr<const CarDesign> Design(int index);
 
     /// Called for each drivable car being built, after its rigid body and before its vehicle
     /// component are added, so that an input component added here runs before the vehicle in
     /// each physics step (the level adds its input, damage and sound components this way).
-    using BuildHook = std::function<void(engine::GameObject& car, const CarDesign& spec)>;
+    using BuildHook = std::function<void(engine::GameObject& car, const CarDesign& design)>;
     static void AddBuildHook(BuildHook hook);
     static void ClearBuildHooks();
 
@@ -63,13 +63,13 @@ public:
     static void CheckCar(engine::GameObject& car, int index, std::vector<std::string>& problems);
 
     /// Builds the trees from code alone (Instantiate the templates instead).
-    static engine::GameObject* BuildCar(const CarDesign& spec);
-    static engine::GameObject* BuildShowroomModel(const CarDesign& spec);
+    static engine::GameObject* BuildCar(const CarDesign& design);
+    static engine::GameObject* BuildShowroomModel(const CarDesign& design);
     /// The hooks "car.assemble" and "car.showroom": fill a tree (the template file's, whose named
     /// children and components are used and any missing ones made) from the car file: pose,
     /// colliders, meshes, materials, wheel and aero settings, and last the vehicle component.
-    static void AssembleCar(engine::GameObject& car, const CarDesign& spec);
-    static void AssembleShowroomModel(engine::GameObject& car, const CarDesign& spec);
+    static void AssembleCar(engine::GameObject& car, const CarDesign& design);
+    static void AssembleShowroomModel(engine::GameObject& car, const CarDesign& design);
 };
 
 }  // namespace game

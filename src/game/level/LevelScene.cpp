@@ -40,7 +40,7 @@ void RegisterLevelScene() {
         return std::string();
     });
     CarTemplates::AddBuildHook(
-        [](engine::GameObject& car, const CarDesign& spec) { EquipCarForLevel(car, spec.engineAudioBaseRpm); });
+        [](engine::GameObject& car, const CarDesign& design) { EquipCarForLevel(car, design.engineAudioBaseRpm); });
 }
 
 }  // namespace game

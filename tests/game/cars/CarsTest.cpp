@@ -182,7 +182,7 @@ TEST_F(CarWorld, ATemplateListingOnlyItsRootStillGivesAWholeCarWithItsComponents
     ASSERT_NE(withSound, nullptr);
     auto* audio = withSound->GetComponent<vehicle::KzAudio>();
     ASSERT_NE(audio, nullptr);
-    EXPECT_EQ(audio->engineAudioBaseRpm, CarTemplates::Spec(2)->engineAudioBaseRpm);
+    EXPECT_EQ(audio->engineAudioBaseRpm, CarTemplates::Design(2)->engineAudioBaseRpm);
     EXPECT_EQ(audio->engineAudio,
               withSound->transform().Find("EngineSound")->gameObject().GetComponent<engine::AudioSource>());
     // A car the hook does not know is an error naming it, not a crash.
@@ -237,7 +237,7 @@ TEST_F(CarWorld, EveryCarAcceleratesAndStaysUpright) {
 TEST_F(CarWorld, EngineLoopsHoldWholeEngineCyclesAndJoinWithoutAStep) {
     for (int c = 1; c <= CarTemplates::kCarCount; ++c) {
         SCOPED_TRACE("car " + std::to_string(c));
-        const auto design = CarTemplates::Spec(c);
+        const auto design = CarTemplates::Design(c);
         ASSERT_NE(design, nullptr);
         const auto clip = engine::AudioClip::LoadWavFile(
             engine::Resources::ContentPath(design->engineClip + ".wav").string(), design->engineClip);

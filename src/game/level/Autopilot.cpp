@@ -377,8 +377,8 @@ void Autopilot::Plan(float lateral) {
         m_rowBusy[r] = 0;
     }
     // An obstacle counts at the stations within `pad` of it: with the body's stations that is
-    // the car's half length.
-    const float pad = Mathf::Max(0.0f, carHalfLength - kPlanStep * kBodyStations) + 0.1f;
+    // the car's half length, and the pass margin before and after it.
+    const float pad = Mathf::Max(0.0f, carHalfLength - kPlanStep * kBodyStations) + 0.1f + passMargin;
     const float firstS = m_planFrom - kPlanStep * kBodyStations;
     const float lastS = m_planFrom + kPlanStep * static_cast<float>(kPlanStations - 1 + kBodyStations);
     for (const Obstacle& o : m_obstacles) {

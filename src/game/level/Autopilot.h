@@ -73,8 +73,11 @@ public:
     float carHalfLength = 2.6f;      ///< Half the car's length (m); the car's own at set-up
     float sideClearance = 0.4f;      ///< Gap it keeps beside an obstacle when the road allows (m)
     float edgeMargin = 0.8f;         ///< How far inside the road edge the car's centre stays (m)
-    float stuckAfter = 2.5f;         ///< Seconds without progress under gas before backing up (s)
-    float backUpTime = 1.6f;         ///< How long it backs up (s)
+    /// How far before and after an obstacle (along the road) the line keeps its room beside it (m):
+    /// the steering, aiming metres ahead, rounds off a swerve that is only as long as the obstacle.
+    float passMargin = 0.75f;
+    float stuckAfter = 2.5f;  ///< Seconds without progress under gas before backing up (s)
+    float backUpTime = 1.6f;  ///< How long it backs up (s)
 
     /// The frame's driving: pedals, gear and wheel of the manager's car.
     void Drive(GameManager& gm);

@@ -2,6 +2,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
@@ -16,7 +18,15 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+
+/// While a hook list is walked, the components a few places ahead are loaded in the background:
+/// the next ones' flags and their objects' active flags are in the cache when their turn comes
+/// (a thousand cars' components are far apart in memory).
+void PrefetchAhead(const std::vector<Component*>& list, std::size_t i) {
+    if (i + 4 < list.size()) Prefetch(list[i + 4], sizeof(Component));
+    if (i + 2 < list.size()) Prefetch(&list[i + 2]->gameObject(), sizeof(GameObject));
 }
+}  // namespace
 
 /// Calls the components' OnGUI in the overlay pass of rendering.
 class Engine::GuiSystem final : public EngineSystem {
@@ -316,6 +326,7 @@ void Engine::RunFixedSteps() {
         t.inFixedStep = true;
         std::size_t n = fixedComponents_.size();
         for (std::size_t i = 0; i < n && i < fixedComponents_.size(); ++i) {
+            PrefetchAhead(fixedComponents_, i);
             Component* c = fixedComponents_[i];
             if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
                 Guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
@@ -334,6 +345,7 @@ void Engine::RunUpdate() {
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->BeforeUpdate();
     std::size_t n = updateComponents_.size();
     for (std::size_t i = 0; i < n && i < updateComponents_.size(); ++i) {
+        PrefetchAhead(updateComponents_, i);
         Component* c = updateComponents_[i];
         if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
             Guarded(*c, "Update", [c] { c->Update(); });
@@ -348,6 +360,7 @@ void Engine::RunInvokesAndCoroutines() {
 void Engine::RunLateUpdate() {
     std::size_t n = lateComponents_.size();
     for (std::size_t i = 0; i < n && i < lateComponents_.size(); ++i) {
+        PrefetchAhead(lateComponents_, i);
         Component* c = lateComponents_[i];
         if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
             Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });

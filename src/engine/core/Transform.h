@@ -146,20 +146,23 @@ private:
     }
     void UpdateWorld(std::uint64_t parentVersion) const;
 
+    // What every pose read and write touches comes first, in as few cache lines as it fits:
+    // the parent link and versions, the local pose and the kept world pose.
+    Transform* parent_ = nullptr;
+    mutable std::uint64_t worldVersion_ = 0;
+    mutable std::uint64_t parentWorldVersion_ = 0;  ///< The parent's worldVersion_ behind the kept pose
+    std::uint32_t version_ = 0;
+    mutable bool worldStale_ = true;
+    bool hasRect_ = false;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1.0f, 1.0f, 1.0f};
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    RectData rect_;
-    bool hasRect_ = false;
-    std::uint32_t version_ = 0;
-    mutable bool worldStale_ = true;
     mutable Vector3 worldPosition_{};
     mutable Quaternion worldRotation_{};
     mutable Vector3 worldScale_{1.0f, 1.0f, 1.0f};
-    mutable std::uint64_t worldVersion_ = 0;
-    mutable std::uint64_t parentWorldVersion_ = 0;  ///< The parent's worldVersion_ behind the kept pose
+    // Colder: the tree below and the UI rectangle.
+    std::vector<Transform*> children_;
+    RectData rect_;
 };
 
 }  // namespace engine

@@ -548,7 +548,7 @@ struct PhysicsWorld::Impl {
     }
 
     void UpdateSuspension(float dt) {
-        for (WheelCollider* w : wheels) w->Simulate(world, dt);
+        WheelCollider::SimulateAll(world, wheels, dt);
         movedBoxes.clear();
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Prefetch.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/BulletConvert.h"
@@ -91,6 +92,31 @@ bool WheelCollider::GetStepRayDistance(float& distance) const {
     if (!stepRay_.hit) return false;
     distance = stepRay_.result.distance;
     return true;
+}
+
+void WheelCollider::Prefetch() const {
+    // The settings up to the last step's ray; the object's header holds the transform link.
+    const char* from = reinterpret_cast<const char*>(this);
+    const char* to = reinterpret_cast<const char*>(&serial_);
+    engine::Prefetch(from, static_cast<std::size_t>(to - from));
+}
+
+void WheelCollider::SimulateAll(btCollisionWorld& world, const std::vector<WheelCollider*>& wheels, float dt) {
+    const std::size_t n = wheels.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 4 < n) wheels[i + 4]->Prefetch();
+        if (i + 2 < n) {
+            engine::PrefetchObject(&wheels[i + 2]->transform());
+            engine::Prefetch(wheels[i + 2]->body_, 4 * engine::kCacheLine);
+        }
+        if (i + 1 < n && wheels[i + 1]->body_) {
+            // Bullet's body: its pose and the force and torque sums the spring adds to.
+            const char* body = reinterpret_cast<const char*>(PhysicsAccess::BodyOf(*wheels[i + 1]->body_));
+            engine::Prefetch(body, 2 * engine::kCacheLine);
+            if (body) engine::Prefetch(body + 6 * engine::kCacheLine, 3 * engine::kCacheLine);
+        }
+        wheels[i]->Simulate(world, dt);
+    }
 }
 
 void WheelCollider::Simulate(btCollisionWorld& world, float dt) {

@@ -18,6 +18,7 @@
 // long as neither the wheel nor anything the ray could meet moved in between; the wheel visuals
 // read the step's ray back (GetStepRayDistance) instead of casting their own.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"
@@ -60,13 +61,6 @@ public:
     float forceAppPointDistance = 0.0f;  ///< Height of the force point above the extended wheel's base, m
     float steerAngle = 0.0f;             ///< Degrees about the object's up axis, positive turns right
 
-    // Stored for the vehicle code; they do nothing here.
-    float mass = 20.0f;              ///< kg
-    float wheelDampingRate = 0.25f;  ///< N·m·s/rad
-    float motorTorque = 0.0f;        ///< N·m
-    float brakeTorque = 0.0f;        ///< N·m
-    WheelFrictionCurve forwardFriction;
-    WheelFrictionCurve sidewaysFriction;
     void ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold, int stepsAboveThreshold);
     float substepSpeedThreshold() const { return substepSpeedThreshold_; }
     int substepsBelowThreshold() const { return substepsBelow_; }
@@ -90,6 +84,8 @@ public:
     /// Distance from the top of the travel to the ground along the last step's suspension ray;
     /// false when that ray met nothing (or no step ran since the wheel was placed).
     bool GetStepRayDistance(float& distance) const;
+    /// Starts loading the part of the wheel a step reads (see engine/core/Prefetch.h).
+    void Prefetch() const;
 
 protected:
     void OnEnable() override;
@@ -101,24 +97,26 @@ private:
     /// One physics step of the suspension: ray, compression, force on the bodies (the world calls
     /// it after every FixedUpdate, before Bullet steps).
     void Simulate(btCollisionWorld& world, float dt);
+    /// Simulate for every wheel of the world, in order; the wheels a few places ahead are loaded
+    /// meanwhile (a thousand cars' wheels lie far apart in memory).
+    static void SimulateAll(btCollisionWorld& world, const std::vector<WheelCollider*>& wheels, float dt);
 
     /// A suspension ray: where it starts, where it points, how long it is, and what it met.
     struct GroundRay {
         Vector3 origin, direction;
         float length = 0.0f;
         bool hit = false;
-        RaycastHit result;
         std::uint64_t epoch = 0;  ///< The world's ray epoch when cast (0: none)
+        RaycastHit result;
     };
     /// The ray from the present pose and settings (not cast); the origin and direction are
     /// worked out again only when the wheel's world pose or centre changed.
     GroundRay RayFromPose();
 
+    // The state of the step, right after the settings it reads: a step touches these cache
+    // lines and no others of the wheel.
     PhysicsWorld* world_ = nullptr;
     Rigidbody* body_ = nullptr;
-    std::uint32_t serial_ = 0;
-    float substepSpeedThreshold_ = 1000.0f;
-    int substepsBelow_ = 1, substepsAbove_ = 1;
     // Result of the last step.
     bool grounded_ = false;
     bool hasPreviousCompression_ = false;
@@ -130,6 +128,18 @@ private:
     Vector3 poseCenter_, poseOrigin_, poseDirection_;
     GroundRay probe_;    ///< Cast ahead of the step by CastGroundRay
     GroundRay stepRay_;  ///< The ray the last step used
+    std::uint32_t serial_ = 0;
+    float substepSpeedThreshold_ = 1000.0f;
+    int substepsBelow_ = 1, substepsAbove_ = 1;
+
+public:
+    // Stored for the vehicle code; they do nothing here.
+    float mass = 20.0f;              ///< kg
+    float wheelDampingRate = 0.25f;  ///< N·m·s/rad
+    float motorTorque = 0.0f;        ///< N·m
+    float brakeTorque = 0.0f;        ///< N·m
+    WheelFrictionCurve forwardFriction;
+    WheelFrictionCurve sidewaysFriction;
 };
 
 }  // namespace engine

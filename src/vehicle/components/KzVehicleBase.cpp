@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -136,6 +137,7 @@ void KzVehicleBase::EnableCollidersRaycast() {
 void KzVehicleBase::FixedUpdate() {
     if (!m_initialized) return;
     const float dt = FixedDeltaTime();
+    PrefetchWheels(true);
 
     // 1. Suspension: push settings into the colliders, steer, read the contacts.
     for (WheelState& ws : m_wheelsState) {
@@ -305,15 +307,25 @@ engine::Rigidbody* KzVehicleBase::OtherBody(const engine::Collider* collider) co
 
 void KzVehicleBase::LateUpdate() {
     if (!m_initialized) return;
+    PrefetchWheels(false);
     DoSteer();
     OnUpdate();
-    const bool interpolates = rigidbody->interpolation != engine::RigidbodyInterpolation::None;
-    if (interpolates) DisableCollidersRaycast();
+    // The wheels place their visuals from the last step's suspension rays: no ray is cast here,
+    // so the car's colliders need not be taken out of the ray-cast layers meanwhile.
     for (WheelState& ws : m_wheelsState) {
         ws.wheelCol->angularVelocity = ws.angularVelocity;
         ws.wheelCol->OnUpdate();
     }
-    if (interpolates) EnableCollidersRaycast();
+}
+
+void KzVehicleBase::PrefetchWheels(bool forStep) const {
+    // A thousand cars lie far apart in memory: ask for every wheel's objects at once, before the
+    // first is worked on, so that their loads overlap.
+    for (const WheelState& ws : m_wheelsState)
+        if (ws.wheelCol) ws.wheelCol->Prefetch(forStep);
+    if (!forStep) return;
+    for (const auto& wheel : m_wheels) engine::PrefetchObject(wheel.get());
+    if (rigidbody) engine::PrefetchObject(rigidbody);
 }
 
 }  // namespace vehicle

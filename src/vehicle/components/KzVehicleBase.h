@@ -155,6 +155,8 @@ protected:
 
 private:
     bool CheckWheels();
+    /// Starts loading every wheel's objects for a step (`forStep`) or a frame's visuals.
+    void PrefetchWheels(bool forStep) const;
     /// The rigid body of another object that `collider` belongs to, or null.
     engine::Rigidbody* OtherBody(const engine::Collider* collider) const;
 

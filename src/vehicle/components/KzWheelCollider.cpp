@@ -1,6 +1,7 @@
 #include "vehicle/components/KzWheelCollider.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -68,8 +69,21 @@ void KzWheelCollider::UpdateWheelColliderValues(engine::WheelCollider& wheelCol)
 }
 
 void KzWheelCollider::OnFixedUpdate() {
-    if (!enabled() || !gameObject().activeInHierarchy() || !m_wheelCollider) return;
+    // A wheel on an inactive object may take the values too: its suspension collider is off
+    // then, and takes them again when it comes back on.
+    if (!enabled() || !m_wheelCollider) return;
     UpdateWheelColliderValues(*m_wheelCollider);
+}
+
+void KzWheelCollider::Prefetch(bool forStep) const {
+    // Only pointers held here: following one (a transform's parent) would wait for its load.
+    engine::PrefetchObject(m_transform);
+    if (m_wheelCollider) m_wheelCollider->Prefetch();
+    if (forStep) return;
+    engine::PrefetchObject(&gameObject());
+    engine::PrefetchObject(wheelTransform);
+    engine::PrefetchObject(caliperTransform);
+    engine::PrefetchObject(suspensionTransform);
 }
 
 bool KzWheelCollider::GetGroundHit(engine::WheelHit& hit) const {

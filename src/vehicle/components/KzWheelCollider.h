@@ -58,6 +58,11 @@ public:
     /// Height of a contact point above the tyre's lowest reach (m): 0 at full extension.
     float GetContactDepth(const engine::Vector3& contactPoint) const;
 
+    /// Starts loading what a physics step (`forStep`) or a frame's OnUpdate reads of this wheel:
+    /// the vehicle calls it for all its wheels before it works on the first, so that the loads
+    /// overlap. Changes nothing.
+    void Prefetch(bool forStep) const;
+
     /// The suspension collider on this object, set up for the vehicle (added when missing).
     engine::WheelCollider* SetupWheelCollider();
     engine::WheelCollider* GetWheelCollider();

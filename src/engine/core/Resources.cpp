@@ -85,6 +85,21 @@ void Resources::RegisterLazyErased(std::type_index type, const std::string& path
     R().warned.erase(k);
 }
 
+std::shared_ptr<void> Resources::RegisteredErased(std::type_index type, const std::string& path) {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    auto it = R().registered.find(Key{type, path});
+    return it != R().registered.end() ? it->second : nullptr;
+}
+
+void Resources::UnregisterErased(std::type_index type, const std::string& path) {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    Key k{type, path};
+    R().registered.erase(k);
+    R().lazy.erase(k);
+    R().cache.erase(k);
+    R().warned.erase(k);
+}
+
 bool Resources::IsRegisteredErased(std::type_index type, const std::string& path) {
     std::lock_guard<std::mutex> lock(R().mutex);
     Key k{type, path};

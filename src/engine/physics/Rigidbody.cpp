@@ -138,7 +138,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
         case ForceMode::Impulse: body_->applyCentralImpulse(ToBt(force)); break;
         case ForceMode::VelocityChange: body_->applyCentralImpulse(ToBt(force * m)); break;
     }
-    body_->activate();
+    WakeForForce();
 }
 
 void Rigidbody::AddRelativeForce(const Vector3& localForce, ForceMode mode) { AddForce(rotation() * localForce, mode); }
@@ -163,7 +163,7 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
             break;
         }
     }
-    body_->activate();
+    WakeForForce();
 }
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode) {
@@ -177,7 +177,7 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoi
         case ForceMode::Impulse: body_->applyImpulse(ToBt(force), arm); break;
         case ForceMode::VelocityChange: body_->applyImpulse(ToBt(force * m), arm); break;
     }
-    body_->activate();
+    WakeForForce();
 }
 
 Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
@@ -186,6 +186,12 @@ Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
 }
 
 bool Rigidbody::IsSleeping() const { return body_ && !body_->isActive(); }
+
+void Rigidbody::WakeForForce() {
+    // A sleeping body wakes; an awake one keeps counting toward sleep, so a body that a steady
+    // pull holds at rest (gravity applied as a force) still falls asleep.
+    if (!body_->isActive()) body_->activate();
+}
 
 void Rigidbody::WakeUp() {
     if (body_) body_->activate(true);

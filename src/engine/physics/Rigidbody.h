@@ -89,7 +89,8 @@ public:
     /// Principal moments of inertia on the object's local axes, kg·m².
     Vector3 inertiaTensor() const;
 
-    // Forces. Force and Acceleration act during the next step only.
+    // Forces. Force and Acceleration act during the next step only. A force wakes a sleeping
+    // body; it does not keep an awake one from falling asleep where it rests.
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
     void AddRelativeForce(const Vector3& localForce, ForceMode mode = ForceMode::Force);
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
@@ -108,6 +109,8 @@ protected:
     void OnDisable() override;
 
 private:
+    void WakeForForce();
+
     friend class PhysicsWorld;
     friend struct PhysicsAccess;
     friend class Collider;

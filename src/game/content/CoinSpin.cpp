@@ -9,37 +9,61 @@
 
 namespace game {
 
+using engine::Quaternion;
 using engine::Vector3;
+
+namespace {
+
+Quaternion Yaw(float degrees) {
+    const float half = degrees * engine::Mathf::Deg2Rad * 0.5f;
+    return {0.0f, std::sin(half), 0.0f, std::cos(half)};
+}
+
+}  // namespace
+
+engine::Transform& CoinSpin::moved() const { return m_moved ? *m_moved : gameObject().transform(); }
 
 void CoinSpin::Awake() {
     m_animator = gameObject().GetComponent<Animator>();
-    m_baseY = gameObject().transform().localPosition().y;
     const Vector3 p = gameObject().transform().position();
     m_phase = std::fmod(std::fabs(p.x * 0.37f + p.z * 0.61f), 6.2831853f);
 }
 
+void CoinSpin::Bind() {
+    // At the first frame: the picture may be added after this component.
+    m_bound = true;
+    m_moved = gameObject().transform().Find("CoinMesh");
+    engine::Transform& t = moved();
+    m_basePosition = t.localPosition();
+    m_baseRotation = t.localRotation();
+    m_baseScale = t.localScale();
+}
+
 void CoinSpin::Update() {
-    engine::Transform& t = gameObject().transform();
+    if (!m_bound) Bind();
+    engine::Transform& t = moved();
     if (!picked() && m_animator && m_animator->GetBool("coinPicked")) m_pickTime = 0.0f;
     if (picked()) {
         // The taken coin runs on real time, so it leaves even while the game is slowed down.
-        m_pickTime += engine::Time::unscaledDeltaTime();
+        const float dt = engine::Time::unscaledDeltaTime();
+        m_pickTime += dt;
         const float k = engine::Mathf::Clamp01(m_pickTime / pickDuration);
-        Vector3 p = t.localPosition();
-        p.y = m_baseY + pickRise * (1.0f - (1.0f - k) * (1.0f - k));
+        m_angle = std::fmod(m_angle + 720.0f * dt, 360.0f);
+        Vector3 p = m_basePosition;
+        p.y += pickRise * (1.0f - (1.0f - k) * (1.0f - k));
         t.SetLocalPosition(p);
-        t.SetLocalScale(Vector3::one() * (1.0f - 0.8f * k));
-        t.SetLocalRotation(t.localRotation() *
-                           engine::Quaternion::Euler(0, 720.0f * engine::Time::unscaledDeltaTime(), 0));
+        t.SetLocalScale(m_baseScale * (1.0f - 0.8f * k));
+        t.SetLocalRotation(m_baseRotation * Yaw(m_angle));
         if (k >= 1.0f) gameObject().SetActive(false);
         return;
     }
-    m_phase += engine::Time::deltaTime() * 2.2f;
-    Vector3 p = t.localPosition();
-    p.y = m_baseY + bobHeight * std::sin(m_phase);
+    const float dt = engine::Time::deltaTime();
+    m_phase = std::fmod(m_phase + dt * 2.2f, 6.2831853f);
+    m_angle = std::fmod(m_angle + degreesPerSecond * dt, 360.0f);
+    Vector3 p = m_basePosition;
+    p.y += bobHeight * std::sin(m_phase);
     t.SetLocalPosition(p);
-    t.SetLocalRotation(t.localRotation() *
-                       engine::Quaternion::Euler(0, degreesPerSecond * engine::Time::deltaTime(), 0));
+    t.SetLocalRotation(m_baseRotation * Yaw(m_angle));
 }
 
 }  // namespace game

@@ -1,8 +1,18 @@
 #pragma once
 // CoinSpin: a coin turning on the spot and bobbing gently. When its Animator's "coinPicked" flag
 // is set it flies up, shrinks and is hidden (its object deactivated) after `pickDuration`.
+//
+// Only the coin's picture moves (its child "CoinMesh", or the coin itself when it has no such
+// child): the coin's trigger stays where the coin was placed, so the physics world is not told of
+// a moved collider every frame.
 
 #include "engine/core/Component.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+class Transform;
+}
 
 namespace game {
 
@@ -16,14 +26,23 @@ public:
     float pickRise = 3.0f;            ///< Height it flies up (m)
 
     bool picked() const { return m_pickTime >= 0.0f; }
+    /// What moves: the coin's picture.
+    engine::Transform& moved() const;
 
     void Awake() override;
     void Update() override;
 
 private:
+    void Bind();
+
+    bool m_bound = false;
+    engine::Transform* m_moved = nullptr;
     Animator* m_animator = nullptr;
-    float m_baseY = 0.0f;
+    engine::Vector3 m_basePosition;
+    engine::Quaternion m_baseRotation;
+    engine::Vector3 m_baseScale;
     float m_phase = 0.0f;
+    float m_angle = 0.0f;  ///< Spin so far (degrees, 0 … 360)
     float m_pickTime = -1.0f;
 };
 

@@ -163,6 +163,8 @@ constexpr float kReplanEvery = 0.25f;   // seconds of game time between plans
 constexpr float kCreepSpeed = 4.0f;     // through a gap that is not clear (m/s)
 constexpr float kNoObstacle = 99.0f;    // clearance where nothing is near (m)
 
+static_assert(2 * kBodyStations + 1 == Autopilot::kBodyRows, "a station's body rows");
+
 float CellLateral(int j) { return -kLateralRange + static_cast<float>(j) * kLateralStep; }
 
 }  // namespace
@@ -216,7 +218,11 @@ void Autopilot::Prepare(GameManager& gm) {
     m_gap.assign(rows * kLateralCells, kNoObstacle);
     m_touch.assign(rows * kLateralCells, 0.0f);
     m_rowBusy.assign(rows, 0);
+    m_rowTouch.assign(rows, 0);
+    m_touchFrom.assign(rows, 0);
+    m_touchTo.assign(rows, 0);
     m_busyNear.assign(kPlanStations, 0);
+    m_bodyRows.assign(kPlanStations, BodyRows{});
     m_planAge = 1e9f;
 }
 
@@ -363,12 +369,16 @@ void Autopilot::Plan(float lateral) {
 
     // Rows of the grids: stations -kBodyStations … kPlanStations - 1 + kBodyStations.
     const auto cell = [](int k, int j) { return static_cast<size_t>(k + kBodyStations) * kLateralCells + j; };
-    std::fill(m_gap.begin(), m_gap.end(), kNoObstacle);
-    std::fill(m_touch.begin(), m_touch.end(), 0.0f);
-    std::fill(m_rowBusy.begin(), m_rowBusy.end(), 0);
+    // Only the rows an obstacle stood at last time hold anything.
+    for (size_t r = 0; r < m_rowBusy.size(); ++r) {
+        if (!m_rowBusy[r]) continue;
+        std::fill_n(&m_gap[r * kLateralCells], kLateralCells, kNoObstacle);
+        std::fill_n(&m_touch[r * kLateralCells], kLateralCells, 0.0f);
+        m_rowBusy[r] = 0;
+    }
     // An obstacle counts at the stations within `pad` of it: with the body's stations that is
-    // the car's half length.
-    const float pad = Mathf::Max(0.0f, carHalfLength - kPlanStep * kBodyStations) + 0.1f;
+    // the car's half length, and the pass margin before and after it.
+    const float pad = Mathf::Max(0.0f, carHalfLength - kPlanStep * kBodyStations) + 0.1f + passMargin;
     const float firstS = m_planFrom - kPlanStep * kBodyStations;
     const float lastS = m_planFrom + kPlanStep * static_cast<float>(kPlanStations - 1 + kBodyStations);
     for (const Obstacle& o : m_obstacles) {
@@ -394,14 +404,35 @@ void Autopilot::Plan(float lateral) {
         }
     }
 
-    // Which stations have an obstacle within the car's length.
+    // Which rows the car's body reaches from each station that have an obstacle, and of those
+    // which the car could touch somewhere: the searches below look at these rows only.
+    // A row's touching offsets: m_touchFrom … m_touchTo (none when From > To).
+    std::vector<std::uint8_t>& rowTouch = m_rowTouch;
+    for (size_t r = 0; r < m_rowBusy.size(); ++r) {
+        int from = kLateralCells, to = -1;
+        if (m_rowBusy[r]) {
+            const float* t = &m_touch[r * kLateralCells];
+            for (int j = 0; j < kLateralCells; ++j)
+                if (t[j] > 0.0f) {
+                    from = Mathf::Min(from, j);
+                    to = j;
+                }
+        }
+        m_touchFrom[r] = static_cast<std::int8_t>(from);
+        m_touchTo[r] = static_cast<std::int8_t>(to);
+        rowTouch[r] = from <= to ? 1 : 0;
+    }
     bool anyBusy = false;
     for (int k = 0; k < kPlanStations; ++k) {
-        bool near = false;
-        for (int u = -kBodyStations; u <= kBodyStations && !near; ++u)
-            near = m_rowBusy[static_cast<size_t>(k + u + kBodyStations)] != 0;
-        m_busyNear[static_cast<size_t>(k)] = near ? 1 : 0;
-        anyBusy = anyBusy || near;
+        BodyRows& rows = m_bodyRows[static_cast<size_t>(k)];
+        rows.busy = rows.touching = 0;
+        for (int u = -kBodyStations; u <= kBodyStations; ++u) {
+            const size_t r = static_cast<size_t>(k + u + kBodyStations);
+            if (m_rowBusy[r]) rows.busyU[rows.busy++] = static_cast<std::int8_t>(u);
+            if (rowTouch[r]) rows.touchU[rows.touching++] = static_cast<std::int8_t>(u);
+        }
+        m_busyNear[static_cast<size_t>(k)] = rows.busy > 0 ? 1 : 0;
+        anyBusy = anyBusy || rows.busy > 0;
     }
     if (!anyBusy) {
         // Open road: back to the middle over 15 m (the coins lie near it) at the road's own speed.
@@ -428,10 +459,8 @@ void Autopilot::Plan(float lateral) {
             if (out > 0.0f) c += 30.0f + 40.0f * out;
             // Room beside an obstacle within a car's length of here.
             float room = kNoObstacle;
-            if (m_busyNear[static_cast<size_t>(k)])
-                for (int u = -kBodyStations; u <= kBodyStations; ++u)
-                    if (m_rowBusy[static_cast<size_t>(k + u + kBodyStations)])
-                        room = Mathf::Min(room, m_gap[cell(k + u, j)]);
+            const BodyRows& rows = m_bodyRows[static_cast<size_t>(k)];
+            for (int b = 0; b < rows.busy; ++b) room = Mathf::Min(room, m_gap[cell(k + rows.busyU[b], j)]);
             if (room < sideClearance + soft) {
                 const float short_ = sideClearance + soft - Mathf::Max(room, 0.0f);
                 c += 2.0f * short_ * short_;
@@ -450,11 +479,13 @@ void Autopilot::Plan(float lateral) {
     }
 
     // The body at station k, offset cell j, coming in with a shift of dj cells per station: the
-    // worst touch along its length (its axis runs dj cells sideways per station).
+    // worst touch along its length (its axis runs dj cells sideways per station). Rows where it
+    // touches nothing add nothing.
     const auto touch = [&](int k, int j, int dj) {
         float worst = 0.0f;
-        for (int u = -kBodyStations; u <= kBodyStations; ++u) {
-            if (!m_rowBusy[static_cast<size_t>(k + u + kBodyStations)]) continue;
+        const BodyRows& rows = m_bodyRows[static_cast<size_t>(k)];
+        for (int b = 0; b < rows.touching; ++b) {
+            const int u = rows.touchU[b];
             const int ju = Mathf::Clamp(j + dj * u, 0, kLateralCells - 1);
             worst = Mathf::Max(worst, m_touch[cell(k + u, ju)]);
         }
@@ -471,30 +502,65 @@ void Autopilot::Plan(float lateral) {
         slopeCost[dj + kMaxCellShift] = 3.0f * slope * slope;
     }
     for (int j = 0; j < kLateralCells; ++j) m_cost[j] = j == start ? 0.0f : kUnreached;
+    // Station by station, each shift dj in turn over all the offsets (the first cheapest way in
+    // wins a tie, as the shifts are taken from the left).
+    float touchBy[2 * kMaxCellShift + 1][kLateralCells];
     for (int k = 1; k < kPlanStations; ++k) {
         const float* prev = &m_cost[static_cast<size_t>(k - 1) * kLateralCells];
         float* cur = &m_cost[static_cast<size_t>(k) * kLateralCells];
         const float* cellCost = &m_cellCost[static_cast<size_t>(k) * kLateralCells];
         std::int16_t* from = &m_cameFrom[static_cast<size_t>(k) * kLateralCells];
-        const bool busy = busyNear(k);
-        for (int j = 0; j < kLateralCells; ++j) {
-            float best = kUnreached;
-            int bestFrom = j;
-            const int djFrom = Mathf::Max(-kMaxCellShift, j - (kLateralCells - 1));
-            const int djTo = Mathf::Min(kMaxCellShift, j);
-            for (int dj = djFrom; dj <= djTo; ++dj) {
-                const int i = j - dj;
-                if (prev[i] >= kUnreached) continue;
-                float c = prev[i] + slopeCost[dj + kMaxCellShift];
-                if (busy) c += kBlockedCost * touch(k, j, dj);
-                if (c < best) {
-                    best = c;
-                    bestFrom = i;
+        const bool busy = m_bodyRows[static_cast<size_t>(k)].touching > 0;
+        if (busy) {
+            // touch(k, j, dj) for every j and dj, from the touching cells of each row only: the
+            // offsets j whose body axis (clamped to the grid) meets them.
+            std::fill_n(&touchBy[0][0], (2 * kMaxCellShift + 1) * kLateralCells, 0.0f);
+            const BodyRows& rows = m_bodyRows[static_cast<size_t>(k)];
+            for (int b = 0; b < rows.touching; ++b) {
+                const int u = rows.touchU[b];
+                const size_t r = static_cast<size_t>(k + u + kBodyStations);
+                const int lo = m_touchFrom[r], hi = m_touchTo[r];
+                const float* t = &m_touch[r * kLateralCells];
+                for (int dj = -kMaxCellShift; dj <= kMaxCellShift; ++dj) {
+                    const int shift = dj * u;
+                    const int jFrom = lo == 0 ? 0 : Mathf::Max(0, lo - shift);
+                    const int jTo =
+                        hi == kLateralCells - 1 ? kLateralCells - 1 : Mathf::Min(kLateralCells - 1, hi - shift);
+                    float* out = touchBy[dj + kMaxCellShift];
+                    for (int j = jFrom; j <= jTo; ++j)
+                        out[j] = Mathf::Max(out[j], t[Mathf::Clamp(j + shift, 0, kLateralCells - 1)]);
                 }
             }
-            cur[j] = best + cellCost[j];
-            from[j] = static_cast<std::int16_t>(bestFrom);
         }
+        for (int j = 0; j < kLateralCells; ++j) {
+            cur[j] = kUnreached;
+            from[j] = static_cast<std::int16_t>(j);
+        }
+        for (int dj = -kMaxCellShift; dj <= kMaxCellShift; ++dj) {
+            const int jLo = Mathf::Max(0, dj), jHi = Mathf::Min(kLateralCells - 1, kLateralCells - 1 + dj);
+            const float slope = slopeCost[dj + kMaxCellShift];
+            const float* t = touchBy[dj + kMaxCellShift];
+            // An unreached cell (kUnreached) stays out of reach: nothing it adds comes under that.
+            if (busy) {
+                for (int j = jLo; j <= jHi; ++j) {
+                    float c = prev[j - dj] + slope;
+                    c += kBlockedCost * t[j];
+                    if (c < cur[j]) {
+                        cur[j] = c;
+                        from[j] = static_cast<std::int16_t>(j - dj);
+                    }
+                }
+            } else {
+                for (int j = jLo; j <= jHi; ++j) {
+                    const float c = prev[j - dj] + slope;
+                    if (c < cur[j]) {
+                        cur[j] = c;
+                        from[j] = static_cast<std::int16_t>(j - dj);
+                    }
+                }
+            }
+        }
+        for (int j = 0; j < kLateralCells; ++j) cur[j] += cellCost[j];
     }
     // Back from the cheapest end.
     const float* last = &m_cost[static_cast<size_t>(kPlanStations - 1) * kLateralCells];
@@ -514,8 +580,9 @@ void Autopilot::Plan(float lateral) {
         float room = kNoObstacle;
         bool touching = false;
         if (busyNear(k)) {
-            for (int u = -kBodyStations; u <= kBodyStations; ++u) {
-                if (!m_rowBusy[static_cast<size_t>(k + u + kBodyStations)]) continue;
+            const BodyRows& rows = m_bodyRows[static_cast<size_t>(k)];
+            for (int b = 0; b < rows.busy; ++b) {
+                const int u = rows.busyU[b];
                 const int ju = Mathf::Clamp(jk + dj * u, 0, kLateralCells - 1);
                 room = Mathf::Min(room, m_gap[cell(k + u, ju)]);
             }

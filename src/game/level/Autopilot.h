@@ -73,8 +73,11 @@ public:
     float carHalfLength = 2.6f;      ///< Half the car's length (m); the car's own at set-up
     float sideClearance = 0.4f;      ///< Gap it keeps beside an obstacle when the road allows (m)
     float edgeMargin = 0.8f;         ///< How far inside the road edge the car's centre stays (m)
-    float stuckAfter = 2.5f;         ///< Seconds without progress under gas before backing up (s)
-    float backUpTime = 1.6f;         ///< How long it backs up (s)
+    /// How far before and after an obstacle (along the road) the line keeps its room beside it (m):
+    /// the steering, aiming metres ahead, rounds off a swerve that is only as long as the obstacle.
+    float passMargin = 0.75f;
+    float stuckAfter = 2.5f;  ///< Seconds without progress under gas before backing up (s)
+    float backUpTime = 1.6f;  ///< How long it backs up (s)
 
     /// The frame's driving: pedals, gear and wheel of the manager's car.
     void Drive(GameManager& gm);
@@ -88,6 +91,9 @@ public:
     const std::vector<float>& blockedAt() const { return m_blockedAt; }
     /// The planned sideways offset from the centre line at a distance along the road (m).
     float PlannedLateral(float distance) const;
+
+    /// Plan rows the car's body covers around a station (its centre row included).
+    static constexpr int kBodyRows = 11;
 
 private:
     /// An obstacle of the level as the driver sees it: its footprint on the ground.
@@ -145,10 +151,20 @@ private:
     std::vector<std::int16_t> m_cameFrom;
     std::vector<float> m_clearance;
     std::vector<std::int16_t> m_planCell;
-    std::vector<float> m_gap;              ///< Per station and offset: room beside the nearest obstacle (m)
-    std::vector<float> m_touch;            ///< Per station and offset: how badly the car's side touches one
-    std::vector<std::uint8_t> m_rowBusy;   ///< Per station: an obstacle stands there
-    std::vector<std::uint8_t> m_busyNear;  ///< Per station: an obstacle within the car's length
+    std::vector<float> m_gap;                         ///< Per station and offset: room beside the nearest obstacle (m)
+    std::vector<float> m_touch;                       ///< Per station and offset: how badly the car's side touches one
+    std::vector<std::uint8_t> m_rowBusy;              ///< Per station: an obstacle stands there
+    std::vector<std::uint8_t> m_busyNear;             ///< Per station: an obstacle within the car's length
+    std::vector<std::uint8_t> m_rowTouch;             ///< Per station: the car's side could touch an obstacle there
+    std::vector<std::int8_t> m_touchFrom, m_touchTo;  ///< Per station: the offsets where it would touch
+    /// Per station: the rows within the car's length (as offsets from the station) where an
+    /// obstacle stands, and those where the car's side could touch one.
+    struct BodyRows {
+        std::int8_t busyU[kBodyRows];
+        std::int8_t touchU[kBodyRows];
+        std::int8_t busy = 0, touching = 0;
+    };
+    std::vector<BodyRows> m_bodyRows;
 };
 
 }  // namespace game

@@ -42,7 +42,9 @@ void KzGravity::OnEnable() {
 }
 
 void KzGravity::FixedUpdate() {
-    if (!m_rb) return;
+    // A body asleep where it rests needs no pull (and the pull would wake it every step); the
+    // world wakes it when something touches it or its ground goes.
+    if (!m_rb || m_rb->IsSleeping()) return;
     const float pull = engine::Mathf::Max(0.0f, value * g);
     m_rb->AddForce(engine::Vector3::down() * pull, engine::ForceMode::Acceleration);
 }

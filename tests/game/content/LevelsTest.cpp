@@ -154,12 +154,20 @@ TEST_F(LevelFixture, APickedCoinFliesUpAndVanishes) {
     GameObject* objects = Make("L_Objects/Level1Objects", Vector3::zero());
     ASSERT_NE(objects, nullptr);
     GameObject* coin = Tagged(objects, "Coin").front();
+    engine::Transform* picture = coin->transform().Find("CoinMesh");
+    ASSERT_NE(picture, nullptr);
+    const Vector3 at = coin->transform().position();
     driver.RunFrames(10);
-    const float y0 = coin->transform().position().y;
+    // The picture turns and bobs; the coin (its trigger) stays where it was placed.
+    EXPECT_NE(picture->localRotation(), Quaternion::identity());
+    EXPECT_EQ(coin->transform().position(), at);
+    const float y0 = picture->position().y;
     EXPECT_TRUE(coin->activeSelf());
     coin->GetComponent<Animator>()->SetBool("coinPicked", true);
     driver.RunFrames(12);  // 0.2 s
-    EXPECT_GT(coin->transform().position().y, y0 + 0.5f);
+    EXPECT_GT(picture->position().y, y0 + 0.5f);
+    EXPECT_LT(picture->lossyScale().x, 0.9f);
+    EXPECT_EQ(coin->transform().position(), at);
     driver.RunFrames(40);
     EXPECT_FALSE(coin->activeSelf());
 }

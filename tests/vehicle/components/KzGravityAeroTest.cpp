@@ -67,6 +67,32 @@ TEST(KzGravity, PullScalesWithGAndNeverPushesUp) {
     }
 }
 
+TEST(KzGravity, ABodyAtRestFallsAsleepAndWakesWhenHit) {
+    VehicleWorld world;
+    world.CreateFloor();
+    engine::GameObject::Create("KzGravity")->AddComponent<KzGravity>();
+    engine::GameObject* crate = world.CreateBox(Vector3(0.0f, 0.5f, 0.0f), 30.0f);
+    KzGravity::ConfigureRigidbodies();
+    auto* rb = crate->GetComponent<engine::Rigidbody>();
+    ASSERT_NE(crate->GetComponent<KzGravity>(), nullptr);
+    world.Simulate(3.0);  // the world lets a body sleep after 2 s at rest
+    EXPECT_TRUE(rb->IsSleeping());
+    const Vector3 resting = crate->transform().position();
+    world.Simulate(1.0);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(crate->transform().position(), resting);
+
+    // A ball rolled into it wakes it and pushes it; it still falls under its pull when lifted.
+    engine::GameObject* ball = world.CreateBox(Vector3(-3.0f, 0.5f, 0.0f), 30.0f);
+    KzGravity::ConfigureRigidbodies();
+    world.driver().RunFrame();
+    ball->GetComponent<engine::Rigidbody>()->SetVelocity(Vector3(6.0f, 0.0f, 0.0f));
+    world.Simulate(1.0);
+    EXPECT_GT(crate->transform().position().x, resting.x + 0.2f);
+    crate->transform().SetPosition(Vector3(0.0f, 20.0f, 10.0f));
+    EXPECT_NEAR(FallAcceleration(world, *rb), -9.81f, 0.05f);
+}
+
 TEST(KzAeroSurface, DragOpposesMotionAndDownforcePullsAlongDown) {
     VehicleWorld world;
     engine::Physics::SetGravity(Vector3::zero());

@@ -5,7 +5,9 @@
 // figures are the medians of the rounds:
 //
 //   taskset -c 3 build/bench/bench_vehicle_peer [--cars 1,10,100,1000] [--rounds 7] [--steps 25]
-//                                               [--ground flat|field|both]
+//                                               [--ground flat|field|both] [--side ours|peer|both]
+//
+// --side runs one world alone (for profiling one of them; the other's columns read 0).
 //
 // Columns: µs per car per 50 Hz step, ours and the peer's, their ratio; heap per car (bytes
 // taken while the cars were built and stepped once: glibc's count plus the growth of the engine's
@@ -262,6 +264,7 @@ struct Args {
     int rounds = 7;
     int steps = 25;
     std::vector<Ground> grounds{Ground::Flat, Ground::Field};
+    bool ours = true, peer = true;
 };
 
 Args Parse(int argc, char** argv) {
@@ -282,9 +285,13 @@ Args Parse(int argc, char** argv) {
         } else if (k == "--ground") {
             if (v == "flat") a.grounds = {Ground::Flat};
             if (v == "field") a.grounds = {Ground::Field};
+        } else if (k == "--side") {
+            a.ours = v != "peer";
+            a.peer = v != "ours";
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--cars 1,10,100,1000] [--rounds N] [--steps N] [--ground flat|field|both]\n",
+                         "usage: %s [--cars 1,10,100,1000] [--rounds N] [--steps N] [--ground flat|field|both] [--side "
+                         "ours|peer|both]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -301,26 +308,32 @@ int main(int argc, char** argv) {
                 "ours_B/car", "peer_B/car", "ours_m/s", "peer_m/s", "ours_60Hz_x_rt");
     for (Ground g : args.grounds)
         for (int cars : args.cars) {
-            auto ours = std::make_unique<Ours>(g, cars);
-            auto peer = std::make_unique<Peer>(g, cars);
-            ours->Run(100);  // run-up: 2 s to get going
-            peer->Run(100);
+            auto ours = args.ours ? std::make_unique<Ours>(g, cars) : nullptr;
+            auto peer = args.peer ? std::make_unique<Peer>(g, cars) : nullptr;
+            if (ours) ours->Run(100);  // run-up: 2 s to get going
+            if (peer) peer->Run(100);
             std::vector<double> a, b;
             for (int r = 0; r < args.rounds; ++r) {
-                auto [wall, steps] = ours->Run(args.steps);
-                a.push_back(1e6 * wall / static_cast<double>(steps) / cars);
-                b.push_back(1e6 * peer->Run(args.steps) / args.steps / cars);
+                if (ours) {
+                    auto [wall, steps] = ours->Run(args.steps);
+                    a.push_back(1e6 * wall / static_cast<double>(steps) / cars);
+                }
+                if (peer) b.push_back(1e6 * peer->Run(args.steps) / args.steps / cars);
             }
             // The whole loop: 60 Hz frames (fixed steps at 50 Hz inside), one second of game time.
-            ours->driver.SetFrameTime(1.0 / 60.0);
-            const auto t0 = Clock::now();
-            for (int f = 0; f < 60; ++f) ours->driver.RunFrame();
-            const double realTime = 1.0 / std::chrono::duration<double>(Clock::now() - t0).count();
-            ours->driver.SetFrameTime(kStep);
+            double realTime = 0.0;
+            if (ours) {
+                ours->driver.SetFrameTime(1.0 / 60.0);
+                const auto t0 = Clock::now();
+                for (int f = 0; f < 60; ++f) ours->driver.RunFrame();
+                realTime = 1.0 / std::chrono::duration<double>(Clock::now() - t0).count();
+                ours->driver.SetFrameTime(kStep);
+            }
             const double ma = Median(a), mb = Median(b);
             std::printf("%-6s %6d %10.2f %10.2f %7.2f %12zu %12zu %10.2f %10.2f %14.2f\n",
-                        g == Ground::Flat ? "flat" : "field", cars, ma, mb, mb > 0 ? ma / mb : 0.0, ours->heapPerCar,
-                        peer->heapPerCar, ours->MeanSpeed(), peer->MeanSpeed(), realTime);
+                        g == Ground::Flat ? "flat" : "field", cars, ma, mb, mb > 0 ? ma / mb : 0.0,
+                        ours ? ours->heapPerCar : 0, peer ? peer->heapPerCar : 0, ours ? ours->MeanSpeed() : 0.0f,
+                        peer ? peer->MeanSpeed() : 0.0f, realTime);
             std::fflush(stdout);
         }
     return 0;

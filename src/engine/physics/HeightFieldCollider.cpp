@@ -1,12 +1,11 @@
 #include "engine/physics/HeightFieldCollider.h"
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Debug.h"
 #include "engine/physics/BulletConvert.h"
+#include "engine/physics/TerrainShape.h"
 
 namespace engine {
 
@@ -66,7 +65,7 @@ float HeightFieldCollider::SampleHeight(float x, float z) const {
 
 btCollisionShape* HeightFieldCollider::CreateShape(const Vector3& scale, bool /*onMovingBody*/) {
     if (countX_ < 2 || countZ_ < 2) return nullptr;
-    auto* shape = new btHeightfieldTerrainShape(countX_, countZ_, heights_.data(), minHeight_, maxHeight_, 1, false);
+    auto* shape = new TerrainShape(countX_, countZ_, heights_.data(), minHeight_, maxHeight_);
     shape->setLocalScaling(
         btVector3(spacingX_ * std::fabs(scale.x), std::fabs(scale.y), spacingZ_ * std::fabs(scale.z)));
     shape->buildAccelerator();

@@ -112,6 +112,15 @@ struct PhysicsWorld::Impl {
     // every step and every change of shapes or of the set of objects.
     std::uint64_t rayEpoch = 1;
     std::vector<btVector3> movedBoxes;
+    // Moves on whenever the broad phase may have changed (a step, an object added, removed,
+    // moved or reshaped): what was gathered from it before is stale.
+    std::uint64_t treeVersion = 1;
+    // What the last wheel ray's body has near it; the other wheels of that body use it too.
+    struct NearBody {
+        const btCollisionObject* body = nullptr;
+        std::uint64_t treeVersion = 0;
+        RayQuery::Near near;
+    } nearBody;
     float stepDt = 0.02f;
     ContactTracker contacts;
 
@@ -126,9 +135,13 @@ struct PhysicsWorld::Impl {
     static bool InWorld(const btCollisionObject* o) { return o && o->getBroadphaseHandle() != nullptr; }
 
     // --- what rays cast ahead of the step may still rely on ---
-    void ShapesChanged() { ++rayEpoch; }
+    void ShapesChanged() {
+        ++rayEpoch;
+        ++treeVersion;
+    }
     /// Notes where an object is now (call before and after moving it).
     void NoteBounds(const btCollisionObject& o) {
+        ++treeVersion;
         if (!o.getCollisionShape()) return;
         btVector3 lo, hi;
         o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
@@ -598,6 +611,33 @@ struct PhysicsWorld::Impl {
         return RayQuery::Cast(world, origin, direction, maxDistance, layerMask, ignore, hit);
     }
 
+    /// A short ray of one body (a wheel's): the objects near the body are gathered from the broad
+    /// phase once and kept for its other rays while the broad phase stands.
+    bool CastNearBody(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                      const btCollisionObject* body, RaycastHit& hit) {
+        RayQuery::Segment ray;
+        if (!body || !InWorld(body) || !RayQuery::Prepare(origin, direction, maxDistance, ray))
+            return CastRay(origin, direction, maxDistance, layerMask, body, hit);
+        NearBody& n = nearBody;
+        if (n.body != body || n.treeVersion != treeVersion || !n.near.Holds(ray)) {
+            // The body's bounds, widened by the ray's length each way, and the ray itself.
+            const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
+            const btScalar reach = ray.distance + 0.5f;
+            btVector3 lo = proxy->m_aabbMin - btVector3(reach, reach, reach);
+            btVector3 hi = proxy->m_aabbMax + btVector3(reach, reach, reach);
+            lo.setMin(ray.from);
+            lo.setMin(ray.to);
+            hi.setMax(ray.from);
+            hi.setMax(ray.to);
+            RayQuery::Gather(broadphase, lo, hi, body, n.near);
+            n.body = body;
+            n.treeVersion = treeVersion;
+        }
+        if (!n.near.complete || !n.near.Holds(ray))
+            return CastRay(origin, direction, maxDistance, layerMask, body, hit);
+        return RayQuery::CastAmong(n.near, ray, layerMask, body, hit);
+    }
+
     // --- events ---
     static bool Alive(const Collider* c, std::uint32_t serial, const PhysicsWorld* w) {
         return c->serial_ == serial && c->world_ == w;
@@ -722,6 +762,7 @@ void PhysicsWorld::Step(float dt) {
     m.WriteBack();
     m.world.updateAabbs();  // so ray casts until the next step see the bodies where they are now
     ++m.rayEpoch;           // and rays cast before it are stale
+    ++m.treeVersion;
     m.contacts.Update(m.dispatcher);
     const auto t4 = Clock::now();
     stats_.steps += 1;
@@ -746,7 +787,7 @@ bool PhysicsWorld::ReusableRay(const WheelCollider::GroundRay& probe, const Whee
 void PhysicsWorld::CastWheelRay(WheelCollider::GroundRay& ray, const btCollisionObject* ownBody) {
     Impl& m = *impl_;
     if (m.needsSync) m.SyncScene(m.stepDt);
-    ray.hit = m.CastRay(ray.origin, ray.direction, ray.length, Physics::AllLayers, ownBody, ray.result);
+    ray.hit = m.CastNearBody(ray.origin, ray.direction, ray.length, Physics::AllLayers, ownBody, ray.result);
     ray.epoch = m.rayEpoch;
 }
 

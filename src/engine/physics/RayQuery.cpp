@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsObjects.h"
+#include "engine/physics/TerrainShape.h"
 
 namespace engine {
 
@@ -76,7 +77,8 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == ignored) return false;
         if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-        // Objects made only of boxes and spheres are done here; the rest go to Bullet.
+        // Objects made only of boxes and spheres, and rays above one cell of a height field, are
+        // done here; the rest go to Bullet.
         return !const_cast<RayCallback*>(this)->CastExactly(o);
     }
 
@@ -93,6 +95,8 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
     bool CastExactly(const btCollisionObject* o) {
         const btCollisionShape* shape = o->getCollisionShape();
         const btTransform& xf = o->getWorldTransform();
+        if (shape->getUserIndex() == TerrainShape::kTag)
+            return CastTerrain(o, xf, *static_cast<const TerrainShape*>(shape));
         if (!shape->isCompound()) {
             if (!IsExactKind(shape)) return false;
             Try(o, xf, shape, -1);
@@ -103,6 +107,27 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
             if (!IsExactKind(compound->getChildShape(i))) return false;
         for (int i = 0; i < compound->getNumChildShapes(); ++i)
             Try(o, xf * compound->getChildTransform(i), compound->getChildShape(i), i);
+        return true;
+    }
+
+    /// A height field's cells are triangles, which Bullet intersects exactly; for a ray above one
+    /// cell this does the same sums without Bullet's grid walk. False leaves the ray to Bullet.
+    bool CastTerrain(const btCollisionObject* o, const btTransform& xf, const TerrainShape& terrain) {
+        Collider* c = PhysicsAccess::ColliderOf(o, -1);
+        if (!Accepts(c)) return true;
+        const btTransform inv = xf.inverse();
+        btScalar t;
+        btVector3 n;
+        switch (terrain.CastInOneCell(inv * m_rayFromWorld, inv * m_rayToWorld, m_closestHitFraction, t, n)) {
+            case TerrainShape::Ray::NotInOneCell: return false;
+            case TerrainShape::Ray::Miss: return true;
+            case TerrainShape::Ray::Hit: break;
+        }
+        m_closestHitFraction = t;
+        m_collisionObject = o;
+        m_hitNormalWorld = xf.getBasis() * n;
+        m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, t);
+        collider = c;
         return true;
     }
 
@@ -128,23 +153,110 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
-bool RayQuery::Cast(btCollisionWorld& world, const Vector3& origin, const Vector3& direction, float maxDistance,
-                    int layerMask, const btCollisionObject* ignore, RaycastHit& hit) {
+bool RayQuery::Prepare(const Vector3& origin, const Vector3& direction, float maxDistance, Segment& ray) {
     const float length = direction.magnitude();
     if (!(length > 1e-12f) || !std::isfinite(length)) return false;
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
     const float distance = std::min(maxDistance, Physics::MaxRayDistance);
     if (!(distance > 0.0f)) return false;
     const Vector3 dir = direction / length;
-    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * distance);
-    RayCallback cb(from, to, layerMask, ignore);
-    world.rayTest(from, to, cb);
+    ray.from = ToBt(origin);
+    ray.to = ToBt(origin + dir * distance);
+    ray.distance = distance;
+    return true;
+}
+
+namespace {
+
+bool Finish(const RayCallback& cb, float distance, RaycastHit& hit) {
     if (!cb.hasHit() || !cb.collider) return false;
     hit.point = FromBt(cb.m_hitPointWorld);
     hit.normal = FromBt(cb.m_hitNormalWorld).normalized();
     hit.distance = cb.m_closestHitFraction * distance;
     hit.collider = cb.collider;
     return true;
+}
+
+}  // namespace
+
+bool RayQuery::Cast(btCollisionWorld& world, const Vector3& origin, const Vector3& direction, float maxDistance,
+                    int layerMask, const btCollisionObject* ignore, RaycastHit& hit) {
+    Segment ray;
+    if (!Prepare(origin, direction, maxDistance, ray)) return false;
+    RayCallback cb(ray.from, ray.to, layerMask, ignore);
+    world.rayTest(ray.from, ray.to, cb);
+    return Finish(cb, ray.distance, hit);
+}
+
+bool RayQuery::Near::Holds(const Segment& ray) const {
+    for (int k = 0; k < 3; ++k)
+        if (!(std::min(ray.from[k], ray.to[k]) >= lo[k]) || !(std::max(ray.from[k], ray.to[k]) <= hi[k])) return false;
+    return true;
+}
+
+void RayQuery::Gather(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
+                      const btCollisionObject* ignore, Near& near) {
+    near.lo = lo;
+    near.hi = hi;
+    near.count = 0;
+    near.complete = false;
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    // Both trees, the moving set first, each depth first with the second child first: the order
+    // in which btDbvtBroadphase::rayTest reaches the leaves.
+    constexpr int kStack = 256;
+    const btDbvtNode* stack[kStack];
+    for (const btDbvt& set : broadphase.m_sets) {
+        if (!set.m_root) continue;
+        int depth = 0;
+        stack[depth++] = set.m_root;
+        while (depth > 0) {
+            const btDbvtNode* node = stack[--depth];
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                if (depth + 2 > kStack) return;  // a tree this deep is left to Bullet
+                stack[depth++] = node->childs[0];
+                stack[depth++] = node->childs[1];
+                continue;
+            }
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            if (static_cast<const btCollisionObject*>(proxy->m_clientObject) == ignore) continue;
+            if (near.count == Near::kMax) return;
+            near.leaves[near.count++] = node;
+        }
+    }
+    near.complete = true;
+}
+
+bool RayQuery::CastAmong(const Near& near, const Segment& ray, int layerMask, const btCollisionObject* ignore,
+                         RaycastHit& hit) {
+    RayCallback cb(ray.from, ray.to, layerMask, ignore);
+    // The ray as btCollisionWorld::rayTest sets it up for the broad phase.
+    btVector3 rayDir = ray.to - ray.from;
+    rayDir.normalize();
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int k = 0; k < 3; ++k) {
+        inverse[k] = rayDir[k] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDir[k];
+        signs[k] = inverse[k] < 0.0;
+    }
+    const btScalar lambdaMax = rayDir.dot(ray.to - ray.from);
+    btTransform fromTrans, toTrans;
+    fromTrans.setIdentity();
+    fromTrans.setOrigin(ray.from);
+    toTrans.setIdentity();
+    toTrans.setOrigin(ray.to);
+    for (int i = 0; i < near.count; ++i) {
+        const btDbvtNode* node = near.leaves[i];
+        const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+        btScalar tmin = 1.0f;
+        if (!btRayAabb2(ray.from, inverse, signs, bounds, tmin, 0.0f, lambdaMax)) continue;
+        if (cb.m_closestHitFraction == btScalar(0.0)) break;  // nothing can be nearer
+        auto* object = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject);
+        if (cb.needsCollision(object->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), cb);
+    }
+    return Finish(cb, ray.distance, hit);
 }
 
 }  // namespace engine

@@ -1,0 +1,149 @@
+#include "engine/physics/TerrainShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Grid coordinates farther out than this are left to Bullet (and stay clear of int overflow).
+constexpr btScalar kFarGrid = btScalar(1e8);
+// A footprint of more samples than this is not scanned (Bullet walks it anyway).
+constexpr long kMaxScan = 4096;
+
+/// Bullet's ray-triangle test (btTriangleRaycastCallback::processTriangle without flags), step
+/// for step, so that it gives the same bits.
+void RayTriangle(const btVector3* triangle, const btVector3& from, const btVector3& to, btScalar& hitFraction,
+                 btVector3& normal, bool& found) {
+    const btVector3& vert0 = triangle[0];
+    const btVector3& vert1 = triangle[1];
+    const btVector3& vert2 = triangle[2];
+    const btVector3 v10 = vert1 - vert0;
+    const btVector3 v20 = vert2 - vert0;
+    btVector3 triangleNormal = v10.cross(v20);
+    const btScalar dist = vert0.dot(triangleNormal);
+    btScalar distA = triangleNormal.dot(from);
+    distA -= dist;
+    btScalar distB = triangleNormal.dot(to);
+    distB -= dist;
+    if (distA * distB >= btScalar(0.0)) return;  // both ends on one side
+    const btScalar projLength = distA - distB;
+    const btScalar distance = distA / projLength;
+    if (!(distance < hitFraction)) return;
+    // Bullet's tolerance for a ray that meets an edge, scaled with the triangle.
+    btScalar edgeTolerance = triangleNormal.length2();
+    edgeTolerance *= btScalar(-0.0001);
+    btVector3 point;
+    point.setInterpolate3(from, to, distance);
+    const btVector3 v0p = vert0 - point;
+    const btVector3 v1p = vert1 - point;
+    const btVector3 cp0 = v0p.cross(v1p);
+    if (cp0.dot(triangleNormal) < edgeTolerance) return;
+    const btVector3 v2p = vert2 - point;
+    const btVector3 cp1 = v1p.cross(v2p);
+    if (cp1.dot(triangleNormal) < edgeTolerance) return;
+    const btVector3 cp2 = v2p.cross(v0p);
+    if (cp2.dot(triangleNormal) < edgeTolerance) return;
+    triangleNormal.normalize();
+    normal = distA <= btScalar(0.0) ? -triangleNormal : triangleNormal;
+    hitFraction = distance;
+    found = true;
+}
+
+/// std::floor for |v| < kFarGrid, without a library call.
+int Floor(btScalar v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<btScalar>(i) ? i - 1 : i;
+}
+
+}  // namespace
+
+TerrainShape::TerrainShape(int countX, int countZ, const float* heights, float minHeight, float maxHeight)
+    : btHeightfieldTerrainShape(countX, countZ, heights, minHeight, maxHeight, 1, false) {
+    setUserIndex(kTag);
+}
+
+inline void TerrainShape::Vertex(int x, int z, btVector3& v) const {
+    // As btHeightfieldTerrainShape::getVertex for float heights and y up.
+    const btScalar height = m_heightfieldDataFloat[(z * m_heightStickWidth) + x];
+    v.setValue((-m_width / btScalar(2.0)) + x, height - m_localOrigin.getY(), (-m_length / btScalar(2.0)) + z);
+    v *= m_localScaling;
+}
+
+bool TerrainShape::OutOfReach(const btVector3& aabbMin, const btVector3& aabbMax) const {
+    if (m_upAxis != 1 || m_heightDataType != PHY_FLOAT) return false;
+    const btVector3& s = m_localScaling;
+    if (!(s.x() > 0 && s.y() > 0 && s.z() > 0)) return false;
+    // The footprint in grid coordinates, clamped to the grid as Bullet clamps it, then widened
+    // by two samples each way (Bullet widens by one after rounding).
+    const int lastX = m_heightStickWidth - 1, lastZ = m_heightStickLength - 1;
+    auto grid = [](btScalar v, btScalar scale, btScalar origin, int last) {
+        return std::clamp(v / scale + origin, btScalar(0), static_cast<btScalar>(last));
+    };
+    const btScalar gx0 = grid(aabbMin.x(), s.x(), m_localOrigin.x(), lastX);
+    const btScalar gx1 = grid(aabbMax.x(), s.x(), m_localOrigin.x(), lastX);
+    const btScalar gz0 = grid(aabbMin.z(), s.z(), m_localOrigin.z(), lastZ);
+    const btScalar gz1 = grid(aabbMax.z(), s.z(), m_localOrigin.z(), lastZ);
+    if (!(gx0 <= gx1) || !(gz0 <= gz1)) return false;  // NaN or an inverted box
+    const int x0 = std::max(0, static_cast<int>(std::floor(gx0)) - 2);
+    const int x1 = std::min(lastX, static_cast<int>(std::ceil(gx1)) + 2);
+    const int z0 = std::max(0, static_cast<int>(std::floor(gz0)) - 2);
+    const int z1 = std::min(lastZ, static_cast<int>(std::ceil(gz1)) + 2);
+    if (static_cast<long>(x1 - x0 + 1) * static_cast<long>(z1 - z0 + 1) > kMaxScan) return false;
+    float lo = m_heightfieldDataFloat[z0 * m_heightStickWidth + x0], hi = lo;
+    for (int z = z0; z <= z1; ++z) {
+        const float* row = m_heightfieldDataFloat + static_cast<long>(z) * m_heightStickWidth;
+        for (int x = x0; x <= x1; ++x) {
+            lo = std::min(lo, row[x]);
+            hi = std::max(hi, row[x]);
+        }
+    }
+    // The heights of the highest and lowest vertex as getVertex computes them (the operations
+    // keep their order, so no vertex lies outside).
+    const btScalar top = (hi - m_localOrigin.getY()) * s.y();
+    const btScalar bottom = (lo - m_localOrigin.getY()) * s.y();
+    return top < aabbMin.y() || bottom > aabbMax.y();
+}
+
+void TerrainShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                                       const btVector3& aabbMax) const {
+    if (OutOfReach(aabbMin, aabbMax)) return;
+    btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
+}
+
+TerrainShape::Ray TerrainShape::CastInOneCell(const btVector3& from, const btVector3& to, btScalar closest,
+                                              btScalar& fraction, btVector3& normal) const {
+    if (m_upAxis != 1 || m_heightDataType != PHY_FLOAT || m_flipQuadEdges || m_useDiamondSubdivision ||
+        m_useZigzagSubdivision || m_flipTriangleWinding)
+        return Ray::NotInOneCell;
+    // As btHeightfieldTerrainShape::performRaycast: to cell coordinates, then the cell of each end.
+    btVector3 beginPos = from / m_localScaling;
+    btVector3 endPos = to / m_localScaling;
+    beginPos += m_localOrigin;
+    endPos += m_localOrigin;
+    for (int k : {0, 2})
+        if (!(std::fabs(beginPos[k]) < kFarGrid) || !(std::fabs(endPos[k]) < kFarGrid)) return Ray::NotInOneCell;
+    const int beginX = Floor(beginPos[0]), beginZ = Floor(beginPos[2]);
+    const int endX = Floor(endPos[0]), endZ = Floor(endPos[2]);
+    if (beginX != endX || beginZ != endZ) return Ray::NotInOneCell;
+    const int x = beginX, z = endZ;
+    if (x < 0 || z < 0 || x >= m_heightStickWidth - 1 || z >= m_heightStickLength - 1) return Ray::Miss;
+    // The cell's triangles as Bullet hands them out: (x, z), (x, z+1), (x+1, z), then
+    // (x+1, z), (x, z+1), (x+1, z+1).
+    btVector3 corners[4];
+    Vertex(x, z, corners[0]);
+    Vertex(x, z + 1, corners[1]);
+    Vertex(x + 1, z, corners[2]);
+    Vertex(x + 1, z + 1, corners[3]);
+    btScalar hit = closest;
+    bool found = false;
+    RayTriangle(corners, from, to, hit, normal, found);
+    const btVector3 second[3] = {corners[2], corners[1], corners[3]};
+    RayTriangle(second, from, to, hit, normal, found);
+    if (!found) return Ray::Miss;
+    fraction = hit;
+    return Ray::Hit;
+}
+
+}  // namespace engine

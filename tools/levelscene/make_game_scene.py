@@ -71,7 +71,8 @@ def layout(i):
     pedal_anchor = "bottom-right" if right else "bottom-left"
     other_anchor = "bottom-left" if right else "bottom-right"
     if i in (1,2):
-        ch.append(node("Steer", rect(other_anchor,(-sx*70,60),(440,440)), [image([1,1,1,1],"Hud/steeringWheel")]))
+        # Pivot at the wheel's centre: it turns in place, and touches are read round its centre.
+        ch.append(node("Steer", rect(other_anchor,(-sx*290,280),(440,440), pivot=(0.5,0.5)), [image([1,1,1,1],"Hud/steeringWheel")]))
     else:
         ch.append(label("TiltHint", rect("top",(0,-150),(900,70)), "倾斜设备转向", 40, [1,1,1,0.85]))
     if i == 3:

@@ -73,6 +73,20 @@ void Resources::RegisterErased(std::type_index type, const std::string& path, st
     R().warned.erase(k);
 }
 
+std::shared_ptr<void> Resources::RegisteredErased(std::type_index type, const std::string& path) {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    auto it = R().registered.find(Key{type, path});
+    return it != R().registered.end() ? it->second : nullptr;
+}
+
+void Resources::UnregisterErased(std::type_index type, const std::string& path) {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    Key k{type, path};
+    R().registered.erase(k);
+    R().cache.erase(k);
+    R().warned.erase(k);
+}
+
 std::shared_ptr<void> Resources::LoadErased(std::type_index type, const std::string& path, bool quiet) {
     std::function<std::shared_ptr<void>(const std::string&)> loader;
     Key k{type, path};

@@ -41,6 +41,16 @@ public:
     static void RegisterTemplate(const std::string& path, Template::Builder builder) {
         Register<Template>(path, std::make_shared<Template>(std::move(builder), path));
     }
+    /// The resource registered under a path (not one a loader made), or null.
+    template <typename T>
+    static std::shared_ptr<T> Registered(const std::string& path) {
+        return std::static_pointer_cast<T>(RegisteredErased(typeid(T), path));
+    }
+    /// Removes a registration (and the cached resource): the loader serves the path again.
+    template <typename T>
+    static void Unregister(const std::string& path) {
+        UnregisterErased(typeid(T), path);
+    }
 
     /// The resource of type T at path, or null (one warning per type and path).
     template <typename T>
@@ -72,6 +82,8 @@ private:
     using ErasedLoader = std::function<std::shared_ptr<void>(const std::string&)>;
     static void RegisterLoaderErased(std::type_index type, ErasedLoader loader);
     static void RegisterErased(std::type_index type, const std::string& path, std::shared_ptr<void> resource);
+    static std::shared_ptr<void> RegisteredErased(std::type_index type, const std::string& path);
+    static void UnregisterErased(std::type_index type, const std::string& path);
     static std::shared_ptr<void> LoadErased(std::type_index type, const std::string& path, bool quiet = false);
 };
 

@@ -33,6 +33,15 @@ void LogUnknown(const std::string& name) {
 
 void SceneManager::RegisterScene(const std::string& name, Builder builder) { Registry()[name] = std::move(builder); }
 
+SceneManager::Builder SceneManager::RegisteredBuilder(std::string_view name) {
+    auto it = Registry().find(name);
+    return it != Registry().end() ? it->second : Builder{};
+}
+
+void SceneManager::UnregisterScene(std::string_view name) {
+    if (auto it = Registry().find(name); it != Registry().end()) Registry().erase(it);
+}
+
 bool SceneManager::HasScene(std::string_view name) {
     return Registry().find(name) != Registry().end() || SceneLoader::HasSceneFile(name);
 }

@@ -27,6 +27,10 @@ public:
 
     /// Registers (or replaces) the builder of a scene name, for the whole process.
     static void RegisterScene(const std::string& name, Builder builder);
+    /// The builder registered under a name; empty when none is (a scene file may still serve it).
+    static Builder RegisteredBuilder(std::string_view name);
+    /// Forgets the registered builder of a name: its scene file, if any, serves it again.
+    static void UnregisterScene(std::string_view name);
     static bool HasScene(std::string_view name);
     static std::vector<std::string> SceneNames();
 

@@ -8,6 +8,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/OverlaySpace.h"
 #include "engine/ui/UiDrawList.h"
 #include "engine/ui/UiFonts.h"
 
@@ -23,6 +24,11 @@
 #include <string>
 
 namespace engine {
+
+namespace {
+/// The --dev frame-time window's name in OverlaySpace.
+constexpr std::string_view kDevOverlay = "Developer";
+}  // namespace
 
 struct WindowDriver::Impl {
     explicit Impl(Engine& e, Options o) : engine(e), options(std::move(o)), loop(e) {}
@@ -54,12 +60,16 @@ struct WindowDriver::Impl {
     std::string glName;
     std::uint64_t lastCounter = 0;
     std::int64_t framesRun = 0;
+    double secondsRun = 0.0;  ///< Game time at time scale 1 of the frames run (for Options::seconds)
     bool screenshotFailed = false;
     bool glErrorReported = false;  ///< --dev: an OpenGL error of the game's frame was logged already
     int savedX = 0, savedY = 0, savedW = 0, savedH = 0;  ///< The window's place before fullscreen
+    Vector2 devPlace{8.0f, 8.0f};                        ///< --dev: where the frame-time window is
+    Vector2 devSize;                                     ///< --dev: its size at the last frame
 };
 
 void WindowDriver::Impl::Close() {
+    OverlaySpace::Release(kDevOverlay);
     if (render != nullptr && render->backend() == renderer.get()) render->SetBackend(nullptr);
     UiDrawList::SetTextureResolver({});
     if (imguiGl) ImGui_ImplOpenGL3_Shutdown();
@@ -156,8 +166,13 @@ bool WindowDriver::Open() {
     m.lastCounter = SDL_GetPerformanceCounter();
     // The per-frame records of the run grow without allocating inside the frame loop (a bounded
     // run reserves all its frames; an open one a few minutes' worth, then grows rarely).
+    std::int64_t bounded = m.options.frames;
+    if (m.options.seconds > 0.0) {
+        const auto atSixty = static_cast<std::int64_t>(std::min(m.options.seconds * 60.0 + 1.0, 1048576.0));
+        bounded = bounded > 0 ? std::min(bounded, atSixty) : atSixty;
+    }
     const std::size_t expected =
-        m.options.frames > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(m.options.frames, 1 << 20)) : 16384u;
+        bounded > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(bounded, 1 << 20)) : 16384u;
     m_frameTimes.reserve(expected);
     m_drawCalls.reserve(expected);
     return true;
@@ -209,32 +224,50 @@ void WindowDriver::Impl::PumpEvents(bool& quit) {
 
 void WindowDriver::Impl::DrawDevOverlay(float lastWorkMs, float frameToFrameMs) {
     const RenderStats& s = render->stats();
-    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Once);
+    // The left-most place beside the game's UI (in a level: below the HUD's gauges), where it
+    // stays while that place is free; at the top left when nothing is free. The size is the last
+    // frame's.
+    Rect place(devPlace.x, devPlace.y, devSize.x, devSize.y);
+    if (devSize.x > 0.0f && !OverlaySpace::IsFree(place, kDevOverlay)) {
+        Rect found;
+        place = OverlaySpace::Find(devSize, found, kDevOverlay, OverlaySpace::Scan::LeftFirst) == 0
+                    ? found
+                    : Rect(8.0f, 8.0f, devSize.x, devSize.y);
+    }
+    devPlace = Vector2(place.x, place.y);
+    ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(0.6f);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                                   ImGuiWindowFlags_NoMove;
     if (ImGui::Begin("Developer", nullptr, flags)) {
         const float avg = s.AverageFrameMs();
         // Work: the frame up to the end of its buffer swap (which includes the wait for the display
         // when vsync is on); frame to frame: the real time between frames, which sets the fps.
-        ImGui::Text("work %.2f ms (avg %.2f ms); frame to frame %.2f ms, %.0f fps", lastWorkMs, avg, frameToFrameMs,
+        // Short lines keep the window narrow (it fits under the HUD's gauges).
+        ImGui::Text("work %.2f ms, avg %.2f ms, %.0f fps", lastWorkMs, avg,
                     frameToFrameMs > 0 ? 1000.0f / frameToFrameMs : 0.0f);
-        ImGui::Text("draw calls %d (shadow %d), triangles %lld", s.drawCalls, s.shadowDrawCalls,
+        ImGui::Text("frame to frame %.2f ms; 3-D %.2f ms", frameToFrameMs, s.renderMs);
+        ImGui::Text("draw calls %d (shadow %d), %lld triangles", s.drawCalls, s.shadowDrawCalls,
                     static_cast<long long>(s.triangles));
         ImGui::Text("renderers %d visible, %d culled; particles %d", s.visibleRenderers, s.culledRenderers,
                     s.particles);
-        ImGui::Text("3-D phase %.2f ms (CPU)", s.renderMs);
         int w = 0, h = 0, dw = 0, dh = 0;
         SDL_GetWindowSize(window, &w, &h);
         SDL_GL_GetDrawableSize(window, &dw, &dh);
-        ImGui::Text("window %dx%d, drawable %dx%d, %s", w, h, dw, dh, glName.c_str());
+        ImGui::Text("window %dx%d, drawable %dx%d", w, h, dw, dh);
+        ImGui::TextUnformatted(glName.c_str());
         // The history, oldest first.
         float plot[RenderStats::kHistory];
         const int n = s.frameCount;
         for (int i = 0; i < n; ++i)
             plot[i] = s.frameMs[static_cast<std::size_t>((s.frameCursor - n + i + RenderStats::kHistory) %
                                                          RenderStats::kHistory)];
-        ImGui::PlotLines("##frames", plot, n, 0, nullptr, 0.0f, 50.0f, ImVec2(300, 50));
+        ImGui::PlotLines("##frames", plot, n, 0, nullptr, 0.0f, 50.0f, ImVec2(300, 40));
+        // Other developer overlays (the telemetry table) keep clear of this window.
+        const ImVec2 size = ImGui::GetWindowSize();
+        devSize = Vector2(size.x, size.y);
+        OverlaySpace::Hold(kDevOverlay, Rect(place.x, place.y, size.x, size.y));
     }
     ImGui::End();
 }
@@ -271,8 +304,12 @@ bool WindowDriver::Step() {
     if (m.options.devOverlay)
         while (glGetError() != GL_NO_ERROR) {
         }
-    m.loop.RunFrame(realDelta > 0.0 ? realDelta : 1e-6);
+    const double frameLength = realDelta > 0.0 ? realDelta : 1e-6;
+    // What this frame adds to game time at time scale 1 (a held step adds none).
+    const double gameLength = Application::stepsHeld() ? 0.0 : std::min(frameLength, m.engine.time().maximumDeltaTime);
+    m.loop.RunFrame(frameLength);
     ++m.framesRun;
+    m.secondsRun += gameLength;
     if (m.options.devOverlay && !m.glErrorReported) {
         // Developers hear once of an OpenGL error made by the game's frame (the 3-D renderer).
         if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
@@ -287,7 +324,8 @@ bool WindowDriver::Step() {
     glViewport(0, 0, dw, dh);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
-    const bool lastFrame = m.options.frames > 0 && m.framesRun >= m.options.frames;
+    const bool lastFrame = (m.options.frames > 0 && m.framesRun >= m.options.frames) ||
+                           (m.options.seconds > 0.0 && m.secondsRun >= m.options.seconds * (1.0 - 1e-12));
     if (!m.render->WritePendingScreenshots()) m.screenshotFailed = true;
     if (lastFrame && !m.options.screenshotPath.empty() && !m.render->SaveScreenshotNow(m.options.screenshotPath))
         m.screenshotFailed = true;

@@ -67,6 +67,25 @@ int Text::SizeFor(Vector2 rectSize) {
     return m_cacheSize;
 }
 
+bool Text::InkRect(const Rect& rect, Rect& out) {
+    Refresh(rect.size());
+    const float lineHeight = static_cast<float>(m_cacheSize) * lineSpacing;
+    float x0 = 0.0f, x1 = 0.0f, y0 = 0.0f, y1 = 0.0f;
+    bool any = false;
+    for (const TextLine& line : m_lines) {
+        if (line.end <= line.begin || line.width <= 0.0f) continue;
+        x0 = any ? std::min(x0, line.x) : line.x;
+        x1 = any ? std::max(x1, line.x + line.width) : line.x + line.width;
+        y0 = any ? std::min(y0, line.y) : line.y;
+        y1 = any ? std::max(y1, line.y + lineHeight) : line.y + lineHeight;
+        any = true;
+    }
+    if (!any) return false;
+    // Layout coordinates run right and down from the rectangle's top-left corner.
+    out = Rect::MinMaxRect(rect.xMin() + x0, rect.yMax() - y1, rect.xMin() + x1, rect.yMax() - y0);
+    return true;
+}
+
 void Text::DrawContent(UiDrawList& list, const UiNode& node, Vector2 offset, Color c) {
     Refresh(node.rect.size());
     const ImFont* font = list.font();

@@ -2,6 +2,7 @@
 // A UI text label: UTF-8 string, size, colour, alignment in its rectangle, and best fit (the
 // largest size between a minimum and a maximum at which the whole text fits the rectangle).
 
+#include "engine/math/Rect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextLayout.h"
 
@@ -30,6 +31,9 @@ public:
     int SizeFor(Vector2 rectSize);
     /// Size used by the last draw or SizeFor.
     int appliedSize() const { return m_cacheSize; }
+    /// The part of an element rectangle `rect` (its own space: y up) that the laid-out lines
+    /// cover, one line height per line; false for a text with nothing to draw.
+    bool InkRect(const Rect& rect, Rect& out);
 
 protected:
     void DrawContent(UiDrawList& list, const UiNode& node, Vector2 offset, Color c) override;

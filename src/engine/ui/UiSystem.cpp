@@ -50,7 +50,11 @@ Vector2 UiSystem::ScreenSize() {
     return Vector2(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
 }
 
-void UiSystem::LayoutNow() { UiLayout::Build(ScreenSize(), m_nodes); }
+void UiSystem::LayoutNow() {
+    static std::uint64_t passes = 0;
+    UiLayout::Build(ScreenSize(), m_nodes);
+    m_layoutPass = ++passes;
+}
 
 void UiSystem::BeforeUpdate() {
     LayoutNow();

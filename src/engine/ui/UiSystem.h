@@ -14,6 +14,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiLayout.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -41,6 +42,9 @@ public:
     void LayoutNow();
     /// Number of UI graphics drawn in the last Render.
     int drawnGraphics() const { return m_drawn; }
+    /// A number that changes with every layout pass of any UI system in the process (for caches
+    /// of what the layout shows).
+    std::uint64_t layoutPass() const { return m_layoutPass; }
 
     void BeforeUpdate() override;
     void Render() override;
@@ -51,6 +55,7 @@ private:
     std::vector<PointerEvent> m_filtered;  // this frame's pointer events without those ImGui takes
     EventSystem m_events;
     int m_drawn = 0;
+    std::uint64_t m_layoutPass = 0;
 };
 
 /// UiSystem::Install for the app's system set-up (so sprites load before the first canvas).

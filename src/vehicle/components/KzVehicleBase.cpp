@@ -307,14 +307,24 @@ engine::Rigidbody* KzVehicleBase::OtherBody(const engine::Collider* collider) co
 
 void KzVehicleBase::LateUpdate() {
     if (!m_initialized) return;
-    PrefetchWheels(false);
+    // The visible wheels are placed only on frames that someone draws (a headless run draws
+    // none); their spin goes on either way.
+    const bool drawn = KzWheelCollider::FramesAreDrawn();
+    if (drawn) {
+        PrefetchWheels(false);
+    } else {
+        for (const WheelState& ws : m_wheelsState) {
+            engine::PrefetchObject(ws.wheelCol);
+            if (ws.wheelCol) engine::PrefetchObject(&ws.wheelCol->gameObject());
+        }
+    }
     DoSteer();
     OnUpdate();
     // The wheels place their visuals from the last step's suspension rays: no ray is cast here,
     // so the car's colliders need not be taken out of the ray-cast layers meanwhile.
     for (WheelState& ws : m_wheelsState) {
         ws.wheelCol->angularVelocity = ws.angularVelocity;
-        ws.wheelCol->OnUpdate();
+        ws.wheelCol->OnUpdate(drawn);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/render/Bounds.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 
 #include <cmath>
 
@@ -166,23 +167,33 @@ void KzWheelCollider::AdjustToWheelMesh() {
     center.x = Round3(bounds.center.x + bounds.extents.x * side);
 }
 
-void KzWheelCollider::OnUpdate() {
-    if (!enabled() || !gameObject().activeInHierarchy()) return;
+bool KzWheelCollider::FramesAreDrawn() {
+    const engine::RenderSystem* render = engine::RenderSystem::Current();
+    return render && (render->hasGpu() || render->countsWithoutGpu());
+}
 
-    // 1. Visual suspension extension from the last physics step's suspension ray (the same
-    //    origin, direction and length as a ray of its own, without the cost of one).
+float KzWheelCollider::contactDepth() const {
+    // The last physics step's suspension ray: the same origin, direction and length as a ray of
+    // its own, without the cost of one.
     float distance = 0.0f;
-    if (m_wheelCollider && m_wheelCollider->GetStepRayDistance(distance))
-        m_contactDepth = distance - radius;
-    else
-        m_contactDepth = suspensionDistance;
+    if (m_wheelCollider && m_wheelCollider->GetStepRayDistance(distance)) return distance - radius;
+    return suspensionDistance;
+}
 
-    // 2. Spin, kept within ±2π (the remainder keeps the sign of the dividend).
+void KzWheelCollider::OnUpdate(bool placeVisuals) {
+    if (!enabled() || !gameObject().activeInHierarchy()) return;
+    // Spin, kept within ±2π (the remainder keeps the sign of the dividend).
     m_angularPosition = std::fmod(m_angularPosition + angularVelocity * engine::Time::deltaTime(), m_2PI);
+    if (placeVisuals) PlaceVisuals();
+}
 
-    // 3. Where the wheel centre is drawn.
-    const Vector3 p = transform().position() + direction() * (m_contactDepth + groundPenetration -
-                                                              suspensionDistance * (1.0f - suspensionAnchor));
+void KzWheelCollider::PlaceVisuals() {
+    if (!suspensionTransform && !caliperTransform && !wheelTransform) return;
+    // Where the wheel centre is drawn: the suspension extended as far as the last step's ray
+    // reached.
+    const float depth = contactDepth();
+    const Vector3 p = transform().position() +
+                      direction() * (depth + groundPenetration - suspensionDistance * (1.0f - suspensionAnchor));
     const float steer = steerAngle();
     const float spinDeg = m_angularPosition * Mathf::Rad2Deg;
 

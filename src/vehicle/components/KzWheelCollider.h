@@ -44,9 +44,17 @@ public:
     /// Called by the vehicle at the start of each physics step: pushes the settings into the
     /// suspension collider, so changed values act from this step.
     void OnFixedUpdate();
-    /// Called by the vehicle after each frame's updates: places the visual parts, the suspension
-    /// extension read from the last physics step's suspension ray.
-    void OnUpdate();
+    /// Called by the vehicle after each frame's updates: turns the visual spin on by the frame's
+    /// time and, with `placeVisuals`, places the visual parts (PlaceVisuals).
+    void OnUpdate(bool placeVisuals = true);
+    /// Places the visual suspension, caliper and wheel: at the wheel centre with the suspension
+    /// extended as far as the last physics step's suspension ray reached, steered and spun. The
+    /// vehicle calls it on frames that are drawn; anyone reading the visual parts' poses on a
+    /// frame that was not drawn (headless) can call it first.
+    void PlaceVisuals();
+    /// True when the frames are drawn (a window, or a renderer set to work frames out headless):
+    /// only then does the vehicle place its visual wheels each frame.
+    static bool FramesAreDrawn();
 
     /// The suspension collider's ground hit; false in the air.
     bool GetGroundHit(engine::WheelHit& hit) const;
@@ -74,8 +82,9 @@ public:
     float steerAngle() const;  ///< Steering angle of the suspension collider (degrees)
     void SetSteerAngle(float degrees);
     float angularPosition() const { return m_angularPosition; }  ///< Visual spin angle (rad), within ±2π
-    float contactDepth() const { return m_contactDepth; }        ///< Visual suspension extension (m)
-    float compressionRatio() const { return m_contactDepth / suspensionDistance; }
+    /// Visual suspension extension (m): from the last physics step's suspension ray.
+    float contactDepth() const;
+    float compressionRatio() const { return contactDepth() / suspensionDistance; }
     float suspensionForceOffset() const;  ///< Force application distance of the suspension collider (m)
     void SetSuspensionForceOffset(float distance);
     engine::Vector3 origin() const;     ///< The suspension collider's centre point in world space
@@ -85,7 +94,6 @@ private:
     engine::Transform* m_transform = nullptr;          ///< Own transform
     engine::WheelCollider* m_wheelCollider = nullptr;  ///< The suspension collider it drives
     float m_angularPosition = 0.0f;                    ///< Visual spin angle (rad)
-    float m_contactDepth = 0.0f;                       ///< Visual suspension extension (m)
     bool m_isCaliperChildOfSuspension = false;
     bool m_isWheelChildOfSuspension = false;
     bool m_isWheelChildOfCaliper = false;

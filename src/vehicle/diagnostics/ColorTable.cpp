@@ -23,7 +23,7 @@ constexpr std::array<Named, ColorTable::kCount> kTable{{
     {"solidRed", {1.00f, 0.00f, 0.00f, 1.0f}},
     {"solidGreen", {0.00f, 1.00f, 0.00f, 1.0f}},
     {"solidBlue", {0.00f, 0.00f, 1.00f, 1.0f}},
-    {"panelBack", {0.06f, 0.07f, 0.09f, 0.97f}},
+    {"panelBack", {0.06f, 0.07f, 0.09f, 1.00f}},
     {"panelBorder", {0.85f, 0.88f, 0.92f, 0.55f}},
 }};
 

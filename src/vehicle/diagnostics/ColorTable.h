@@ -27,7 +27,7 @@ public:
         SolidRed,     ///< Lateral tyre force cone
         SolidGreen,   ///< Combined tyre force cone
         SolidBlue,    ///< Longitudinal tyre force cone
-        PanelBack,    ///< Background of an overlay box (translucent)
+        PanelBack,    ///< Background of an overlay box (opaque: nothing behind shows through its text)
         PanelBorder,  ///< Border of an overlay box
         Count
     };

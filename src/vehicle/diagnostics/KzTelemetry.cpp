@@ -9,6 +9,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/OverlaySpace.h"
 #include "vehicle/components/KzWheelCollider.h"
 #include "vehicle/diagnostics/ColorTable.h"
 #include "vehicle/diagnostics/StepPauseKeys.h"
@@ -36,6 +37,12 @@ constexpr std::size_t kBigReserve = 128;
 constexpr float kPadding = 10.0f;
 constexpr float kTableTop = 30.0f;
 constexpr float kBigGap = 8.0f;
+// Height of the box's title bar (drawn by the canvas at a fixed size).
+constexpr float kTitleBar = 22.0f;
+// The table's name among the overlays' boxes (engine::OverlaySpace).
+constexpr std::string_view kOverlayName = "Telemetry";
+// The smallest text size the table shrinks to where the screen leaves no room beside the HUD.
+constexpr float kMinTextSize = 10.0f;
 
 /// A number that rounds to zero at `decimals` printed as 0, not "-0".
 float Z(float v, int decimals) {
@@ -61,7 +68,7 @@ KzTelemetry::KzTelemetry() : m_rpmTrace(kTraceSteps), m_speedTrace(kTraceSteps) 
     bigStyle.color = ColorTable::Get(Palette::Amber);
 }
 
-KzTelemetry::~KzTelemetry() = default;
+KzTelemetry::~KzTelemetry() { ReleaseOverlay(); }
 
 void KzTelemetry::OnEnable() {
     m_vehicle = gameObject().GetComponent<KzVehicleBase>();
@@ -283,42 +290,90 @@ void KzTelemetry::DrawCenterOfMass() {
     canvas->CrossMark(com, t.forward(), t.up(), t.right(), ColorTable::Get(Palette::White), 0.1f);
 }
 
-engine::Rect KzTelemetry::OverlayRect() const {
+engine::Vector2 KzTelemetry::OverlaySize(float scale) const {
     // The box fits the table at its style's size (wider than a fixed 690 px box once the text is
-    // large enough to read), with the large line under it.
-    const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style);
-    const engine::Vector2 big = DrawCanvas::MeasureText(m_bigText, bigStyle);
-    const float width = std::max({690.0f, table.x + 2.0f * kPadding, big.x + 2.0f * kPadding});
-    const float height = kTableTop + table.y + kBigGap + DrawCanvas::LineHeight(bigStyle) + kPadding;
-    return {8.0f, 8.0f, width, height};
+    // large enough to read), with the large line under it. Text widths and heights follow the font
+    // size, so the measures at full size are scaled.
+    const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style) * scale;
+    const engine::Vector2 big = DrawCanvas::MeasureText(m_bigText, bigStyle) * scale;
+    const float pad = kPadding * scale;
+    const float width = std::max({690.0f * scale, table.x + 2.0f * pad, big.x + 2.0f * pad});
+    const float height = TableTop(scale) + table.y + kBigGap * scale + DrawCanvas::LineHeight(bigStyle) * scale + pad;
+    return {std::ceil(width), std::ceil(height)};
 }
 
+float KzTelemetry::TableTop(float scale) { return kTitleBar + (kTableTop - kTitleBar) * scale; }
+
+void KzTelemetry::PlaceOverlay() {
+    // The largest text size, down to kMinTextSize, at which the box fits beside the game's UI (and
+    // other overlays); where nothing fits, the smallest size where the box covers the least.
+    const float full = style.size;
+    float size = full;
+    for (;;) {
+        const float scale = size / full;
+        engine::Rect box;
+        if (engine::OverlaySpace::Find(OverlaySize(scale), box, kOverlayName) == 0) {
+            m_scale = scale;
+            m_box = box;
+            return;
+        }
+        if (size - 1.0f < kMinTextSize) break;
+        size -= 1.0f;
+    }
+    m_scale = size / full;
+    engine::OverlaySpace::Find(OverlaySize(m_scale), m_box, kOverlayName);
+}
+
+engine::Rect KzTelemetry::OverlayRect() const { return m_box; }
+
+void KzTelemetry::ReleaseOverlay() {
+    if (!m_holdsOverlay) return;
+    engine::OverlaySpace::Release(kOverlayName);
+    m_holdsOverlay = false;
+}
+
+void KzTelemetry::OnDisable() { ReleaseOverlay(); }
+
 void KzTelemetry::OnGUI() {
-    if (!showData) return;
-    DrawCanvas* canvas = DrawCanvas::Current();
-    if (canvas == nullptr) return;
+    DrawCanvas* canvas = showData ? DrawCanvas::Current() : nullptr;
     // With several cars showing (a line-up), the first one's table is drawn: one box on another
     // would be unreadable. Their lines and cones all show.
-    if (canvas->HasBox("Telemetry")) return;
-    const engine::Rect box = OverlayRect();
+    if (canvas == nullptr || canvas->HasBox("Telemetry")) {
+        ReleaseOverlay();
+        return;
+    }
+    PlaceOverlay();
+    // Other overlays (the --dev frame-time window) keep clear of the table.
+    engine::OverlaySpace::Hold(kOverlayName, m_box);
+    m_holdsOverlay = true;
+    const engine::Rect box = m_box;
+    const float scale = m_scale;
     canvas->AddBox(box, "Telemetry", ColorTable::Get(Palette::PanelBack), ColorTable::Get(Palette::PanelBorder));
-    const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style);
-    canvas->Text({box.x + kPadding, box.y + kTableTop}, m_text, style, box);
-    const float bigTop = box.y + kTableTop + table.y + kBigGap;
-    canvas->Text({box.x + kPadding, bigTop}, m_bigText, bigStyle, box);
+    // On the opaque box the texts need no shadow (it would blur small text).
+    TextStyle tableStyle = style, big = bigStyle;
+    tableStyle.size *= scale;
+    tableStyle.shadow = false;
+    big.size *= scale;
+    big.shadow = false;
+    const float pad = kPadding * scale;
+    const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style) * scale;
+    canvas->Text({box.x + pad, box.y + TableTop(scale)}, m_text, tableStyle, box);
+    const float bigTop = box.y + TableTop(scale) + table.y + kBigGap * scale;
+    canvas->Text({box.x + pad, bigTop}, m_bigText, big, box);
     // The trace at the right end of the large line's row.
     if (m_trace) {
         DrawTrace();
-        const float w = static_cast<float>(m_trace->width()), h = static_cast<float>(m_trace->height());
-        const engine::Rect r{box.x + box.width - kPadding - w, bigTop + (DrawCanvas::LineHeight(bigStyle) - h) * 0.5f,
-                             w, h};
+        const float w = static_cast<float>(m_trace->width()) * scale;
+        const float h = static_cast<float>(m_trace->height()) * scale;
+        const engine::Rect r{box.x + box.width - pad - w, bigTop + (DrawCanvas::LineHeight(big) - h) * 0.5f, w, h};
         canvas->Image(m_trace->texture().get(), r);
         TextStyle legend = style;
-        legend.size = 13.0f;
+        legend.size = 13.0f * scale;
+        legend.shadow = false;
         legend.color = ColorTable::Get(Palette::Amber);
-        canvas->Text({r.x - 44.0f, r.y}, "rpm", legend);
+        canvas->Text({r.x - 44.0f * scale, r.y}, "rpm", legend);
         legend.color = ColorTable::Get(Palette::Cyan);
-        canvas->Text({r.x - 44.0f, r.y + h - DrawCanvas::LineHeight(legend)}, "km/h", legend);
+        canvas->Text({r.x - 44.0f * scale, r.y + h - DrawCanvas::LineHeight(legend)}, "km/h", legend);
     }
 }
 

@@ -58,6 +58,7 @@ public:
     ~KzTelemetry() override;
 
     void OnEnable() override;
+    void OnDisable() override;
     void FixedUpdate() override;
     void LateUpdate() override;
     void OnGUI() override;
@@ -78,9 +79,16 @@ public:
     int32_t frameNum() const { return m_frameNum; }
     KzVehicleBase* vehicle() const { return m_vehicle; }
 
-    /// Where the table's box goes and how big it is (pixels, top-left origin), for the current
-    /// texts and style.
+    /// Where the table's box went at its last drawing and how big it is (pixels, top-left origin):
+    /// the first place, top to bottom and left to right, where it covers none of the game's UI
+    /// (engine::OverlaySpace), with its text shrunk as far as 10 px where the box would not fit.
     engine::Rect OverlayRect() const;
+    /// The size of the text in the last drawing, as a share of `style.size` (1: full size).
+    float overlayScale() const { return m_scale; }
+    /// Size of the box (pixels) for the current texts with the text at `scale` of its style's size.
+    engine::Vector2 OverlaySize(float scale) const;
+    /// Chooses the box's place and text size for this frame (OnGUI does; public for tests).
+    void PlaceOverlay();
     /// Engine speed (rpm) and road speed (km/h) of the last physics steps, oldest first.
     const CircularBuffer<float>& rpmTrace() const { return m_rpmTrace; }
     const CircularBuffer<float>& speedTrace() const { return m_speedTrace; }
@@ -90,6 +98,8 @@ public:
 
 private:
     void DoWheelGizmos(const KzVehicleBase::WheelState& wheel);
+    static float TableTop(float scale);
+    void ReleaseOverlay();
     void DrawCenterOfMass();
 
     KzVehicleBase* m_vehicle = nullptr;
@@ -98,6 +108,9 @@ private:
     std::string m_bigText;
     int32_t m_lines = 0;
     int32_t m_frameNum = 0;
+    engine::Rect m_box{8.0f, 8.0f, 0.0f, 0.0f};
+    float m_scale = 1.0f;
+    bool m_holdsOverlay = false;  ///< This table's box is held in engine::OverlaySpace
     float m_lastSpeedForward = 0.0f;
     float m_lastSpeedSideways = 0.0f;
     CircularBuffer<float> m_rpmTrace;

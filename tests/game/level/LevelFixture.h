@@ -39,6 +39,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,10 +77,9 @@ public:
         SceneHandoff::upgradeType.clear();
         SceneHandoff::adTime = 0.0f;
         TestCar::Register();
-        for (int c = 1; c <= 5; ++c)
-            engine::Resources::RegisterTemplate("Cars/Car" + std::to_string(c), [] { return BuildCar(); });
-        engine::SceneManager::RegisterScene("Game", [] { BuildScene(); });
-        engine::SceneManager::RegisterScene("Menu", [] { GameObject::Create("MenuRoot"); });
+        for (int c = 1; c <= 5; ++c) Template("Cars/Car" + std::to_string(c), [] { return BuildCar(); });
+        Scene("Game", [] { BuildScene(); });
+        Scene("Menu", [] { GameObject::Create("MenuRoot"); });
         // A starting store as the menu leaves it.
         SavedProgress::RunFirstRunSetup();
         PlayerPrefs::SetInt(ProgressKeys::LevelToOpen, 1);
@@ -86,15 +87,28 @@ public:
     ~LevelWorld() {
         PlayerPrefs::Install(nullptr);
         engine::Network::SetOverride(std::nullopt);
+        // The process's scenes and templates as they were: the game's own "Game" scene, cars and
+        // levels serve later tests again.
+        for (auto& [name, builder] : m_scenesBefore)
+            if (builder)
+                engine::SceneManager::RegisterScene(name, builder);
+            else
+                engine::SceneManager::UnregisterScene(name);
+        for (auto& [path, before] : m_templatesBefore)
+            if (before)
+                engine::Resources::Register<engine::Template>(path, before);
+            else
+                engine::Resources::Unregister<engine::Template>(path);
     }
+    LevelWorld(const LevelWorld&) = delete;
+    LevelWorld& operator=(const LevelWorld&) = delete;
 
     engine::Engine& engine() { return m_engine; }
     engine::HeadlessDriver& driver() { return m_driver; }
 
     /// Registers the layout as the template of level n.
     void SetLevel(int n, Layout layout) {
-        engine::Resources::RegisterTemplate("Levels/Level" + std::to_string(n),
-                                            [layout] { return BuildLevel(layout); });
+        Template("Levels/Level" + std::to_string(n), [layout] { return BuildLevel(layout); });
     }
 
     /// Loads "Game" for level n and runs its first frame; the manager, or null.
@@ -123,6 +137,18 @@ public:
     }
 
 private:
+    // Registrations of the fixture, each remembering what it replaced for the destructor.
+    void Template(const std::string& path, engine::Template::Builder builder) {
+        if (m_templatesBefore.find(path) == m_templatesBefore.end())
+            m_templatesBefore[path] = engine::Resources::Registered<engine::Template>(path);
+        engine::Resources::RegisterTemplate(path, std::move(builder));
+    }
+    void Scene(const std::string& name, engine::SceneManager::Builder builder) {
+        if (m_scenesBefore.find(name) == m_scenesBefore.end())
+            m_scenesBefore[name] = engine::SceneManager::RegisteredBuilder(name);
+        engine::SceneManager::RegisterScene(name, std::move(builder));
+    }
+
     static GameObject* Ui(const char* name, engine::Transform* parent, Vector3 pos = {},
                           engine::Vector2 size = {200, 100}) {
         GameObject* go = GameObject::Create(name, parent);
@@ -257,6 +283,8 @@ private:
 
     engine::Engine m_engine;
     engine::HeadlessDriver m_driver;
+    std::map<std::string, std::shared_ptr<engine::Template>> m_templatesBefore;
+    std::map<std::string, engine::SceneManager::Builder> m_scenesBefore;
 };
 
 }  // namespace game::testing

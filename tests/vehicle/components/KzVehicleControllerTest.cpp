@@ -9,6 +9,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/components/KzWheelCollider.h"
 
@@ -138,10 +139,15 @@ TEST(KzWheelCollider, VisualWheelFollowsContactSteersAndSpins) {
     wheel->enabled = true;
 
     world.Simulate(1.0);
+    // Headless, nothing draws the frames: the visual parts stay where they were put until asked.
+    EXPECT_EQ(caliper->transform().localPosition(), Vector3::zero());
+    wheel->PlaceVisuals();
     // The caliper is drawn at the wheel centre: one radius above the ground, sunk by 2 cm.
     EXPECT_NEAR(caliper->transform().position().y, 0.3f - 0.02f, 0.02f);
     EXPECT_NEAR(caliper->transform().position().x, 0.78f, 0.01f);
 
+    // With frames worked out (a window, or counted headless) the vehicle places them every frame.
+    engine::RenderSystem::Install(world.engine()).SetCountWithoutGpu(true);
     vehicle->data.Set(KzDChannel::StdInput, KzDStdInput::Steer, 5000);
     vehicle->data.Set(KzDChannel::StdInput, KzDStdInput::Throttle, 5000);
     world.Simulate(1.0);

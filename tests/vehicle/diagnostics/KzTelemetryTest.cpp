@@ -9,6 +9,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/OverlaySpace.h"
 #include "vehicle/components/KzVehicleController.h"
 #include "vehicle/diagnostics/KzForceCones.h"
 #include "vehicle/diagnostics/KzTelemetry.h"
@@ -324,6 +327,70 @@ TEST(KzTelemetry, SeveralCarsShowOneTableAndAllTheirLines) {
     EXPECT_EQ(canvas->worldLineCount(), 70u);
     ASSERT_TRUE(canvas->ProjectWith(nullptr, {1280, 720}));
     EXPECT_GT(canvas->projected().size(), 50u);  // most of them in view of the camera
+}
+
+}  // namespace
+
+namespace {
+
+bool Overlaps(const engine::Rect& a, const engine::Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+
+// A HUD as a level shows it at 1280 x 720 (pixels, top-left origin): gauges and coins at the top
+// left, a title, buttons at the top right, a wheel at the bottom left, pedals and buttons at the
+// right; and the --dev frame-time window under the gauges.
+TEST(KzTelemetry, TheTableCoversNeitherTheHudNorTheFrameTimeWindow) {
+    VehicleWorld world;
+    world.CreateFloor();
+    engine::GameObject* canvasObject = engine::GameObject::Create("Canvas");
+    canvasObject->AddComponent<engine::Canvas>()->referenceResolution = {1280, 720};
+    const engine::Rect hud[] = {
+        {20, 20, 340, 160}, {580, 30, 120, 50}, {1060, 20, 200, 90}, {40, 390, 300, 300}, {930, 330, 330, 380}};
+    for (const engine::Rect& r : hud) {
+        engine::GameObject* go = engine::GameObject::Create("Hud", &canvasObject->transform());
+        engine::RectData& d = go->transform().rect();
+        d.anchorMin = d.anchorMax = d.pivot = {0, 1};
+        d.anchoredPosition = {r.x, -r.y};
+        d.sizeDelta = {r.width, r.height};
+        go->AddComponent<engine::Image>();
+    }
+    const engine::Rect devWindow{8, 190, 320, 180};
+    engine::OverlaySpace::Hold("Developer", devWindow);
+    auto* t = world.CreateCar(Quiet())->AddComponent<KzTelemetry>();
+    t->showData = true;
+    world.driver().RunFrames(5);
+    engine::OverlaySpace::Release("Developer");
+
+    const engine::Rect box = t->OverlayRect();
+    for (const engine::Rect& r : hud) EXPECT_FALSE(Overlaps(box, r)) << r.x << "," << r.y;
+    EXPECT_FALSE(Overlaps(box, devWindow));
+    EXPECT_GE(box.xMin(), 0.0f);
+    EXPECT_GE(box.yMin(), 0.0f);
+    EXPECT_LE(box.xMax(), 1280.0f);
+    EXPECT_LE(box.yMax(), 720.0f);
+    EXPECT_LT(t->overlayScale(), 1.0f) << "the full-size table does not fit beside this HUD";
+    EXPECT_GE(t->style.size * t->overlayScale(), 10.0f);
+    const vehicle::DrawCanvas* canvas = vehicle::DrawCanvas::Current();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(canvas->boxCount(), 1u);
+    EXPECT_EQ(canvas->box(0).fill.a, 1.0f) << "nothing behind shows through the table";
+    for (std::size_t i = 0; i < canvas->textCount(); ++i) {
+        const engine::Vector2 p = canvas->textItem(i).position;
+        EXPECT_TRUE(p.x >= box.xMin() && p.x < box.xMax() && p.y >= box.yMin() && p.y < box.yMax()) << canvas->text(i);
+    }
+}
+
+TEST(KzTelemetry, WithRoomTheTableIsFullSizeAtTheTopLeft) {
+    VehicleWorld world;
+    world.CreateFloor();
+    auto* t = world.CreateCar(Quiet())->AddComponent<KzTelemetry>();
+    t->showData = true;
+    world.driver().RunFrames(5);
+    EXPECT_EQ(t->overlayScale(), 1.0f);
+    EXPECT_LE(t->OverlayRect().x, engine::OverlaySpace::kMargin);
+    EXPECT_LE(t->OverlayRect().y, engine::OverlaySpace::kMargin);
+    EXPECT_EQ(t->OverlayRect().width, std::ceil(t->OverlaySize(1.0f).x));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The windowed run: the SDL2 window driver with the OpenGL renderer, until the window closes, the
-// game quits or --frames N frames ran (then --screenshot PATH holds frame N). With --report json
+// game quits, --frames N frames ran or --seconds S of game time passed (then --screenshot PATH
+// holds the last frame). With --report json
 // it prints the run's frame times and draw calls as one JSON object, for the frame-time bench.
 #include "WindowRun.h"
 
@@ -39,12 +40,14 @@ int RunWindowed(const AppOptions& options, ScriptSession& session) {
     w.height = options.windowHeight;
     w.fullscreen = options.fullscreen;
     w.frames = std::max<std::int64_t>(options.frames, 0);
+    w.seconds = std::max(options.seconds, 0.0);
     w.screenshotPath = options.screenshot;
     w.devOverlay = options.dev;
     // Benchmarks measure the frame's own cost, without waiting for the display.
     w.uncapped = std::getenv("RIDGEBACK_UNCAPPED") != nullptr;
-    if (!options.screenshot.empty() && options.frames <= 0) {
-        std::fprintf(stderr, "ridgeback: --screenshot needs --frames N (the frame to save)\n");
+    if (!options.screenshot.empty() && options.frames <= 0 && !(options.seconds > 0.0)) {
+        std::fprintf(stderr,
+                     "ridgeback: --screenshot needs --frames N or --seconds S (the run's last frame is saved)\n");
         return 2;
     }
     engine::WindowDriver driver(engine, w);

@@ -164,8 +164,9 @@ int main(int argc, char** argv) {
         ->check(app::WholeNumber())
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{1000000000}));
     cli.add_option("--seconds", o.seconds,
-                   "Stop after S seconds of game time at time scale 1: ceil(S / frame time) frames, a frame "
-                   "counting as at most 1/3 s")
+                   "Stop after S seconds of game time at time scale 1, a frame counting as at most 1/3 s: "
+                   "headless ceil(S / frame time) frames; in a window at the frame where the frames' real "
+                   "lengths reach S")
         ->check(app::FiniteNumber())
         ->check(CLI::Range(0.0, 1e7));
     cli.add_option("--frame-time", o.frameTime, "Headless frame length in seconds (default 1/60)")
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
     std::string window;
     cli.add_option("--window", window, "Window size WxH (default 1280x720)");
     cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen");
-    cli.add_option("--screenshot", o.screenshot, "Save the last frame of a window run as PNG");
+    cli.add_option("--screenshot", o.screenshot,
+                   "Save the last frame of a window run (with --frames or --seconds) as PNG");
     cli.add_option("--script", o.script, "Play a script into the game (see the README)")->check(CLI::ExistingFile);
     cli.add_option("--record", o.record, "Write the run's input to FILE, for --replay");
     cli.add_option("--replay", o.replay, "Play a recording back headless and compare its state")

@@ -60,6 +60,7 @@ struct WindowDriver::Impl {
     std::string glName;
     std::uint64_t lastCounter = 0;
     std::int64_t framesRun = 0;
+    double secondsRun = 0.0;  ///< Game time at time scale 1 of the frames run (for Options::seconds)
     bool screenshotFailed = false;
     bool glErrorReported = false;  ///< --dev: an OpenGL error of the game's frame was logged already
     int savedX = 0, savedY = 0, savedW = 0, savedH = 0;  ///< The window's place before fullscreen
@@ -165,8 +166,13 @@ bool WindowDriver::Open() {
     m.lastCounter = SDL_GetPerformanceCounter();
     // The per-frame records of the run grow without allocating inside the frame loop (a bounded
     // run reserves all its frames; an open one a few minutes' worth, then grows rarely).
+    std::int64_t bounded = m.options.frames;
+    if (m.options.seconds > 0.0) {
+        const auto atSixty = static_cast<std::int64_t>(std::min(m.options.seconds * 60.0 + 1.0, 1048576.0));
+        bounded = bounded > 0 ? std::min(bounded, atSixty) : atSixty;
+    }
     const std::size_t expected =
-        m.options.frames > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(m.options.frames, 1 << 20)) : 16384u;
+        bounded > 0 ? static_cast<std::size_t>(std::min<std::int64_t>(bounded, 1 << 20)) : 16384u;
     m_frameTimes.reserve(expected);
     m_drawCalls.reserve(expected);
     return true;
@@ -298,8 +304,12 @@ bool WindowDriver::Step() {
     if (m.options.devOverlay)
         while (glGetError() != GL_NO_ERROR) {
         }
-    m.loop.RunFrame(realDelta > 0.0 ? realDelta : 1e-6);
+    const double frameLength = realDelta > 0.0 ? realDelta : 1e-6;
+    // What this frame adds to game time at time scale 1 (a held step adds none).
+    const double gameLength = Application::stepsHeld() ? 0.0 : std::min(frameLength, m.engine.time().maximumDeltaTime);
+    m.loop.RunFrame(frameLength);
     ++m.framesRun;
+    m.secondsRun += gameLength;
     if (m.options.devOverlay && !m.glErrorReported) {
         // Developers hear once of an OpenGL error made by the game's frame (the 3-D renderer).
         if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
@@ -314,7 +324,8 @@ bool WindowDriver::Step() {
     glViewport(0, 0, dw, dh);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
-    const bool lastFrame = m.options.frames > 0 && m.framesRun >= m.options.frames;
+    const bool lastFrame = (m.options.frames > 0 && m.framesRun >= m.options.frames) ||
+                           (m.options.seconds > 0.0 && m.secondsRun >= m.options.seconds * (1.0 - 1e-12));
     if (!m.render->WritePendingScreenshots()) m.screenshotFailed = true;
     if (lastFrame && !m.options.screenshotPath.empty() && !m.render->SaveScreenshotNow(m.options.screenshotPath))
         m.screenshotFailed = true;

@@ -34,8 +34,12 @@ public:
         bool vsync = true;        ///< Wait for the display; without one, cap at 60 Hz
         bool uncapped = false;    ///< Neither vsync nor cap (benchmarks)
         std::string title = "Ridgeback";
-        std::int64_t frames = 0;     ///< Quit after this many frames; 0 = until quit
-        std::string screenshotPath;  ///< Save the last frame (frame `frames`) here as PNG
+        std::int64_t frames = 0;  ///< Quit after this many frames; 0 = until quit
+        /// Quit after the frame at which this much game time at time scale 1 has passed: the
+        /// frames' real lengths, each counted as at most the engine's maximumDeltaTime, a frame
+        /// whose step is held (F6) as none. 0 = until quit (with `frames`, the first to come).
+        double seconds = 0.0;
+        std::string screenshotPath;  ///< Save the last frame (frame `frames` or the one `seconds` ends) here as PNG
         bool devOverlay = false;     ///< Frame time and draw-call read-out (--dev)
     };
 
@@ -47,7 +51,8 @@ public:
     /// Creates the window, the GL context (3.3 core, else ES 3.0), ImGui and the renderer. False
     /// with the reason logged when any of them fails (e.g. no display).
     bool Open();
-    /// Runs frames until Application::Quit, the window is closed, or `frames` frames ran. Returns
+    /// Runs frames until Application::Quit, the window is closed, or `frames` frames ran or
+    /// `seconds` passed. Returns
     /// the exit code (Application::exitCode, or 1 when a screenshot could not be written).
     int Run();
 

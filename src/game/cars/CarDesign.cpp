@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
+#include <string_view>
 
 namespace game {
 
@@ -87,6 +89,26 @@ std::vector<CarSlot> Slots(const json& j, const char* key) {
     return out;
 }
 
+/// Logs one warning for each key of `object` that the reader does not know (a misspelt key would
+/// otherwise do nothing without a word); the file still loads, so saved and shipped files with
+/// keys of other versions keep working. `section` prefixes the key ("wheels.radus").
+void WarnUnknown(const json& object, std::initializer_list<std::string_view> known, const std::string& what,
+                 std::string_view section) {
+    for (const auto& item : object.items()) {
+        if (std::find(known.begin(), known.end(), item.key()) != known.end()) continue;
+        engine::Debug::LogWarning("Car file '{}': unknown field '{}{}{}' is ignored", what, section,
+                                  section.empty() ? "" : ".", item.key());
+    }
+}
+
+/// A section that must be an object when present.
+const json* Section(const json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end()) return nullptr;
+    if (!it->is_object()) throw SettingsError(std::string("field '") + key + "': expected an object");
+    return &*it;
+}
+
 int Find(const std::vector<CarSlot>& slots, CarSlot look) {
     const auto it = std::find(slots.begin(), slots.end(), look);
     return it == slots.end() ? -1 : static_cast<int>(it - slots.begin());
@@ -132,8 +154,15 @@ std::optional<CarDesign> CarDesign::Parse(const std::string& text, const std::st
         if (s.BodySlot(CarSlot::Paint) < 0) throw SettingsError("field 'bodySlots': the body needs a paint slot");
         s.mass = Number(j, "mass", s.mass, 100.0f, 20000.0f);
         s.centerOfMass = Vector(j, "centerOfMass", s.centerOfMass);
-        if (const auto w = j.find("wheels"); w != j.end()) {
-            if (!w->is_object()) throw SettingsError("field 'wheels': expected an object");
+        WarnUnknown(j,
+                    {"name", "price", "kind", "length", "width", "paint", "trim", "bodySlots", "extraSlots", "mass",
+                     "centerOfMass", "wheels", "aero", "audio", "vehicle"},
+                    what, "");
+        if (const json* w = Section(j, "wheels")) {
+            WarnUnknown(*w,
+                        {"radius", "width", "mass", "track", "frontZ", "rearZ", "height", "suspensionDistance",
+                         "springRate", "damperRate", "rim"},
+                        what, "wheels");
             auto& wh = s.wheels;
             wh.radius = Number(*w, "radius", wh.radius, 0.2f, 1.0f);
             wh.width = Number(*w, "width", wh.width, 0.1f, 0.8f);
@@ -147,11 +176,13 @@ std::optional<CarDesign> CarDesign::Parse(const std::string& text, const std::st
             wh.damperRate = Number(*w, "damperRate", wh.damperRate, 0.0f, 1e6f);
             wh.rim = Colour(*w, "rim", wh.rim);
         }
-        if (const auto a = j.find("aero"); a != j.end()) {
+        if (const json* a = Section(j, "aero")) {
+            WarnUnknown(*a, {"dragCoefficient", "downforceCoefficient"}, what, "aero");
             s.dragCoefficient = Number(*a, "dragCoefficient", s.dragCoefficient, 0.0f, 10.0f);
             s.downforceCoefficient = Number(*a, "downforceCoefficient", s.downforceCoefficient, 0.0f, 10.0f);
         }
-        if (const auto a = j.find("audio"); a != j.end()) {
+        if (const json* a = Section(j, "audio")) {
+            WarnUnknown(*a, {"clip", "baseRpm"}, what, "audio");
             s.engineClip = Text(*a, "clip", "");
             s.engineAudioBaseRpm = Number(*a, "baseRpm", s.engineAudioBaseRpm, 100.0f, 20000.0f);
         }

@@ -159,7 +159,7 @@ constexpr int kLateralCells = 65;       // 2 × kLateralRange / kLateralStep + 1
 constexpr int kMaxCellShift = 2;        // offset cells it may move per station (slope 0.5)
 constexpr int kBodyStations = 5;        // stations the car's body reaches ahead of and behind its centre
 constexpr float kBlockedCost = 500.0f;  // a station where the car would touch an obstacle
-constexpr float kReplanEvery = 0.25f;   // seconds of game time between plans
+constexpr float kReplanEvery = 0.5f;    // seconds of game time between plans (the car covers at most 8 m)
 constexpr float kCreepSpeed = 4.0f;     // through a gap that is not clear (m/s)
 constexpr float kNoObstacle = 99.0f;    // clearance where nothing is near (m)
 

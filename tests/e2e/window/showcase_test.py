@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The Showcase in a real window under Xvfb: lit terrain under a sky gradient, a live picture,
-the --screenshot option, F11 fullscreen and window resizing.
+the --screenshot and --seconds options, F11 fullscreen and window resizing.
 
     showcase_test.py --ridgeback build/ridgeback CASE      (CASE: see CASES below)
 """
@@ -165,6 +165,24 @@ def case_dev_overlay_and_report(ridgeback):
         raise AssertionError("report draw calls or frame list: %s" % report)
 
 
+def case_seconds(ridgeback):
+    # --seconds S ends a window run once S seconds of game time have passed (the frames' real
+    # lengths, each counted as at most 1/3 s), as it ends a headless run; --screenshot then saves
+    # that last frame.
+    shot = os.path.join(tempfile.mkdtemp(prefix="rb-seconds-"), "last.png")
+    with XServer() as x:
+        start = time.time()
+        text = run_to_end(x, ridgeback, ["--scene", "Showcase", "--seconds", "2", "--screenshot", shot,
+                                         "--report", "json"])
+        wall = time.time() - start
+    report = json.loads([line for line in text.splitlines() if line.startswith("{")][-1])
+    if not 2.0 <= report["gameTime"] < 2.0 + 1.0 / 3.0 + 1e-6:
+        raise AssertionError("--seconds 2 ran %s s of game time: %s" % (report["gameTime"], text))
+    if report["frames"] < 6 or wall < 2.0:
+        raise AssertionError("--seconds 2 ended after %d frames, %.2f s: %s" % (report["frames"], wall, text))
+    check_lit_scene(read_png(shot), "--seconds screenshot")
+
+
 def case_gles(ridgeback):
     # The OpenGL ES 3.0 path (what phones run): same shaders in their ES dialect, same picture,
     # and no OpenGL error from the game's frames (--dev reports them).
@@ -232,6 +250,7 @@ CASES = {
     "screenshot_errors": case_screenshot_errors,
     "dev_overlay_and_report": case_dev_overlay_and_report,
     "gles": case_gles,
+    "seconds": case_seconds,
     "fullscreen": case_fullscreen,
     "resize": case_resize,
 }

@@ -27,6 +27,7 @@ struct Registry {
     std::mutex mutex;
     std::map<std::type_index, std::function<std::shared_ptr<void>(const std::string&)>> loaders;
     std::map<Key, std::shared_ptr<void>> registered;
+    std::map<Key, std::function<std::shared_ptr<void>()>> lazy;  // made on first load, then registered
     std::map<Key, std::shared_ptr<void>> cache;
     std::set<Key> warned;
     std::filesystem::path contentDir;
@@ -69,6 +70,17 @@ void Resources::RegisterErased(std::type_index type, const std::string& path, st
     std::lock_guard<std::mutex> lock(R().mutex);
     Key k{type, path};
     R().registered[k] = std::move(resource);
+    R().lazy.erase(k);
+    R().cache.erase(k);
+    R().warned.erase(k);
+}
+
+void Resources::RegisterLazyErased(std::type_index type, const std::string& path,
+                                   std::function<std::shared_ptr<void>()> make) {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    Key k{type, path};
+    R().registered.erase(k);
+    R().lazy[k] = std::move(make);
     R().cache.erase(k);
     R().warned.erase(k);
 }
@@ -83,18 +95,44 @@ void Resources::UnregisterErased(std::type_index type, const std::string& path) 
     std::lock_guard<std::mutex> lock(R().mutex);
     Key k{type, path};
     R().registered.erase(k);
+    R().lazy.erase(k);
     R().cache.erase(k);
     R().warned.erase(k);
 }
 
+bool Resources::IsRegisteredErased(std::type_index type, const std::string& path) {
+    std::lock_guard<std::mutex> lock(R().mutex);
+    Key k{type, path};
+    return R().registered.count(k) != 0 || R().lazy.count(k) != 0;
+}
+
 std::shared_ptr<void> Resources::LoadErased(std::type_index type, const std::string& path, bool quiet) {
     std::function<std::shared_ptr<void>(const std::string&)> loader;
+    std::function<std::shared_ptr<void>()> make;
     Key k{type, path};
     {
         std::lock_guard<std::mutex> lock(R().mutex);
         if (auto it = R().registered.find(k); it != R().registered.end()) return it->second;
         if (auto it = R().cache.find(k); it != R().cache.end()) return it->second;
-        if (auto it = R().loaders.find(type); it != R().loaders.end()) loader = it->second;
+        if (auto it = R().lazy.find(k); it != R().lazy.end()) {
+            make = std::move(it->second);
+            R().lazy.erase(it);
+        } else if (auto it2 = R().loaders.find(type); it2 != R().loaders.end()) {
+            loader = it2->second;
+        }
+    }
+    if (make) {
+        // Outside the lock: a maker may register or load others (and register this one itself).
+        std::shared_ptr<void> made = make();
+        std::lock_guard<std::mutex> lock(R().mutex);
+        if (auto it = R().registered.find(k); it != R().registered.end()) return it->second;
+        if (made) {
+            R().registered[k] = made;
+            return made;
+        }
+        if (!quiet && R().warned.insert(k).second)
+            Debug::LogWarning("Resource '{}' of type {} not found", path, TypeName(type));
+        return nullptr;
     }
     std::shared_ptr<void> res;
     if (loader && !path.empty()) res = loader(path);  // outside the lock: loaders may load others
@@ -177,6 +215,7 @@ void Resources::ResetForTests() {
     std::lock_guard<std::mutex> lock(R().mutex);
     R().loaders.clear();
     R().registered.clear();
+    R().lazy.clear();
     R().cache.clear();
     R().warned.clear();
 }

@@ -38,6 +38,18 @@ public:
     static void Register(const std::string& path, std::shared_ptr<T> resource) {
         RegisterErased(typeid(T), path, std::move(resource));
     }
+    /// Registers a resource that is made when it is first loaded: `make` runs once, on the first
+    /// Load or TryLoad of (T, path), and what it returns stays registered (null: not found). Made
+    /// content that only some scenes use (the menu's painted pictures) costs nothing until then.
+    template <typename T>
+    static void RegisterLazy(const std::string& path, std::function<std::shared_ptr<T>()> make) {
+        RegisterLazyErased(typeid(T), path, [make = std::move(make)]() -> std::shared_ptr<void> { return make(); });
+    }
+    /// True when (T, path) is registered, made or still waiting to be made (never loads it).
+    template <typename T>
+    static bool IsRegistered(const std::string& path) {
+        return IsRegisteredErased(typeid(T), path);
+    }
     static void RegisterTemplate(const std::string& path, Template::Builder builder) {
         Register<Template>(path, std::make_shared<Template>(std::move(builder), path));
     }
@@ -82,6 +94,9 @@ private:
     using ErasedLoader = std::function<std::shared_ptr<void>(const std::string&)>;
     static void RegisterLoaderErased(std::type_index type, ErasedLoader loader);
     static void RegisterErased(std::type_index type, const std::string& path, std::shared_ptr<void> resource);
+    static void RegisterLazyErased(std::type_index type, const std::string& path,
+                                   std::function<std::shared_ptr<void>()> make);
+    static bool IsRegisteredErased(std::type_index type, const std::string& path);
     static std::shared_ptr<void> RegisteredErased(std::type_index type, const std::string& path);
     static void UnregisterErased(std::type_index type, const std::string& path);
     static std::shared_ptr<void> LoadErased(std::type_index type, const std::string& path, bool quiet = false);

@@ -122,6 +122,7 @@ void GlRenderer::ReleaseFreed() {
 }
 
 GlRenderer::GpuMesh* GlRenderer::Upload(const Mesh& mesh) {
+    mesh.Realize();
     auto [it, fresh] = m_meshes.try_emplace(mesh.id());
     GpuMesh& g = it->second;
     if (!fresh && g.version == mesh.version()) return &g;

@@ -2,13 +2,31 @@
 
 namespace engine {
 
+std::shared_ptr<Mesh> Mesh::Deferred(std::string name, std::function<void(Mesh&)> fill) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = std::move(name);
+    mesh->m_fill = std::move(fill);
+    return mesh;
+}
+
+void Mesh::Realize() const {
+    if (!m_fill) return;
+    // Filling is not a change anyone can see: the mesh reads as if it had always held the data.
+    auto* self = const_cast<Mesh*>(this);
+    const std::function<void(Mesh&)> fill = std::move(self->m_fill);
+    self->m_fill = nullptr;
+    fill(*self);
+}
+
 void Mesh::SetSubMeshCount(int count) {
+    Realize();
     m_subMeshes.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
     MarkChanged();
 }
 
 void Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
     if (subMesh < 0) return;
+    Realize();
     if (subMesh >= subMeshCount()) m_subMeshes.resize(static_cast<std::size_t>(subMesh) + 1);
     m_subMeshes[static_cast<std::size_t>(subMesh)] = std::move(indices);
     MarkChanged();
@@ -16,17 +34,20 @@ void Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
 
 const std::vector<std::uint32_t>& Mesh::GetTriangles(int subMesh) const {
     static const std::vector<std::uint32_t> kEmpty;
+    Realize();
     if (subMesh < 0 || subMesh >= subMeshCount()) return kEmpty;
     return m_subMeshes[static_cast<std::size_t>(subMesh)];
 }
 
 std::size_t Mesh::triangleCount() const {
+    Realize();
     std::size_t n = 0;
     for (const auto& s : m_subMeshes) n += s.size() / 3;
     return n;
 }
 
 void Mesh::RecalculateNormals() {
+    Realize();
     normals.assign(vertices.size(), Vector3::zero());
     for (const auto& tris : m_subMeshes) {
         for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
@@ -45,6 +66,7 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::RecalculateBounds() {
+    Realize();
     if (vertices.empty()) {
         m_bounds = Bounds();
         return;
@@ -58,6 +80,7 @@ void Mesh::RecalculateBounds() {
 }
 
 bool Mesh::IsValid() const {
+    Realize();
     const std::size_t n = vertices.size();
     if (!normals.empty() && normals.size() != n) return false;
     if (!uv.empty() && uv.size() != n) return false;

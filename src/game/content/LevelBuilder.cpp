@@ -347,8 +347,8 @@ Color TerrainColour(Scenery s, const Vector3& p, const Vector3& n, bool shoulder
     return c;
 }
 
-void BuildTerrainMeshes(const LevelData& d, const std::vector<RoadSample>& samples, Transform* parent) {
-    // Grid points that lie on the road's shoulders get a gravel or dirt colour.
+/// Grid points that lie on the road's shoulders (they get a gravel or dirt colour).
+std::vector<std::uint8_t> Shoulders(const LevelData& d, const std::vector<RoadSample>& samples) {
     std::vector<std::uint8_t> shoulder(static_cast<std::size_t>(d.countX) * d.countZ, 0);
     for (const auto& s : samples) {
         const float reach = s.width * 0.5f + 1.6f;
@@ -361,32 +361,58 @@ void BuildTerrainMeshes(const LevelData& d, const std::vector<RoadSample>& sampl
                 if (dx * dx + dz * dz < reach * reach) shoulder[static_cast<std::size_t>(j) * d.countX + i] = 1;
             }
     }
+    return shoulder;
+}
+
+/// The terrain's visible surface in chunks of 40 x 40 cells, each its own renderer (culled
+/// whole). Only renderers read it, so without a GPU each chunk is filled when first drawn.
+void BuildTerrainMeshes(const std::shared_ptr<const LevelData>& data,
+                        const std::shared_ptr<const std::vector<RoadSample>>& samples, Transform* parent) {
+    const LevelData& d = *data;
+    // Shared by the chunks, worked out when the first of them is filled.
+    struct Shared {
+        std::shared_ptr<const LevelData> data;
+        std::shared_ptr<const std::vector<RoadSample>> samples;
+        std::vector<std::uint8_t> shoulder;
+        bool ready = false;
+        const std::vector<std::uint8_t>& Shoulder() {
+            if (!ready) shoulder = Shoulders(*data, *samples);
+            ready = true;
+            return shoulder;
+        }
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->data = data;
+    shared->samples = samples;
     const int chunk = 40;
     for (int cj = 0; cj < d.countZ - 1; cj += chunk)
         for (int ci = 0; ci < d.countX - 1; ci += chunk) {
-            MeshBatch batch;
-            for (int j = cj; j < std::min(cj + chunk, d.countZ - 1); ++j)
-                for (int i = ci; i < std::min(ci + chunk, d.countX - 1); ++i) {
-                    auto P = [&](int a, int b) {
-                        return Vector3{d.originX + a * d.cell, d.Height(a, b), d.originZ + b * d.cell};
-                    };
-                    const Vector3 p00 = P(i, j), p10 = P(i + 1, j), p01 = P(i, j + 1), p11 = P(i + 1, j + 1);
-                    const bool sh = shoulder[static_cast<std::size_t>(j) * d.countX + i] ||
-                                    shoulder[static_cast<std::size_t>(j + 1) * d.countX + i + 1];
-                    // Alternate the diagonal so the facets do not line up in rows.
-                    const bool flip = ((i + j) & 1) != 0;
-                    const Vector3 tris[2][3] = {{p00, flip ? p11 : p01, flip ? p01 : p11},
-                                                {p00, flip ? p10 : p11, flip ? p11 : p10}};
-                    const Vector3 trisB[2][3] = {{p00, p01, p10}, {p10, p01, p11}};
-                    for (const auto& t : flip ? trisB : tris) {
-                        const Vector3 centre = (t[0] + t[1] + t[2]) / 3.0f;
-                        Vector3 n = Vector3::Cross(t[1] - t[0], t[2] - t[0]).normalized();
-                        if (n.y < 0) n = n * -1.0f;
-                        batch.Triangle(t[0], t[1], t[2], TerrainColour(d.scenery, centre, n, sh, d), centre - n);
+            auto fill = [shared, ci, cj, chunk](MeshBatch& batch) {
+                const LevelData& d = *shared->data;
+                const std::vector<std::uint8_t>& shoulder = shared->Shoulder();
+                for (int j = cj; j < std::min(cj + chunk, d.countZ - 1); ++j)
+                    for (int i = ci; i < std::min(ci + chunk, d.countX - 1); ++i) {
+                        auto P = [&](int a, int b) {
+                            return Vector3{d.originX + a * d.cell, d.Height(a, b), d.originZ + b * d.cell};
+                        };
+                        const Vector3 p00 = P(i, j), p10 = P(i + 1, j), p01 = P(i, j + 1), p11 = P(i + 1, j + 1);
+                        const bool sh = shoulder[static_cast<std::size_t>(j) * d.countX + i] ||
+                                        shoulder[static_cast<std::size_t>(j + 1) * d.countX + i + 1];
+                        // Alternate the diagonal so the facets do not line up in rows.
+                        const bool flip = ((i + j) & 1) != 0;
+                        const Vector3 tris[2][3] = {{p00, flip ? p11 : p01, flip ? p01 : p11},
+                                                    {p00, flip ? p10 : p11, flip ? p11 : p10}};
+                        const Vector3 trisB[2][3] = {{p00, p01, p10}, {p10, p01, p11}};
+                        for (const auto& t : flip ? trisB : tris) {
+                            const Vector3 centre = (t[0] + t[1] + t[2]) / 3.0f;
+                            Vector3 n = Vector3::Cross(t[1] - t[0], t[2] - t[0]).normalized();
+                            if (n.y < 0) n = n * -1.0f;
+                            batch.Triangle(t[0], t[1], t[2], TerrainColour(d.scenery, centre, n, sh, d), centre - n);
+                        }
                     }
-                }
+            };
             GameObject* go = Child("Terrain_" + std::to_string(ci / chunk) + "_" + std::to_string(cj / chunk), parent);
-            Render(go, batch.Build("Terrain", 0.125f), {Materials::Get().terrain}, false);
+            Render(go, BatchMesh("Terrain", 0.125f, std::move(fill)), {Materials::Get().terrain}, false);
         }
 }
 
@@ -601,22 +627,40 @@ void BuildKillZones(const LevelData& d, GameObject* group) {
     }
 }
 
-/// Props grouped in 100 m squares, one batched renderer each, so whole squares are culled.
+/// Props grouped in 100 m squares, one batched renderer each, so whole squares are culled. Only
+/// renderers read them, so without a GPU each square is filled when first drawn.
 void BuildBatches(const std::vector<PlacedProp>& props, const LevelData& d, Transform* parent,
                   const std::string& prefix) {
-    std::map<std::pair<int, int>, MeshBatch> cells;
+    // Each prop keeps the seed of its place in the list, whichever square it falls in.
+    using Placed = std::vector<std::pair<PlacedProp, std::uint32_t>>;
+    std::map<std::pair<int, int>, Placed> cells;
     std::uint32_t seed = d.seed * 31u + 7u;
     for (const PlacedProp& p : props) {
         const auto key = std::make_pair(static_cast<int>(std::floor(p.position.x / 100.0f)),
                                         static_cast<int>(std::floor(p.position.z / 100.0f)));
         PlacedProp q = p;
         if (q.kind == "startgate") q.scale = 1.0f;
-        AddPropShape(cells[key], q, d.scenery, seed++);
+        cells[key].emplace_back(std::move(q), seed++);
     }
-    for (auto& [key, batch] : cells) {
-        if (batch.empty()) continue;
+    const Scenery scenery = d.scenery;
+    for (auto& [key, placed] : cells) {
+        // A square whose props draw nothing gets no renderer (tried prop by prop: usually the first tells).
+        bool empty = true;
+        for (const auto& [q, s] : placed) {
+            MeshBatch probe;
+            AddPropShape(probe, q, scenery, s);
+            if (!probe.empty()) {
+                empty = false;
+                break;
+            }
+        }
+        if (empty) continue;
+        auto list = std::make_shared<const Placed>(std::move(placed));
+        auto fill = [list, scenery](MeshBatch& batch) {
+            for (const auto& [q, s] : *list) AddPropShape(batch, q, scenery, s);
+        };
         GameObject* go = Child(prefix + "_" + std::to_string(key.first) + "_" + std::to_string(key.second), parent);
-        Render(go, batch.Build(prefix), {Materials::Get().batched});
+        Render(go, BatchMesh(prefix, 0.35f, std::move(fill)), {Materials::Get().batched});
     }
 }
 
@@ -650,6 +694,22 @@ void RegisterPart(const char* name, PartBuilder build) {
     });
 }
 
+/// Like RegisterPart, for builders that keep the level and its road for later (deferred meshes).
+using SharedPartBuilder = void (*)(const std::shared_ptr<const LevelData>&,
+                                   const std::shared_ptr<const std::vector<RoadSample>>&, GameObject*);
+
+void RegisterSharedPart(const char* name, SharedPartBuilder build) {
+    engine::SceneLoader::RegisterHook(name, [build, name](GameObject& object, const engine::Json& args) {
+        const int n = args.is_object() && args.contains("level") && args["level"].is_number_integer()
+                          ? args["level"].get<int>()
+                          : 0;
+        std::string why;
+        auto data = LoadLevelData(n, &why, /*quiet=*/true);
+        if (!data) throw std::runtime_error(std::string(name) + ": level " + std::to_string(n) + ": " + why);
+        build(data, std::make_shared<const std::vector<RoadSample>>(SampleRoad(*data)), &object);
+    });
+}
+
 }  // namespace
 
 void RegisterLevelHooks() {
@@ -661,9 +721,9 @@ void RegisterLevelHooks() {
     RegisterPart("level.ramps", BuildRamps);
     RegisterPart("level.terrainCollider",
                  [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildTerrainCollider(d, o); });
-    RegisterPart("level.terrain", [](const LevelData& d, const std::vector<RoadSample>& s, GameObject* o) {
-        BuildTerrainMeshes(d, s, &o->transform());
-    });
+    RegisterSharedPart("level.terrain", [](const std::shared_ptr<const LevelData>& d,
+                                           const std::shared_ptr<const std::vector<RoadSample>>& s,
+                                           GameObject* o) { BuildTerrainMeshes(d, s, &o->transform()); });
     RegisterPart("level.water",
                  [](const LevelData& d, const std::vector<RoadSample>&, GameObject* o) { BuildWater(d, o); });
     RegisterPart("level.bridges", BuildBridges);

@@ -1,6 +1,7 @@
 #include "game/content/MeshBatch.h"
 
 #include "engine/math/Mathf.h"
+#include "engine/render/RenderSystem.h"
 
 #include <cmath>
 
@@ -147,31 +148,51 @@ void MeshBatch::Log(const Vector3& center, float radius, float length, int sides
 
 std::shared_ptr<engine::Mesh> MeshBatch::Build(const std::string& name, float uvScale) {
     auto mesh = std::make_shared<engine::Mesh>();
-    mesh->name = name;
-    mesh->vertices = std::move(m_vertices);
-    mesh->normals = std::move(m_normals);
-    mesh->colors = std::move(m_colors);
-    mesh->uv.reserve(mesh->vertices.size());
-    for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
-        const Vector3& p = mesh->vertices[i];
-        const Vector3& n = mesh->normals[i];
+    BuildInto(*mesh, name, uvScale);
+    return mesh;
+}
+
+void MeshBatch::BuildInto(engine::Mesh& mesh, const std::string& name, float uvScale) {
+    mesh.name = name;
+    mesh.vertices = std::move(m_vertices);
+    mesh.normals = std::move(m_normals);
+    mesh.colors = std::move(m_colors);
+    mesh.uv.clear();
+    mesh.uv.reserve(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const Vector3& p = mesh.vertices[i];
+        const Vector3& n = mesh.normals[i];
         // Project on the plane the face turns to most.
         if (std::fabs(n.y) > 0.7f)
-            mesh->uv.push_back({p.x * uvScale, p.z * uvScale});
+            mesh.uv.push_back({p.x * uvScale, p.z * uvScale});
         else if (std::fabs(n.x) > std::fabs(n.z))
-            mesh->uv.push_back({p.z * uvScale, p.y * uvScale});
+            mesh.uv.push_back({p.z * uvScale, p.y * uvScale});
         else
-            mesh->uv.push_back({p.x * uvScale, p.y * uvScale});
+            mesh.uv.push_back({p.x * uvScale, p.y * uvScale});
     }
-    std::vector<std::uint32_t> idx(mesh->vertices.size());
+    std::vector<std::uint32_t> idx(mesh.vertices.size());
     for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<std::uint32_t>(i);
-    mesh->SetTriangles(std::move(idx), 0);
-    mesh->RecalculateBounds();
-    mesh->MarkChanged();
+    mesh.SetSubMeshCount(1);
+    mesh.SetTriangles(std::move(idx), 0);
+    mesh.RecalculateBounds();
+    mesh.MarkChanged();
     m_vertices.clear();
     m_normals.clear();
     m_colors.clear();
-    return mesh;
+}
+
+std::shared_ptr<engine::Mesh> BatchMesh(const std::string& name, float uvScale, std::function<void(MeshBatch&)> fill) {
+    const engine::RenderSystem* render = engine::RenderSystem::Current();
+    if (render != nullptr && render->hasGpu()) {
+        MeshBatch batch;
+        fill(batch);
+        return batch.Build(name, uvScale);
+    }
+    return engine::Mesh::Deferred(name, [name, uvScale, fill = std::move(fill)](engine::Mesh& mesh) {
+        MeshBatch batch;
+        fill(batch);
+        batch.BuildInto(mesh, name, uvScale);
+    });
 }
 
 }  // namespace game

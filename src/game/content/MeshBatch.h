@@ -10,7 +10,9 @@
 #include "engine/render/Mesh.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -50,6 +52,8 @@ public:
     bool empty() const { return m_vertices.empty(); }
     /// The mesh (uv from the world position, for grain textures); the batch is left empty.
     std::shared_ptr<engine::Mesh> Build(const std::string& name, float uvScale = 0.35f);
+    /// Like Build, into an existing mesh (its arrays and sub-meshes are replaced).
+    void BuildInto(engine::Mesh& mesh, const std::string& name, float uvScale = 0.35f);
 
 private:
     engine::Vector3 Apply(const engine::Vector3& p) const;
@@ -62,6 +66,11 @@ private:
     std::vector<engine::Vector3> m_normals;
     std::vector<engine::Color> m_colors;
 };
+
+/// The mesh of what `fill` adds to a batch, for a renderer only (nothing else reads it): built
+/// at once when a GPU renderer runs, else when a renderer first needs it (a headless run never
+/// does, so it skips the work). `fill` must give the same triangles whenever it runs.
+std::shared_ptr<engine::Mesh> BatchMesh(const std::string& name, float uvScale, std::function<void(MeshBatch&)> fill);
 
 /// A small repeatable hash in 0..1.
 float Hash01(std::uint32_t a, std::uint32_t b = 0);

@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace game {
 namespace {
@@ -350,22 +351,37 @@ struct StarShape {
             v.emplace_back(c.x + rr * std::cos(a), c.y + rr * std::sin(a));
         }
     }
-    bool Inside(Vector2 q) const {
-        bool in = false;  // even-odd rule over the ten edges
+    /// Where the edges cross the line at height `qy`: a point (x, qy) lies inside when x is left
+    /// of an odd number of them (the even-odd rule over the ten edges).
+    struct Crossings {
+        float x[10];
+        int n = 0;
+    };
+    Crossings CrossingsAt(float qy) const {
+        Crossings out;
         for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
-            if ((v[i].y > q.y) != (v[j].y > q.y) &&
-                q.x < (v[j].x - v[i].x) * (q.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
-                in = !in;
+            if ((v[i].y > qy) != (v[j].y > qy))
+                out.x[out.n++] = (v[j].x - v[i].x) * (qy - v[i].y) / (v[j].y - v[i].y) + v[i].x;
+        return out;
+    }
+    static bool Inside(float qx, const Crossings& row) {
+        bool in = false;
+        for (int k = 0; k < row.n; ++k)
+            if (qx < row.x[k]) in = !in;
         return in;
     }
-    // Coverage 0 … 1 of the pixel centred at p (4 × 4 samples).
-    float Cover(Vector2 p) const {
+    /// The crossings of the four sample rows of pixel row y (see Cover).
+    void SampleRows(int y, Crossings (&rows)[4]) const {
+        const float py = static_cast<float>(y) + 0.5f;
+        for (int sy = 0; sy < 4; ++sy) rows[sy] = CrossingsAt(py - 0.5f + (static_cast<float>(sy) + 0.5f) / 4.0f);
+    }
+    // Coverage 0 … 1 of the pixel centred at p (4 × 4 samples), given its row's sample rows.
+    float Cover(Vector2 p, const Crossings (&rows)[4]) const {
         if ((p - c).sqrMagnitude() > (r + 1.5f) * (r + 1.5f)) return 0.0f;
         int inside = 0;
         for (int sy = 0; sy < 4; ++sy)
             for (int sx = 0; sx < 4; ++sx)
-                inside += Inside({p.x - 0.5f + (static_cast<float>(sx) + 0.5f) / 4.0f,
-                                  p.y - 0.5f + (static_cast<float>(sy) + 0.5f) / 4.0f});
+                inside += Inside(p.x - 0.5f + (static_cast<float>(sx) + 0.5f) / 4.0f, rows[sy]);
         return static_cast<float>(inside) / 16.0f;
     }
 };
@@ -383,35 +399,63 @@ Pixels StarRow(int lit) {
         outer.emplace_back(Vector2(64.0f + 128.0f * static_cast<float>(i), 60.0f), 60.0f);
         inner.emplace_back(Vector2(64.0f + 128.0f * static_cast<float>(i), 60.0f), 50.0f);
     }
-    for (int y = 0; y < h; ++y)
+    StarShape::Crossings outerRows[3][4], innerRows[3][4];
+    for (int y = 0; y < h; ++y) {
+        for (int i = 0; i < 3; ++i) {
+            outer[i].SampleRows(y, outerRows[i]);
+            inner[i].SampleRows(y, innerRows[i]);
+        }
         for (int x = 0; x < w; ++x) {
             const Vector2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
             Color out = Color::clear();
             for (int i = 0; i < 3; ++i) {
-                const float rim = outer[i].Cover(p);
+                const float rim = outer[i].Cover(p, outerRows[i]);
                 if (rim <= 0.0f) continue;
-                const float body = inner[i].Cover(p);
+                const float body = inner[i].Cover(p, innerRows[i]);
                 const Color fill = i < lit ? kGold : Color(0.3f, 0.32f, 0.38f, 1);
                 const Color c2 = Color::Lerp(Color(0.06f, 0.06f, 0.08f, 1), fill, body);
                 out = Color(c2.r, c2.g, c2.b, rim);
             }
             tex->SetPixel(x, y, out);
         }
+    }
     return picture;
 }
 }  // namespace
 
 void RegisterMenuArt() {
-    // Painted in parallel (pure pixel work), then made textures here on the main thread.
-    std::vector<std::pair<std::string, std::future<Pixels>>> jobs;
-    for (auto& [name, layers] : Icons())
-        jobs.emplace_back("Menu/Icons/" + name, std::async(std::launch::async, [l = layers] { return Paint(l); }));
-    // The star pictures of the level list, drawn here when the content has none.
+    // Painted when first loaded, so scenes without the menu pay nothing for them. The icons come
+    // together (the menu shows them all at once): the first one asked for paints every one of them
+    // in parallel (pure pixel work) and makes them textures here on the calling thread.
+    struct IconSet {
+        std::mutex mutex;
+        bool painted = false;
+        std::map<std::string, std::shared_ptr<engine::Sprite>> sprites;
+        std::shared_ptr<engine::Sprite> Get(const std::string& path) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!painted) {
+                painted = true;
+                std::vector<std::pair<std::string, std::future<Pixels>>> jobs;
+                for (auto& [name, layers] : Icons())
+                    jobs.emplace_back("Menu/Icons/" + name,
+                                      std::async(std::launch::async, [l = layers] { return Paint(l); }));
+                for (auto& [p, job] : jobs) sprites[p] = ToSprite(p, job.get());
+            }
+            auto it = sprites.find(path);
+            return it == sprites.end() ? nullptr : it->second;
+        }
+    };
+    auto icons = std::make_shared<IconSet>();
+    for (const std::string& name : MenuIconNames()) {
+        const std::string path = "Menu/Icons/" + name;
+        engine::Resources::RegisterLazy<engine::Sprite>(path, [icons, path] { return icons->Get(path); });
+    }
+    // The star pictures of the level list, drawn when the content has none (each when first loaded).
     const char* stars[4] = {"Hud/nostar", "Hud/1star", "Hud/2star", "Hud/3star"};
     for (int i = 0; i < 4; ++i)
         if (!engine::Resources::TryLoad<engine::Sprite>(stars[i]))
-            jobs.emplace_back(stars[i], std::async(std::launch::async, [i] { return StarRow(i); }));
-    for (auto& [path, job] : jobs) engine::Resources::Register<engine::Sprite>(path, ToSprite(path, job.get()));
+            engine::Resources::RegisterLazy<engine::Sprite>(
+                stars[i], [i, path = std::string(stars[i])] { return ToSprite(path, StarRow(i)); });
 }
 
 void RoundedPanel::Start() {

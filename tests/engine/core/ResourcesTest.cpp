@@ -68,6 +68,46 @@ TEST_F(ResourceFixture, RegisteredResourcesWinOverLoaders) {
     EXPECT_EQ(loads, 0);
 }
 
+TEST_F(ResourceFixture, LazyResourcesAreMadeOnceOnFirstLoadAndStayAcrossCacheClears) {
+    int made = 0;
+    Resources::RegisterLazy<TextAsset>("Texts/hello", [&] {
+        ++made;
+        return std::make_shared<TextAsset>(TextAsset{"painted"});
+    });
+    EXPECT_TRUE(Resources::IsRegistered<TextAsset>("Texts/hello"));
+    EXPECT_EQ(made, 0);  // nothing is made until someone asks
+    auto a = Resources::TryLoad<TextAsset>("Texts/hello");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text, "painted");  // the lazy registration wins over the type's loader, like Register
+    Resources::ClearCache();
+    EXPECT_EQ(Resources::Load<TextAsset>("Texts/hello"), a);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(loads, 0);
+
+    // A maker that finds nothing counts as missing (one warning), and is not asked again.
+    Resources::RegisterLazy<TextAsset>("Texts/none", [&]() -> std::shared_ptr<TextAsset> {
+        ++made;
+        return nullptr;
+    });
+    EXPECT_EQ(Resources::Load<TextAsset>("Texts/none"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Resource 'Texts/none' of type"));
+    EXPECT_EQ(made, 2);
+
+    // A maker may register other resources of its set; a later Register replaces a lazy one.
+    Resources::RegisterLazy<TextAsset>("Texts/a", [&] {
+        ++made;
+        Resources::Register<TextAsset>("Texts/b", std::make_shared<TextAsset>(TextAsset{"b"}));
+        return std::make_shared<TextAsset>(TextAsset{"a"});
+    });
+    Resources::RegisterLazy<TextAsset>("Texts/b", [&] {
+        ADD_FAILURE() << "replaced by the set's own registration";
+        return std::make_shared<TextAsset>(TextAsset{"wrong"});
+    });
+    EXPECT_EQ(Resources::Load<TextAsset>("Texts/a")->text, "a");
+    EXPECT_EQ(Resources::Load<TextAsset>("Texts/b")->text, "b");
+    EXPECT_EQ(made, 3);
+}
+
 TEST_F(ResourceFixture, ContentPathsStayInsideTheContentDirectory) {
     EXPECT_EQ(Resources::ContentPath("Texts/hello.txt"), dir / "Texts" / "hello.txt");
     for (const char* bad : {"../secret", "Texts/../../secret", "/etc/passwd", ""}) {

@@ -123,3 +123,31 @@ TEST(Mesh, CopiesAreNewResourcesAndChangesBumpTheVersion) {
     EXPECT_GT(b.version(), v);
     EXPECT_TRUE(b.GetTriangles(5).empty());  // out of range reads as empty
 }
+
+TEST(Mesh, ADeferredMeshIsFilledOnceWhenItsDataIsFirstAskedFor) {
+    int fills = 0;
+    auto m = Mesh::Deferred("Later", [&](Mesh& mesh) {
+        ++fills;
+        mesh.vertices = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+        mesh.SetTriangles({0, 1, 2});
+        mesh.RecalculateNormals();
+        mesh.RecalculateBounds();
+    });
+    EXPECT_TRUE(m->pending());
+    EXPECT_EQ(m->name, "Later");
+    EXPECT_TRUE(m->vertices.empty());  // the arrays are read directly only after Realize
+    EXPECT_EQ(fills, 0);
+    // Any reader that goes through the mesh fills it: bounds, sub-meshes, triangles, validity.
+    EXPECT_EQ(m->bounds().max(), Vector3(1, 1, 0));
+    EXPECT_FALSE(m->pending());
+    EXPECT_EQ(m->subMeshCount(), 1);
+    EXPECT_EQ(m->triangleCount(), 1u);
+    EXPECT_TRUE(m->IsValid());
+    m->Realize();
+    EXPECT_EQ(fills, 1);
+    // A copy made before the fill fills itself the same way.
+    auto n = Mesh::Deferred("Copy", [](Mesh& mesh) { mesh.SetTriangles({}, 2); });
+    Mesh copy = *n;
+    EXPECT_EQ(copy.subMeshCount(), 3);
+    EXPECT_EQ(n->subMeshCount(), 3);
+}

@@ -12,6 +12,9 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/HeadlessDriver.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/RenderSystem.h"
 #include "game/content/Animator.h"
 #include "game/content/CoinSpin.h"
@@ -225,6 +228,44 @@ TEST_F(LevelFixture, SlidersSweepOneHalfOfTheRoadInGameTimeAndPathsLoopInTheSky)
     EXPECT_NEAR(Vector3::Distance(first, later), 2.0f * LoadLevelData(3)->paths[0].speed, 1.0f);
     const auto data3 = LoadLevelData(3);
     EXPECT_GT(later.y, at.y + data3->TerrainHeight(later.x - at.x, later.z - at.z) + 20.0f);
+}
+
+// Without a GPU, the terrain and the prop squares are only filled when a renderer first draws
+// them; they are then exactly what a window run builds at once.
+TEST_F(LevelFixture, HeadlessSceneryMeshesWaitForARendererAndMatchTheWindowBuild) {
+    auto meshesOf = [&](const std::string& path) {
+        std::vector<std::shared_ptr<engine::Mesh>> out;
+        GameObject* root = Make(path, Vector3(0, 0, 0));
+        EXPECT_NE(root, nullptr) << path;
+        if (!root) return out;
+        for (auto* r : root->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            const std::string& name = r->gameObject().name();
+            if (name.rfind("Terrain_", 0) == 0 || name.rfind("Decor_", 0) == 0 || name.rfind("Props_", 0) == 0)
+                out.push_back(r->mesh);
+        }
+        engine::Destroy(root);
+        return out;
+    };
+    for (const char* path : {"L_Objects/Level12Objects", "Ins/Level12Ex", "Ins2/Level12Ek", "Levels/Level55"}) {
+        SCOPED_TRACE(path);
+        const auto later = meshesOf(path);
+        ASSERT_FALSE(later.empty());
+        for (const auto& m : later) EXPECT_TRUE(m->pending()) << m->name;
+        engine::NullRenderBackend gpu;  // stands in for a window's renderer: meshes are built at once
+        engine::RenderSystem::Current()->SetBackend(&gpu);
+        const auto now = meshesOf(path);
+        engine::RenderSystem::Current()->SetBackend(nullptr);
+        ASSERT_EQ(now.size(), later.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            EXPECT_FALSE(now[i]->pending());
+            EXPECT_EQ(later[i]->bounds().center, now[i]->bounds().center);  // fills the deferred one
+            EXPECT_EQ(later[i]->bounds().extents, now[i]->bounds().extents);
+            EXPECT_EQ(later[i]->vertices, now[i]->vertices);
+            EXPECT_EQ(later[i]->colors, now[i]->colors);
+            EXPECT_EQ(later[i]->uv, now[i]->uv);
+            EXPECT_EQ(later[i]->GetTriangles(0), now[i]->GetTriangles(0));
+        }
+    }
 }
 
 TEST_F(LevelFixture, AMissingLevelFileIsReportedWithTheReason) {

@@ -53,6 +53,9 @@ def pngs():
     bad_crc[29] ^= 0xFF
     write("png", "damaged-crc.png", bytes(bad_crc))
     write("png", "damaged-huge.png", png(1 << 20, 1 << 20, 8, 6, [b""]))
+    # 8192 x 8192 (the largest picture taken) promised by a header over one byte of rows: refused
+    # before 256 MB of pixels are allocated.
+    write("png", "damaged-promises-8192.png", png(8192, 8192, 8, 6, [b""]))
     write("png", "damaged-pnm-named-png", b"P6\n2 2\n255\n" + bytes(12))
 
 

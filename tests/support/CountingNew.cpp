@@ -10,20 +10,22 @@
 
 namespace {
 thread_local std::int64_t t_allocations = 0;
+thread_local std::size_t t_largest = 0;
 std::atomic<std::int64_t> g_allocations{0};
 
-void Count() {
+void Count(std::size_t size) {
     ++t_allocations;
+    if (size > t_largest) t_largest = size;
     g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
 void* Allocate(std::size_t size) {
-    Count();
+    Count(size);
     return std::malloc(size ? size : 1);
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    Count();
+    Count(size);
     const auto a = static_cast<std::size_t>(align);
     const std::size_t rounded = (size + a - 1) / a * a;  // aligned_alloc wants a multiple
     return std::aligned_alloc(a, rounded ? rounded : a);
@@ -33,6 +35,8 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 namespace rbtest {
 std::int64_t ThreadAllocations() { return t_allocations; }
 std::int64_t ProcessAllocations() { return g_allocations.load(std::memory_order_relaxed); }
+std::size_t ThreadLargestAllocation() { return t_largest; }
+void ResetThreadLargestAllocation() { t_largest = 0; }
 }  // namespace rbtest
 
 [[gnu::noinline]] void* operator new(std::size_t size) {

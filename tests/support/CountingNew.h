@@ -11,6 +11,7 @@
 // The per-thread count is the one to assert on: it does not see what worker threads (the log,
 // web requests, the store's commits) allocate meanwhile.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace rbtest {
@@ -19,5 +20,9 @@ namespace rbtest {
 std::int64_t ThreadAllocations();
 /// Allocations made so far by every thread of the process.
 std::int64_t ProcessAllocations();
+/// The largest single allocation (bytes) the calling thread made since the last
+/// ResetThreadLargestAllocation (for "refused before it allocated the pixels").
+std::size_t ThreadLargestAllocation();
+void ResetThreadLargestAllocation();
 
 }  // namespace rbtest

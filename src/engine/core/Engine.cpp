@@ -238,19 +238,19 @@ void Engine::RemoveDeadObjects() {
         // Children given to a dying object after Destroy was called die with it.
         for (std::size_t i = 0; i < objects_.size(); ++i) {
             GameObject* g = objects_[i].get();
-            if (!g->destroyRequested_ || *g->life_ == nullptr) continue;
+            if (!g->destroyRequested_ || g->dead()) continue;
             for (Transform* child : g->transform().children())
                 if (!child->gameObject().destroyRequested_) RequestDestroy(child->gameObject());
         }
         // Callbacks first (pre-order over each dying tree, components in order), then unlink.
         std::vector<GameObject*> dying;
         for (const auto& g : objects_)
-            if (g->destroyRequested_ && *g->life_ != nullptr) dying.push_back(g.get());
+            if (g->destroyRequested_ && !g->dead()) dying.push_back(g.get());
         std::vector<Component*> dyingComponents;
         for (const auto& g : objects_) {
             if (g->destroyRequested_) continue;
             for (auto& c : g->components_)
-                if (c->destroyRequested_ && *c->life_ != nullptr) dyingComponents.push_back(c.get());
+                if (c->destroyRequested_ && !c->dead()) dyingComponents.push_back(c.get());
         }
         for (GameObject* g : dying) {
             for (std::size_t i = 0; i < g->components_.size(); ++i) DestroyComponentNow(*g->components_[i]);
@@ -265,7 +265,7 @@ void Engine::RemoveDeadObjects() {
             }
         }
         // Drop dead components from the engine's lists and from their objects.
-        auto dead = [](Component* c) { return *c->life_ == nullptr; };
+        auto dead = [](Component* c) { return c->dead(); };
         components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
         fixedComponents_.erase(std::remove_if(fixedComponents_.begin(), fixedComponents_.end(), dead),
                                fixedComponents_.end());
@@ -278,9 +278,8 @@ void Engine::RemoveDeadObjects() {
             list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                        list.end());
         }
-        objects_.erase(
-            std::remove_if(objects_.begin(), objects_.end(), [](const auto& g) { return *g->life_ == nullptr; }),
-            objects_.end());
+        objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& g) { return g->dead(); }),
+                       objects_.end());
     }
 }
 

@@ -12,9 +12,11 @@ namespace {
 std::atomic<std::uint64_t> g_nextId{1};
 }
 
-Object::Object() : id_(g_nextId++), life_(std::make_shared<Object*>(this)) {}
+Object::Object() : id_(g_nextId++) {}
 
-Object::~Object() { *life_ = nullptr; }
+Object::~Object() {
+    if (life_) *life_ = nullptr;
+}
 
 std::string Object::ClassName() const {
     const char* mangled = typeid(*this).name();

@@ -18,7 +18,7 @@ public:
     /// Unique for the life of the process; never reused.
     std::uint64_t GetInstanceID() const { return id_; }
     /// False once Destroy has been called (the object itself goes at the end of the frame).
-    bool isAlive() const { return !destroyRequested_ && *life_ != nullptr; }
+    bool isAlive() const { return !destroyRequested_ && !dead_; }
     /// The C++ class name of this object ("game::GameManager"), for messages.
     std::string ClassName() const;
 
@@ -26,12 +26,25 @@ protected:
     friend class Engine;
     template <typename T>
     friend class Ref;
-    void MarkDead() { *life_ = nullptr; }
+    void MarkDead() {
+        dead_ = true;
+        if (life_) *life_ = nullptr;
+    }
+    /// True once the engine has removed the object (it is about to be deleted).
+    bool dead() const { return dead_; }
     bool destroyRequested_ = false;
 
 private:
+    /// The cell that Refs share to learn of the object's end; made when the first Ref to the
+    /// object is, so that the many objects nobody holds a Ref to cost no allocation of their own.
+    const std::shared_ptr<Object*>& Life() const {
+        if (!life_) life_ = std::make_shared<Object*>(dead_ ? nullptr : const_cast<Object*>(this));
+        return life_;
+    }
+
+    bool dead_ = false;
     std::uint64_t id_;
-    std::shared_ptr<Object*> life_;
+    mutable std::shared_ptr<Object*> life_;
 };
 
 /// A weak reference to a GameObject or Component: get() returns null after the target is
@@ -43,7 +56,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) {
         if (target) {
-            life_ = static_cast<const Object*>(target)->life_;
+            life_ = static_cast<const Object*>(target)->Life();
             ptr_ = target;
         }
     }

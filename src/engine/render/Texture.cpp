@@ -53,6 +53,37 @@ Texture::Texture(int width, int height, const Color& fill)
 
 namespace {
 
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+}
+
+// Deflate packs at most 1032 bytes into one (a 258-byte match of distance 1 in two bits), so rows
+// of `raw` bytes need at least raw / 1032 bytes of image data, whatever the encoder.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+// The bytes of filtered rows a PNG's header promises (IHDR: size, bit depth, colour type), and the
+// bytes of image data (IDAT chunks, as far as they are in `data`) it brings to hold them; false
+// when the chunks before the image data are not there to read.
+bool ImageDataSizes(const std::uint8_t* data, std::size_t size, std::uint64_t& rows, std::uint64_t& stored) {
+    // Signature (8), then IHDR: length, type, width, height, bit depth, colour type, ...
+    if (size < 8 + 8 + 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    const std::uint64_t w = BigEndian32(data + 16), h = BigEndian32(data + 20);
+    const unsigned depth = data[24], colour = data[25];
+    const unsigned channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+    rows = h * (1 + (w * channels * depth + 7) / 8);  // one filter byte a row
+    stored = 0;
+    std::size_t at = 8;
+    while (at + 8 <= size) {
+        const std::uint64_t length = BigEndian32(data + at);
+        const std::uint8_t* type = data + at + 4;
+        const std::uint64_t present = std::min<std::uint64_t>(length, size - at - 8);
+        if (std::memcmp(type, "IDAT", 4) == 0) stored += present;
+        if (std::memcmp(type, "IEND", 4) == 0 || present < length) break;
+        at += 8 + static_cast<std::size_t>(length) + 4;  // + CRC
+    }
+    return true;
+}
+
 // Reads the PNG header (signature, size); false with the error logged when it is no picture we take.
 bool OpenPng(const std::uint8_t* data, std::size_t size, const std::string& what, png_image& image) {
     if (data == nullptr || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
@@ -74,6 +105,15 @@ bool OpenPng(const std::uint8_t* data, std::size_t size, const std::string& what
     const std::int64_t w = image.width, h = image.height;
     if (w <= 0 || h <= 0 || w > INT32_MAX / 4 || h > INT32_MAX || w * h > Texture::kMaxPixels) {
         Debug::LogError("Texture: cannot read '{}': {} x {} pixels is too large", what, w, h);
+        png_image_free(&image);
+        return false;
+    }
+    // A header can promise far more pixels than the file holds: refused here, before a buffer for
+    // them is allocated (8192 x 8192 pixels are 256 MB), rather than when the rows run out.
+    std::uint64_t rows = 0, stored = 0;
+    if (ImageDataSizes(data, size, rows, stored) && stored * kMaxDeflateRatio < rows) {
+        Debug::LogError("Texture: cannot read '{}': {} bytes of image data cannot hold {} x {} pixels", what, stored, w,
+                        h);
         png_image_free(&image);
         return false;
     }

@@ -334,7 +334,8 @@ void KzVehicleBase::PrefetchWheels(bool forStep) const {
     for (const WheelState& ws : m_wheelsState)
         if (ws.wheelCol) ws.wheelCol->Prefetch(forStep);
     if (!forStep) return;
-    for (const auto& wheel : m_wheels) engine::PrefetchObject(wheel.get());
+    // The drivetrain blocks (the wheels' blocks first) and the rigid body.
+    for (const KzComponent* block : m_solver.components()) engine::PrefetchObject(block);
     if (rigidbody) engine::PrefetchObject(rigidbody);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vehicle {
 
@@ -59,14 +60,23 @@ engine::WheelCollider* KzWheelCollider::SetupWheelCollider() {
     return wc;
 }
 
+namespace {
+/// Writes only a changed value (bit for bit): the collider's lines stay clean in the cache from
+/// step to step.
+template <typename T>
+void Put(T& to, const T& value) {
+    if (std::memcmp(&to, &value, sizeof(T)) != 0) to = value;
+}
+}  // namespace
+
 void KzWheelCollider::UpdateWheelColliderValues(engine::WheelCollider& wheelCol) const {
-    wheelCol.center = center + Vector3::up() * (suspensionDistance * (1.0f - suspensionAnchor));
-    wheelCol.suspensionDistance = suspensionDistance;
-    wheelCol.mass = mass;
-    wheelCol.radius = radius;
-    wheelCol.suspensionSpring.spring = springRate;
-    wheelCol.suspensionSpring.damper = damperRate;
-    wheelCol.suspensionSpring.targetPosition = 0.0f;
+    Put(wheelCol.center, center + Vector3::up() * (suspensionDistance * (1.0f - suspensionAnchor)));
+    Put(wheelCol.suspensionDistance, suspensionDistance);
+    Put(wheelCol.mass, mass);
+    Put(wheelCol.radius, radius);
+    Put(wheelCol.suspensionSpring.spring, springRate);
+    Put(wheelCol.suspensionSpring.damper, damperRate);
+    Put(wheelCol.suspensionSpring.targetPosition, 0.0f);
 }
 
 void KzWheelCollider::OnFixedUpdate() {

@@ -8,8 +8,11 @@
 #include "engine/render/RenderResources.h"
 #include "engine/render/Texture.h"
 
+#include "CountingNew.h"
+
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <zlib.h>
 #include <utility>
 #include <iterator>
 
@@ -58,6 +61,34 @@ TEST(Texture, PngRoundTripKeepsPixelsAndStoresTheTopRowFirst) {
     EXPECT_EQ(back->pixels(), t.pixels());
 }
 
+// A PNG from its header fields and filtered rows (zlib at its best compression).
+static std::string MakePng(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colour,
+                           const std::string& rows, bool withData = true) {
+    auto chunk = [](const char* type, const std::string& body) {
+        std::string c;
+        for (int s = 24; s >= 0; s -= 8) c += static_cast<char>((body.size() >> s) & 0xff);
+        const std::string typed = type + body;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+        c += typed;
+        for (int s = 24; s >= 0; s -= 8) c += static_cast<char>((crc >> s) & 0xff);
+        return c;
+    };
+    std::string ihdr;
+    for (std::uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) ihdr += static_cast<char>((v >> s) & 0xff);
+    ihdr += {static_cast<char>(depth), static_cast<char>(colour), 0, 0, 0};
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr);
+    if (withData) {
+        uLongf size = compressBound(static_cast<uLong>(rows.size()));
+        std::string packed(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+                  static_cast<uLong>(rows.size()), 9);
+        packed.resize(size);
+        png += chunk("IDAT", packed);
+    }
+    return png + chunk("IEND", "");
+}
+
 TEST(Texture, BadPicturesLoadAsNullWithAnError) {
     LogCapture log;
     const std::uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -65,10 +96,51 @@ TEST(Texture, BadPicturesLoadAsNullWithAnError) {
     EXPECT_EQ(Texture::LoadFromMemory(nullptr, 0, "empty"), nullptr);
     EXPECT_EQ(Texture::LoadFromFile("/nonexistent/picture.png"), nullptr);
     // A PNG header that claims 60000 x 60000 pixels is refused before decoding.
-    const std::uint8_t huge[] = {0x89, 'P',  'N',  'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
-                                 0,    0xEA, 0x60, 0,   0,    0xEA, 0x60, 8,    6, 0, 0, 0,  0,   0,   0,   0};
-    EXPECT_EQ(Texture::LoadFromMemory(huge, sizeof huge, "huge"), nullptr);
+    const std::string huge = MakePng(60000, 60000, 8, 6, std::string(1000, '\0'));
+    EXPECT_EQ(Texture::LoadFromMemory(reinterpret_cast<const std::uint8_t*>(huge.data()), huge.size(), "huge"),
+              nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "60000 x 60000 pixels is too large"));
     EXPECT_GE(log.CountAt(LogLevel::Error), 4);
+}
+
+// A header that promises more pixels than the file's image data can hold is refused before the
+// pixel buffer exists (8192 x 8192 would be 256 MB); a large picture that compresses as far as
+// deflate can still loads.
+TEST(Texture, APngTooSmallForItsPixelsIsRefusedBeforeItsBufferIsAllocated) {
+    const std::string noData = MakePng(8192, 8192, 8, 6, "", /*withData=*/false);
+    const std::string emptyData = MakePng(8192, 8192, 8, 6, "");
+    const std::string little = MakePng(8192, 8192, 8, 6, std::string(100000, '\0'));
+    const std::string cut = little.substr(0, little.size() - 40);  // inside the image data
+    for (const std::string* png : {&noData, &emptyData, &little, &cut}) {
+        for (Texture::Decode decode : {Texture::Decode::Now, Texture::Decode::OnFirstUse}) {
+            SCOPED_TRACE(png->size());
+            LogCapture log;
+            rbtest::ResetThreadLargestAllocation();
+            EXPECT_EQ(Texture::LoadFromMemory(reinterpret_cast<const std::uint8_t*>(png->data()), png->size(),
+                                              "promises", decode),
+                      nullptr);
+            EXPECT_LT(rbtest::ThreadLargestAllocation(), 1u << 20);
+            EXPECT_EQ(log.CountAt(LogLevel::Error), 1);
+            if (png != &noData) {
+                EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot hold 8192 x 8192 pixels"));
+            }
+        }
+    }
+    // 2048 x 2048 black pixels in about 16 kB: as dense as deflate packs, and a real picture.
+    const std::string rows(2048u * (1 + 2048 * 4), '\0');
+    const std::string dense = MakePng(2048, 2048, 8, 6, rows);
+    EXPECT_LT(dense.size(), 20000u);
+    for (Texture::Decode decode : {Texture::Decode::Now, Texture::Decode::OnFirstUse}) {
+        auto t =
+            Texture::LoadFromMemory(reinterpret_cast<const std::uint8_t*>(dense.data()), dense.size(), "dense", decode);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width(), 2048);
+        EXPECT_EQ(t->GetPixel(100, 100), Color(0, 0, 0, 0));
+    }
+    // 1-bit grey needs far fewer bytes a row: its bound follows the header's bit depth.
+    const std::string bits = MakePng(4096, 4096, 1, 0, std::string(4096u * (1 + 512), '\x00'));
+    EXPECT_NE(Texture::LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bits.data()), bits.size(), "bits"),
+              nullptr);
 }
 
 // Only PNG is decoded, checked by its signature, whatever the file is called; other formats and

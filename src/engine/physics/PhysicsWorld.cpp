@@ -18,6 +18,7 @@
 #include "engine/physics/PhysicsObjects.h"
 #include "engine/physics/RayQuery.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TerrainShape.h"
 #include "engine/physics/WheelCollider.h"
 
 namespace engine {
@@ -87,6 +88,7 @@ struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& o) : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
         world.setGravity(ToBt(gravity));
         world.setForceUpdateAllAabbs(false);
+        TerrainShape::RegisterContactTests(dispatcher);
         colliders.reserve(256);
         bodies.reserve(64);
         wheels.reserve(64);

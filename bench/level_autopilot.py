@@ -3,8 +3,11 @@
 
 Headless: simulated seconds per wall second of an autopilot drive on levels 1, 30 and 55 (frames
 of 1/60 s as the game runs, and of 0.05 s), of the whole run (set-up included) and of the drive
-alone, the median of --repeat runs; then the wall (and CPU) time of the whole `ridgeback levels check`
-(all sixty levels, one process). With --window, the frame times of a level drive in a 1280x720 window
+alone, the median of --repeat runs; next to them the whole process's wall time of that run
+(`ridgeback levels check --level N`: program start, set-up, drive and exit) and of a start-up alone
+(`ridgeback --headless --scene Game --level N --frames 0`: the level built and started, no frame
+run); then the wall (and CPU) time of the whole `ridgeback levels check` (all sixty levels, one
+process). With --window, the frame times of a level drive in a 1280x720 window
 under Xvfb (Mesa llvmpipe), the first --skip frames (set-up, first uploads) left out.
 
     python3 bench/level_autopilot.py [--build build] [--repeat 3] [--no-check] [--window]
@@ -42,6 +45,19 @@ def levels_check(ridgeback, frame_time, level=None):
     return j
 
 
+def startup(ridgeback, level):
+    """Whole-process wall time of a headless start of the level scene: built and started, no frame."""
+    with tempfile.TemporaryDirectory(prefix="rb-bench-start-") as data:
+        cmd = [ridgeback, "--headless", "--data-dir", data, "--log-level", "error", "--scene", "Game", "--level",
+               str(level), "--frames", "0"]
+        start = time.monotonic()
+        out = subprocess.run(cmd, capture_output=True, text=True, env=ENV)
+        wall = time.monotonic() - start
+    if out.returncode != 0:
+        sys.exit("level_autopilot: start-up run failed (%d):\n%s" % (out.returncode, out.stderr[-2000:]))
+    return wall
+
+
 def window(ridgeback, level, frames, skip):
     sys.path.insert(0, os.path.join(root, "tests", "e2e", "window"))
     from xwindow import XServer  # noqa: E402
@@ -72,16 +88,25 @@ def main():
     a = ap.parse_args()
     ridgeback = os.path.join(a.build, "ridgeback")
     print("sim s / wall s: of the whole run (set-up included) and of the drive alone; median of %d runs" % a.repeat)
-    print(f"{'frame s':>8}  {'level':>5}  {'sim s':>7}  {'wall s':>7}  {'set-up s':>8}  {'whole':>6}  {'drive':>6}  won")
+    print("process s: the whole process of that run (start, set-up, drive, exit), and its sim s / wall s;")
+    print("start s: the whole process of a headless start of the level alone (--frames 0)")
+    print(f"{'frame s':>8}  {'level':>5}  {'sim s':>7}  {'wall s':>7}  {'set-up s':>8}  {'whole':>6}  {'drive':>6}"
+          f"  {'process s':>9}  {'process':>7}  {'start s':>7}  won")
+    starts = {}
     for frame_time in (1 / 60, 0.05):
         for level in (1, 30, 55):
-            runs = [levels_check(ridgeback, frame_time, level)["levels"][0] for _ in range(a.repeat)]
+            checks = [levels_check(ridgeback, frame_time, level) for _ in range(a.repeat)]
+            runs = [c["levels"][0] for c in checks]
             wall = statistics.median(r["wallSeconds"] for r in runs)
             load = statistics.median(r["loadSeconds"] for r in runs)
             drive = statistics.median(r["wallSeconds"] - r["loadSeconds"] for r in runs)
+            process = statistics.median(c["processSeconds"] for c in checks)
+            if level not in starts:
+                starts[level] = statistics.median(startup(ridgeback, level) for _ in range(a.repeat))
             r = runs[0]
             print(f"{frame_time:>8.4f}  {level:>5}  {r['time']:>7.1f}  {wall:>7.3f}  {load:>8.3f}"
-                  f"  {r['time'] / wall:>6.0f}  {r['time'] / drive:>6.0f}  {all(x['won'] for x in runs)}")
+                  f"  {r['time'] / wall:>6.0f}  {r['time'] / drive:>6.0f}  {process:>9.3f}  {r['time'] / process:>7.0f}"
+                  f"  {starts[level]:>7.3f}  {all(x['won'] for x in runs)}")
     if not a.no_check:
         j = levels_check(ridgeback, 1 / 60)
         sim = sum(r["time"] for r in j["levels"])

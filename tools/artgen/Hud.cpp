@@ -167,6 +167,26 @@ void Gauge(const std::string& out) {
     }
 }
 
+// A slider's round knob (white face, accent ring, soft shadow) and the groove it runs in.
+void Slider(const std::string& out) {
+    Canvas knob(96, 96);
+    const Vec m{48, 46};
+    knob.Shadow(Circle(m, 36), 0, 5, 7, Hex(0x000000, 0.55f));
+    knob.Draw(Circle(m, 36), kAccentDark);
+    knob.Draw(Circle(m, 32), Radial(Hex(0xffffff), Hex(0xd6dbe2), {m.x - 8, m.y - 12}, 50));
+    knob.Draw(Ring(m, 12, 4), kAccent);
+    knob.Draw(Intersect(Circle(m, 32), Circle({m.x - 10, m.y - 26}, 26)), Hex(0xffffff, 0.5f));
+    Save(knob, out, "Hud/sliderKnob");
+    Canvas groove(420, 40);
+    groove.Draw(RoundRect(2, 2, 418, 38, 18), Hex(0xffffff, 0.30f));
+    groove.Draw(RoundRect(4, 4, 416, 36, 16), Vertical(Hex(0x0b0f15), Hex(0x1f2733), 4, 36));
+    Save(groove, out, "Hud/sliderGroove");
+    Canvas fill(420, 40);
+    fill.Draw(RoundRect(4, 4, 416, 36, 16), Vertical(Hex(0xffb35a), kAccentDark, 4, 36));
+    fill.Draw(RoundRect(12, 7, 408, 15, 4), Hex(0xffffff, 0.28f));
+    Save(fill, out, "Hud/sliderFill");
+}
+
 void Coin(const std::string& out) {
     Canvas c(128, 128);
     const Vec m{64, 64};
@@ -329,6 +349,7 @@ void WriteHud(const std::string& out) {
     FuelIcon(out);
     ConditionIcon(out);
     Gauge(out);
+    Slider(out);
     Coin(out);
     Lock(out, "Hud/lock", 128);
     Icons(out);

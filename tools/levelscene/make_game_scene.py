@@ -9,7 +9,7 @@ the cameras and the GameManager with its scene fields, laid out on the 1920x1080
 Edit this script, run both lines, commit the script and the scene together.
 """
 import json
-HAVE = {'Hud/steeringWheel','Hud/coin','Hud/nostar','Hud/1star','Hud/2star','Hud/3star','Hud/gas','Hud/brake','Hud/gearD','Hud/handbrakeOff','Hud/button','Hud/buttonDark','Hud/buttonGreen','Hud/panel','Hud/pause','Hud/camera','Hud/gaugeBack','Hud/fuelFill','Hud/conditionFill','Hud/fuelIcon','Hud/conditionIcon','Promo/1'}
+HAVE = {'Hud/steeringWheel','Hud/coin','Hud/nostar','Hud/1star','Hud/2star','Hud/3star','Hud/gas','Hud/brake','Hud/gearD','Hud/handbrakeOff','Hud/button','Hud/buttonDark','Hud/buttonGreen','Hud/panel','Hud/pause','Hud/camera','Hud/gaugeBack','Hud/fuelFill','Hud/conditionFill','Hud/fuelIcon','Hud/conditionIcon','Hud/sliderKnob','Hud/sliderGroove','Hud/sliderFill','Promo/1'}
 GM = {"tag": "GameManager", "class": "GameManager"}
 def call(op): return dict(GM, op=op)
 DARK=[0.07,0.08,0.10,0.88]; BORDER=[1,1,1,0.28]; ORANGE=[1.0,0.55,0.12,1]; GOLD=[1.0,0.80,0.22,1]; WHITE=[1,1,1,1]
@@ -97,10 +97,10 @@ def gauge(name, y, icon, fill):
 def slider(name, y, readout, caption):
     return node(name+"Row", rect("center",(0,y),(780,100)), None, [
         label("Caption", rect("left",(0,0),(220,80), pivot=(0,0.5)), caption, 40, WHITE, "MiddleLeft"),
-        node(name, rect("left",(230,0),(420,40), pivot=(0,0.5)), [image([1,1,1,0.15]),
+        node(name, rect("left",(230,0),(420,40), pivot=(0,0.5)), [image(WHITE, "Hud/sliderGroove"),
             {"class":"Slider","fields":{"minValue":10,"maxValue":500,"fillRect":"@./Fill","handleRect":"@./Handle"}}], [
-            node("Fill", rect("stretch",(0,0),(0,0)), [image(ORANGE, raycast=False)]),
-            node("Handle", rect("center",(0,0),(44,70)), [image(WHITE), outline([0,0,0,0.5],(2,2))]),
+            node("Fill", rect("stretch",(0,0),(0,0)), [image(WHITE, "Hud/sliderFill", raycast=False)]),
+            node("Handle", rect("center",(0,0),(84,84)), [image(WHITE, "Hud/sliderKnob")]),
         ]),
         label(readout, rect("right",(0,0),(110,80), pivot=(1,0.5)), "300", 40, GOLD, "MiddleRight"),
     ])
@@ -117,7 +117,7 @@ hud = node("HUD", rect("stretch",(0,0),(0,0)), None, [
 ])
 
 win = node("WinMenu", rect("stretch",(0,0),(0,0)), [image([0,0,0,0.55])], [
-    panel("Panel", rect("center",(0,-10),(1240,820))),
+    panel("Panel", rect("center",(0,-30),(1240,860))),
     label("SuccessText", rect("center",(0,300),(1000,150)), "成功！", 112, GOLD, fx="outline"),
     node("Left", rect("center",(-230,-30),(660,460)), None, [
         node("Star", rect("top",(0,0),(540,180)), [image(WHITE, "Hud/3star", raycast=False, preserveAspect=True)]),
@@ -133,9 +133,11 @@ win = node("WinMenu", rect("stretch",(0,0),(0,0)), [image([0,0,0,0.55])], [
         button("RetryButton", rect("top",(0,-165),(320,130)), "重试", comp="RetryButton", color="dark"),
         button("MenuButton", rect("top",(0,-320),(320,130)), "菜单", comp="MainMenuButton", color="dark"),
     ]),
-    label("TotalCoinText", rect("center",(-230,-350),(700,70)), "TOTAL COIN :", 46, GOLD, "MiddleCenter"),
-    node("InGameAd", rect("center",(390,-300),(190,112)), None, [
-        node("AdPicture", rect("stretch",(0,0),(0,0)), [image(WHITE, "Promo/1", raycast=False, preserveAspect=True)])]),
+    # The total and the promotion picture come with the sequence's last phases (empty and hidden before).
+    label("TotalCoinText", rect("center",(-230,-350),(700,70)), "", 46, GOLD, "MiddleCenter"),
+    node("InGameAd", rect("center",(390,-324),(200,112)), None, [
+        node("AdPicture", rect("stretch",(0,0),(0,0)), [image(WHITE, "Promo/1", raycast=False, preserveAspect=True)])],
+        active=False),
 ], active=True)
 
 pause = node("PauseMenu", rect("stretch",(0,0),(0,0)), [image([0,0,0,0.55])], [

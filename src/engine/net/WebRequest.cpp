@@ -5,6 +5,7 @@
 #include "engine/net/Network.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +13,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -37,6 +40,63 @@ struct WebRequest::Job {
 namespace {
 
 using Job = WebRequest::Job;
+
+// libcurl is opened with the first request, not when the program starts: most runs (headless
+// tests, levels check, a level without a promotion server) fetch nothing, and loading libcurl
+// with the TLS, Kerberos and LDAP libraries it needs is a large part of the program's start-up.
+// Only the functions named here are used.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    std::string error;  ///< Why libcurl cannot be used ("" when it can)
+};
+
+const CurlApi& Curl() {
+    static const CurlApi api = [] {
+        CurlApi a;
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (lib == nullptr) {
+            const char* why = dlerror();
+            a.error = std::string("libcurl cannot be loaded: ") + (why ? why : "unknown error");
+            return a;
+        }
+        // Kept open for the life of the process.
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            if (fn == nullptr && a.error.empty()) a.error = std::string("libcurl has no ") + name;
+        };
+        get(a.global_init, "curl_global_init");
+        get(a.multi_init, "curl_multi_init");
+        get(a.multi_cleanup, "curl_multi_cleanup");
+        get(a.multi_add_handle, "curl_multi_add_handle");
+        get(a.multi_remove_handle, "curl_multi_remove_handle");
+        get(a.multi_perform, "curl_multi_perform");
+        get(a.multi_info_read, "curl_multi_info_read");
+        get(a.multi_poll, "curl_multi_poll");
+        get(a.multi_wakeup, "curl_multi_wakeup");
+        get(a.easy_init, "curl_easy_init");
+        get(a.easy_cleanup, "curl_easy_cleanup");
+        get(a.easy_setopt, "curl_easy_setopt");
+        get(a.easy_getinfo, "curl_easy_getinfo");
+        get(a.easy_strerror, "curl_easy_strerror");
+        if (a.error.empty() && a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) a.error = "libcurl did not start";
+        if (!a.error.empty()) Debug::LogError("Web requests: {}", a.error);
+        return a;
+    }();
+    return api;
+}
 
 // Moves finished requests to the main thread at the start of each frame.
 class WebRequestSystem final : public EngineSystem {
@@ -95,7 +155,7 @@ public:
 
     void Wake() {
         std::lock_guard lock(mutex_);
-        if (multi_) curl_multi_wakeup(multi_);
+        if (multi_) Curl().multi_wakeup(multi_);
     }
 
     std::vector<std::shared_ptr<Job>> TakeFinished() {
@@ -114,16 +174,17 @@ public:
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
-            if (multi_) curl_multi_wakeup(multi_);
+            if (multi_) Curl().multi_wakeup(multi_);
         }
         if (thread_.joinable()) thread_.join();
     }
 
 private:
-    Worker() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    Worker() = default;
 
     void Run() {
-        CURLM* multi = curl_multi_init();
+        const CurlApi& curl = Curl();
+        CURLM* multi = curl.multi_init();
         {
             std::lock_guard lock(mutex_);
             multi_ = multi;
@@ -144,67 +205,68 @@ private:
                     Done(job);
                     continue;
                 }
-                curl_multi_add_handle(multi, easy);
+                curl.multi_add_handle(multi, easy);
                 active.emplace_back(easy, job);
             }
             int still = 0;
-            curl_multi_perform(multi, &still);
+            curl.multi_perform(multi, &still);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = curl.multi_info_read(multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 CURL* easy = msg->easy_handle;
                 auto it = std::find_if(active.begin(), active.end(), [&](auto& a) { return a.first == easy; });
                 if (it == active.end()) continue;
                 std::shared_ptr<Job> job = it->second;
                 Conclude(*job, easy, msg->data.result);
-                curl_multi_remove_handle(multi, easy);
-                curl_easy_cleanup(easy);
+                curl.multi_remove_handle(multi, easy);
+                curl.easy_cleanup(easy);
                 active.erase(it);
                 Done(job);
             }
-            curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+            curl.multi_poll(multi, nullptr, 0, 200, nullptr);
         }
         for (auto& [easy, job] : active) {
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
+            curl.multi_remove_handle(multi, easy);
+            curl.easy_cleanup(easy);
         }
         {
             std::lock_guard lock(mutex_);
             multi_ = nullptr;
         }
-        curl_multi_cleanup(multi);
+        curl.multi_cleanup(multi);
     }
 
     static CURL* Configure(Job& job) {
-        CURL* e = curl_easy_init();
+        const CurlApi& curl = Curl();
+        CURL* e = curl.easy_init();
         if (!e) return nullptr;
         const WebRequestOptions& o = job.options;
-        curl_easy_setopt(e, CURLOPT_URL, job.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(o.maxRedirects, 0)));
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, o.totalTimeoutMs);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!job.caBundle.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, job.caBundle.c_str());
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &job);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &job);
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &job);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job.curlError);
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Ridgeback/0.1");
+        curl.easy_setopt(e, CURLOPT_URL, job.url.c_str());
+        curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+        curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(o.maxRedirects, 0)));
+        curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, o.connectTimeoutMs);
+        curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, o.totalTimeoutMs);
+        curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!job.caBundle.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, job.caBundle.c_str());
+        curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
+        curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+        curl.easy_setopt(e, CURLOPT_WRITEDATA, &job);
+        curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+        curl.easy_setopt(e, CURLOPT_HEADERDATA, &job);
+        curl.easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl.easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl.easy_setopt(e, CURLOPT_XFERINFODATA, &job);
+        curl.easy_setopt(e, CURLOPT_ERRORBUFFER, job.curlError);
+        curl.easy_setopt(e, CURLOPT_USERAGENT, "Ridgeback/0.1");
         return e;
     }
 
     static void Conclude(Job& job, CURL* easy, CURLcode code) {
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &job.responseCode);
+        Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &job.responseCode);
         using R = WebRequest::Result;
         if (job.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
             job.result = R::DataProcessingError;
@@ -217,7 +279,7 @@ private:
             job.error = "aborted";
         } else if (code != CURLE_OK) {
             job.result = R::ConnectionError;
-            job.error = job.curlError[0] ? job.curlError : curl_easy_strerror(code);
+            job.error = job.curlError[0] ? job.curlError : Curl().easy_strerror(code);
         } else if (job.responseCode < 200 || job.responseCode >= 300) {
             job.result = R::ProtocolError;
             job.error = "HTTP " + std::to_string(job.responseCode);
@@ -290,6 +352,10 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, const WebReq
     }
     if (!Network::IsReachable()) {
         req->Finish(Result::ConnectionError, "no network");
+        return req;
+    }
+    if (const CurlApi& curl = Curl(); !curl.error.empty()) {
+        req->Finish(Result::ConnectionError, curl.error);
         return req;
     }
     if (Engine* e = Engine::CurrentOrNull()) Install(*e);

@@ -18,6 +18,7 @@
 #include "engine/physics/PhysicsObjects.h"
 #include "engine/physics/RayQuery.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TerrainShape.h"
 #include "engine/physics/WheelCollider.h"
 
 namespace engine {
@@ -87,6 +88,7 @@ struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& o) : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
         world.setGravity(ToBt(gravity));
         world.setForceUpdateAllAabbs(false);
+        TerrainShape::RegisterContactTests(dispatcher);
         colliders.reserve(256);
         bodies.reserve(64);
         wheels.reserve(64);
@@ -221,7 +223,8 @@ struct PhysicsWorld::Impl {
     void Detach(Collider& c) {
         ShapesChanged();
         if (c.object_) {
-            if (InWorld(c.object_)) WakeBodiesNear(*c.object_);
+            // A trigger going away leaves what rests beside it resting.
+            if (!c.isTrigger && InWorld(c.object_)) WakeBodiesNear(*c.object_);
             if (InWorld(c.object_)) world.removeCollisionObject(c.object_);
             delete c.object_;
             c.object_ = nullptr;
@@ -852,10 +855,15 @@ void PhysicsWorld::Register(Rigidbody& b) {
     m.ApplySettings(b, m.stepDt);
     b.body_->setLinearVelocity(ToBt(b.pendingVelocity_));
     b.body_->setAngularVelocity(ToBt(b.pendingAngularVelocity_));
+
     // Colliders below this body (down to the next body) now move with it.
     for (std::size_t i = 0; i < m.colliders.size(); ++i) {
         Collider& c = *m.colliders[i];
         if (c.transform().IsChildOf(t) && m.FindBody(c.transform()) != c.attached_) m.Rehome(c);
+    }
+    if (b.sleepPending_ && !b.isKinematic) {  // asked for before the body was in the world
+        b.sleepPending_ = false;
+        b.Sleep();
     }
     m.wheelsDirty = true;
     m.needsSync = true;

@@ -194,7 +194,21 @@ void Rigidbody::WakeForForce() {
 }
 
 void Rigidbody::WakeUp() {
+    sleepPending_ = false;
     if (body_) body_->activate(true);
+}
+
+void Rigidbody::Sleep() {
+    if (isKinematic) return;
+    if (!body_) {
+        sleepPending_ = true;
+        pendingVelocity_ = pendingAngularVelocity_ = Vector3::zero();
+        return;
+    }
+    body_->setLinearVelocity(btVector3(0, 0, 0));
+    body_->setAngularVelocity(btVector3(0, 0, 0));
+    body_->clearForces();
+    body_->forceActivationState(ISLAND_SLEEPING);
 }
 
 }  // namespace engine

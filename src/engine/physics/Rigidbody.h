@@ -100,6 +100,11 @@ public:
 
     bool IsSleeping() const;
     void WakeUp();
+    /// Puts a dynamic body to sleep now, at rest: it stays where it is until something moving
+    /// touches it, a force pushes it or WakeUp is called (a body resting on the ground stays put
+    /// without settling first). One not in a world yet falls asleep when it enters one; a
+    /// kinematic body does not sleep.
+    void Sleep();
 
     /// The colliders that make up the body's shape, in the order the world registered them.
     const std::vector<Collider*>& colliders() const { return colliders_; }
@@ -139,6 +144,7 @@ private:
     // Before the world exists (or while disabled), velocities are kept here.
     Vector3 pendingVelocity_, pendingAngularVelocity_;
     bool reportedNonFinite_ = false;  ///< a non-finite input or state was logged once
+    bool sleepPending_ = false;       ///< Sleep() was called before the body was in a world
     /// False (and one error logged per body) when v has a NaN or infinite component.
     bool CheckFinite(const Vector3& v, const char* operation);
     bool CheckFinite(const Quaternion& q, const char* operation);

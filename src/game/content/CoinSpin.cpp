@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/RenderSystem.h"
 #include "game/content/Animator.h"
 
 #include <cmath>
@@ -41,27 +42,38 @@ void CoinSpin::Bind() {
 
 void CoinSpin::Update() {
     if (!m_bound) Bind();
-    engine::Transform& t = moved();
     if (!picked() && m_animator && m_animator->GetBool("coinPicked")) m_pickTime = 0.0f;
     if (picked()) {
         // The taken coin runs on real time, so it leaves even while the game is slowed down.
         const float dt = engine::Time::unscaledDeltaTime();
         m_pickTime += dt;
-        const float k = engine::Mathf::Clamp01(m_pickTime / pickDuration);
         m_angle = std::fmod(m_angle + 720.0f * dt, 360.0f);
-        Vector3 p = m_basePosition;
-        p.y += pickRise * (1.0f - (1.0f - k) * (1.0f - k));
-        t.SetLocalPosition(p);
-        t.SetLocalScale(m_baseScale * (1.0f - 0.8f * k));
-        t.SetLocalRotation(m_baseRotation * Yaw(m_angle));
-        if (k >= 1.0f) gameObject().SetActive(false);
+        if (FramesAreDrawn()) Pose();
+        if (m_pickTime >= pickDuration) gameObject().SetActive(false);
         return;
     }
     const float dt = engine::Time::deltaTime();
     m_phase = std::fmod(m_phase + dt * 2.2f, 6.2831853f);
     m_angle = std::fmod(m_angle + degreesPerSecond * dt, 360.0f);
+    if (FramesAreDrawn()) Pose();
+}
+
+bool CoinSpin::FramesAreDrawn() {
+    const engine::RenderSystem* render = engine::RenderSystem::Current();
+    return render && (render->hasGpu() || render->countsWithoutGpu());
+}
+
+void CoinSpin::Pose() {
+    if (!m_bound) Bind();
+    engine::Transform& t = moved();
     Vector3 p = m_basePosition;
-    p.y += bobHeight * std::sin(m_phase);
+    if (picked()) {
+        const float k = engine::Mathf::Clamp01(m_pickTime / pickDuration);
+        p.y += pickRise * (1.0f - (1.0f - k) * (1.0f - k));
+        t.SetLocalScale(m_baseScale * (1.0f - 0.8f * k));
+    } else {
+        p.y += bobHeight * std::sin(m_phase);
+    }
     t.SetLocalPosition(p);
     t.SetLocalRotation(m_baseRotation * Yaw(m_angle));
 }

@@ -4,7 +4,8 @@
 //
 // Only the coin's picture moves (its child "CoinMesh", or the coin itself when it has no such
 // child): the coin's trigger stays where the coin was placed, so the physics world is not told of
-// a moved collider every frame.
+// a moved collider every frame. The picture is posed only on frames that are drawn (a GPU back
+// end, or a render system that counts without one); Pose() poses it on demand.
 
 #include "engine/core/Component.h"
 #include "engine/math/Quaternion.h"
@@ -28,12 +29,15 @@ public:
     bool picked() const { return m_pickTime >= 0.0f; }
     /// What moves: the coin's picture.
     engine::Transform& moved() const;
+    /// Puts the picture where the spin, bob or fly-up has it now.
+    void Pose();
 
     void Awake() override;
     void Update() override;
 
 private:
     void Bind();
+    static bool FramesAreDrawn();
 
     bool m_bound = false;
     engine::Transform* m_moved = nullptr;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace game {
@@ -86,6 +87,77 @@ Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, cons
            0.5f;
 }
 
+// The terrain's heights are most of a level file (tens of thousands of numbers). They are read
+// straight from the text here, each number as the JSON reader reads it (an integer as a whole
+// number, any other as a double, then made a float), and the rest of the file is left to the
+// JSON reader with an empty list in their place. Anything unusual (the key more than once, an
+// escape anywhere, a token that is not a plain JSON number) answers false: the caller then reads
+// the whole file the ordinary way, so the outcome never differs.
+bool CutHeights(std::string_view text, std::string& rest, std::vector<float>& heights) {
+    static constexpr std::string_view kKey = "\"heights\"";
+    const std::size_t key = text.find(kKey);
+    if (key == std::string_view::npos || text.find(kKey, key + 1) != std::string_view::npos) return false;
+    if (text.find("\\u") != std::string_view::npos) return false;
+    auto ws = [&](std::size_t i) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t')) ++i;
+        return i;
+    };
+    auto digits = [&](std::size_t i) {
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i;
+    };
+    std::size_t i = ws(key + kKey.size());
+    if (i >= text.size() || text[i] != ':') return false;
+    i = ws(i + 1);
+    if (i >= text.size() || text[i] != '[') return false;
+    const std::size_t open = i;
+    heights.clear();
+    for (i = ws(i + 1);;) {
+        // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+        const std::size_t start = i;
+        if (i < text.size() && text[i] == '-') ++i;
+        if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+        i = text[i] == '0' ? i + 1 : digits(i);
+        bool whole = true;
+        if (i < text.size() && text[i] == '.') {
+            const std::size_t frac = i + 1;
+            i = digits(frac);
+            if (i == frac) return false;
+            whole = false;
+        }
+        if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+            ++i;
+            if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+            const std::size_t exp = i;
+            i = digits(exp);
+            if (i == exp) return false;
+            whole = false;
+        }
+        const char* first = text.data() + start;
+        const char* last = text.data() + i;
+        if (whole) {
+            long long n = 0;
+            const auto r = std::from_chars(first, last, n);
+            if (r.ec != std::errc() || r.ptr != last) return false;
+            heights.push_back(static_cast<float>(n));
+        } else {
+            double v = 0.0;
+            const auto r = std::from_chars(first, last, v);
+            if (r.ec != std::errc() || r.ptr != last) return false;
+            heights.push_back(static_cast<float>(v));
+        }
+        i = ws(i);
+        if (i >= text.size()) return false;
+        if (text[i] == ']') break;
+        if (text[i] != ',') return false;
+        i = ws(i + 1);
+    }
+    rest.reserve(text.size() - (i - open) + 1);
+    rest.assign(text.substr(0, open + 1));
+    rest.append(text.substr(i));
+    return !heights.empty();
+}
+
 }  // namespace
 
 std::string_view SceneryName(Scenery s) {
@@ -129,7 +201,12 @@ float LevelData::TerrainHeight(float x, float z) const {
     return Mathf::Lerp(a, b, fz);
 }
 
-std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& error) {
+namespace {
+
+/// LevelData::Parse, with the terrain's heights already read from the text (`cutHeights`, used
+/// only where the file's list reads as empty; `used` tells whether they were).
+std::shared_ptr<LevelData> ParseLevel(std::string_view text, const std::vector<float>* cutHeights, bool& used,
+                                      std::string& error) {
     json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded() || !j.is_object()) {
         error = "not a JSON object";
@@ -156,10 +233,20 @@ std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& 
         if (d->countX < 2 || d->countZ < 2 || d->countX > kMaxGrid || d->countZ > kMaxGrid)
             throw ParseError{"terrain size is out of range"};
         const json& h = t.at("heights");
-        if (!h.is_array() || h.size() != static_cast<std::size_t>(d->countX) * d->countZ)
-            throw ParseError{"terrain.heights does not hold countX x countZ numbers"};
-        d->heights.reserve(h.size());
-        for (const json& v : h) d->heights.push_back(Num(v, "terrain.heights"));
+        const std::size_t cells = static_cast<std::size_t>(d->countX) * d->countZ;
+        if (cutHeights != nullptr && h.is_array() && h.empty()) {
+            // Read from the text before (see CutHeights): checked as the list would be.
+            used = true;
+            if (cutHeights->size() != cells) throw ParseError{"terrain.heights does not hold countX x countZ numbers"};
+            for (float v : *cutHeights)
+                if (!std::isfinite(v) || std::fabs(v) > 1e5f) throw ParseError{"terrain.heights is out of range"};
+            d->heights = *cutHeights;
+        } else {
+            if (!h.is_array() || h.size() != cells)
+                throw ParseError{"terrain.heights does not hold countX x countZ numbers"};
+            d->heights.reserve(h.size());
+            for (const json& v : h) d->heights.push_back(Num(v, "terrain.heights"));
+        }
         if (auto w = j.find("water"); w != j.end() && !w->is_null()) {
             d->hasWater = true;
             d->waterLevel = Num(*w, "water");
@@ -273,6 +360,20 @@ std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& 
         return nullptr;
     }
     return d;
+}
+
+}  // namespace
+
+std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& error) {
+    std::string rest;
+    std::vector<float> heights;
+    if (CutHeights(text, rest, heights)) {
+        bool used = false;
+        std::string why;
+        if (auto d = ParseLevel(rest, &heights, used, why); d && used) return d;
+    }
+    bool used = false;
+    return ParseLevel(text, nullptr, used, error);
 }
 
 std::string LevelData::ToJson() const {

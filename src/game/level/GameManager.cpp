@@ -1184,12 +1184,15 @@ void GameManager::Handbrake() {
 void GameManager::OpenControlSettingsWindow() {
     NotifyPublisher("ControlPanel");
     Show(controlSettingsMenu, true);
+    // Opened from the pause panel: the settings take its place rather than lie over it.
+    if (gameState == GameState::paused) Show(pauseMenu, false);
 }
 
 void GameManager::CloseControlSettingsWindow() {
     NotifyPublisher("CloseControlPanel");
     SaveSettings();
     Show(controlSettingsMenu, false);
+    if (gameState == GameState::paused) Show(pauseMenu, true);
 }
 
 void GameManager::SaveSettings() {

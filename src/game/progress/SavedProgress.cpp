@@ -2,6 +2,9 @@
 
 #include "engine/store/PlayerPrefs.h"
 
+#include <array>
+#include <string>
+
 namespace game {
 
 using engine::PlayerPrefs;
@@ -14,10 +17,15 @@ bool SavedProgress::RunFirstRunSetup() {
 }
 
 void SavedProgress::ClampConditionAndFuel() {
-    for (int c = 1; c <= ProgressKeys::kCarCount; ++c) {
-        const std::string key = ProgressKeys::Car(c, ProgressKeys::CarField::Duration);
+    // Every frame of a level: the keys are made once.
+    static const std::array<std::string, ProgressKeys::kCarCount> keys = [] {
+        std::array<std::string, ProgressKeys::kCarCount> k;
+        for (int c = 1; c <= ProgressKeys::kCarCount; ++c)
+            k[static_cast<size_t>(c - 1)] = ProgressKeys::Car(c, ProgressKeys::CarField::Duration);
+        return k;
+    }();
+    for (const std::string& key : keys)
         if (PlayerPrefs::GetInt(key) < 0) PlayerPrefs::SetInt(key, 0);
-    }
     if (PlayerPrefs::GetInt(ProgressKeys::Oil) < 0) PlayerPrefs::SetInt(ProgressKeys::Oil, 0);
 }
 

@@ -126,6 +126,41 @@ TEST_F(RigidbodyTest, SleepersWakeWhenTheirGroundGoesOrMoves) {
     EXPECT_NEAR(box->transform().position().y, -4.5f, 0.02f);
 }
 
+// Sleep() puts a body to rest at once (also one not yet in the world); what moves into it, a
+// force or WakeUp wakes it; a trigger that goes away beside a sleeper leaves it asleep.
+TEST_F(RigidbodyTest, SleepPutsABodyToRestUntilSomethingWakesIt) {
+    CreateFloor(0.0f);
+    Rigidbody* crate = CreateBox({0.0f, 0.5f, 0.0f});
+    Rigidbody* later = CreateBox({3.0f, 0.5f, 0.0f});
+    later->enabled = false;
+    later->Sleep();  // not in the world: it falls asleep when it enters
+    later->enabled = true;
+    Steps(1);  // the boxes take their places (a body put somewhere by its Transform wakes)
+    const Vector3 at = crate->transform().position();
+    crate->Sleep();
+    EXPECT_TRUE(crate->IsSleeping());
+    EXPECT_TRUE(later->IsSleeping());
+    GameObject* coin = GameObject::Create("Coin");
+    coin->transform().SetPosition({0.0f, 0.5f, 1.1f});  // 10 cm beside the crate
+    auto* zone = coin->AddComponent<BoxCollider>();
+    zone->isTrigger = true;
+    Steps(5);
+    coin->SetActive(false);
+    Steps(5);
+    EXPECT_TRUE(crate->IsSleeping());
+    EXPECT_EQ(crate->transform().position(), at);  // not a hair of settling
+
+    later->AddForce(Vector3(50.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(later->IsSleeping());
+    crate->WakeUp();
+    EXPECT_FALSE(crate->IsSleeping());
+    crate->Sleep();
+    CreateBox({0.0f, 3.0f, 0.0f});  // dropped on it
+    Simulate(1.0f);
+    EXPECT_GT(crate->transform().position().y, 0.4f);
+    EXPECT_FALSE(crate->IsSleeping());
+}
+
 TEST_F(RigidbodyTest, BouncinessSetsTheReboundSpeed) {
     GameObject* floor = CreateFloor(0.0f);
     floor->GetComponent<BoxCollider>()->bounciness = 1.0f;

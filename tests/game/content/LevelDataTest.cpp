@@ -3,10 +3,12 @@
 #include "game/content/ContentCheck.h"
 #include "game/content/LevelData.h"
 #include "game/content/Scenery.h"
+#include "engine/core/Resources.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace game {
@@ -72,6 +74,44 @@ TEST(LevelData, BadFilesAreRefusedWithTheReason) {
     std::string error;
     EXPECT_FALSE(LevelData::Parse("[1, 2", error));
     EXPECT_FALSE(LevelData::Parse("", error));
+}
+
+// The terrain's heights are read from the text without the JSON reader where they are plain
+// numbers; the outcome must be what the JSON reader gives, bit for bit, errors included. A second
+// "heights" key makes the parser take the ordinary way, so each spelling is read both ways.
+TEST(LevelData, HeightsReadFromTheTextEqualTheJsonReadersBitForBit) {
+    auto bothWays = [](const std::string& text, const std::string& what) {
+        SCOPED_TRACE(what);
+        std::string fastError, fullError;
+        auto fast = LevelData::Parse(text, fastError);
+        auto full = LevelData::Parse("{\"zz\": {\"heights\": 0}, " + text.substr(text.find('{') + 1), fullError);
+        ASSERT_EQ(static_cast<bool>(fast), static_cast<bool>(full)) << fastError << " / " << fullError;
+        EXPECT_EQ(fastError, fullError);
+        if (!fast) return;
+        ASSERT_EQ(fast->heights.size(), full->heights.size());
+        for (std::size_t i = 0; i < fast->heights.size(); ++i)
+            EXPECT_EQ(std::signbit(fast->heights[i]), std::signbit(full->heights[i])) << i;
+        EXPECT_EQ(0, std::memcmp(fast->heights.data(), full->heights.data(), fast->heights.size() * sizeof(float)));
+    };
+    const char* spellings[] = {
+        "0,0,0, 0,0,0, 0,0,0",                                                              // whole numbers
+        "-0,0.5,1e2,1E+2,-1.5e-3,12345.678,-0.0,99999,7",                                   // -0 is a whole 0
+        "28.170000076293945, 27.950000762939453,\n 0.1,0.2,0.3,0.30000001192092896,1,2,3",  // as the files write them
+        "0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1",                                                  // too few
+        "01,0,0,0,0,0,0,0,0",  // not JSON: the reader says so
+        ".5,0,0,0,0,0,0,0,0",
+        "1.,0,0,0,0,0,0,0,0",
+        "NaN,0,0,0,0,0,0,0,0",
+        "1e400,0,0,0,0,0,0,0,0",
+        "\"a\",0,0,0,0,0,0,0,0",
+        "[0],0,0,0,0,0,0,0,0",
+        "1e5,-1e5,100001,0,0,0,0,0,0",
+    };
+    for (const char* h : spellings) bothWays(Level("0,0,0, 0,0,0, 0,0,0", h), h);
+    for (const char* level : {"Levels/Level1.level.json", "Levels/Level30.level.json", "Levels/Level55.level.json"}) {
+        std::string text;
+        if (engine::Resources::ReadText(level, text)) bothWays(text, level);
+    }
 }
 
 // One slider and one balloon loop, appended to the minimal level.

@@ -161,13 +161,17 @@ TEST_F(LevelFixture, APickedCoinFliesUpAndVanishes) {
     ASSERT_NE(picture, nullptr);
     const Vector3 at = coin->transform().position();
     driver.RunFrames(10);
-    // The picture turns and bobs; the coin (its trigger) stays where it was placed.
+    // Headless nothing is drawn: the picture is posed on demand. It turns and bobs; the coin (its
+    // trigger) stays where it was placed.
+    EXPECT_EQ(picture->localRotation(), Quaternion::identity());
+    coin->GetComponent<CoinSpin>()->Pose();
     EXPECT_NE(picture->localRotation(), Quaternion::identity());
     EXPECT_EQ(coin->transform().position(), at);
     const float y0 = picture->position().y;
     EXPECT_TRUE(coin->activeSelf());
     coin->GetComponent<Animator>()->SetBool("coinPicked", true);
     driver.RunFrames(12);  // 0.2 s
+    coin->GetComponent<CoinSpin>()->Pose();
     EXPECT_GT(picture->position().y, y0 + 0.5f);
     EXPECT_LT(picture->lossyScale().x, 0.9f);
     EXPECT_EQ(coin->transform().position(), at);

@@ -1,7 +1,8 @@
 // The vehicle phase of a physics step (every component's FixedUpdate: the cars, their keyboard
-// input, gravity) allocates nothing once the cars are under way, with one, a hundred and a thousand cars:
-// driving off, shifting up, braking to a stop, backing up and turning, on manual and automatic
-// boxes. (The physics world's own step is held to the same by StepBudgetTest.)
+// input, gravity) and the physics world's own step after it allocate nothing once the cars are
+// under way, with one, a hundred and a thousand cars: driving off, shifting up, braking to a
+// stop, backing up and turning, on manual and automatic boxes. (StepBudgetTest holds the world's
+// step to the same in a scene of falling boxes, triggers and sleep.)
 
 #include "CountingNew.h"
 
@@ -11,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/InputState.h"
 #include "engine/input/KeyCode.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/HeadlessDriver.h"
 #include "game/proving/ProvingGround.h"
@@ -31,6 +33,8 @@ using engine::KeyCode;
 struct PhaseCount {
     std::int64_t atStart = 0;
     std::int64_t allocations = 0;
+    std::int64_t atWorldStart = 0;
+    std::int64_t worldAllocations = 0;  ///< in the physics world's step
     bool counting = false;
 };
 
@@ -50,13 +54,32 @@ public:
     explicit PhaseEnd(PhaseCount& count) : m_count(count) {}
     void FixedStep(float) override {
         if (m_count.counting) m_count.allocations += rbtest::ThreadAllocations() - m_count.atStart;
+        m_count.atWorldStart = rbtest::ThreadAllocations();
     }
 
 private:
     PhaseCount& m_count;
 };
 
-std::int64_t VehiclePhaseAllocations(int cars) {
+/// Runs after the physics world's step: closes it.
+class WorldStepEnd : public engine::EngineSystem {
+public:
+    explicit WorldStepEnd(PhaseCount& count) : m_count(count) {}
+    void FixedStep(float) override {
+        if (m_count.counting) m_count.worldAllocations += rbtest::ThreadAllocations() - m_count.atWorldStart;
+    }
+
+private:
+    PhaseCount& m_count;
+};
+
+struct StepAllocations {
+    std::int64_t vehicles = 0;  ///< operator new in the vehicle phase
+    std::int64_t world = 0;     ///< operator new in the physics world's step
+    std::int64_t bullet = 0;    ///< system allocations of Bullet's allocator
+};
+
+StepAllocations Allocations(int cars) {
     engine::Engine engine;
     engine::HeadlessDriver driver(engine, 0.1);  // five physics steps per frame
     PhaseCount count;
@@ -64,6 +87,8 @@ std::int64_t VehiclePhaseAllocations(int cars) {
     engine::Physics::Install(engine);
     PhaseEnd end(count);
     engine.AddSystem(end, -1000);
+    WorldStepEnd worldEnd(count);
+    engine.AddSystem(worldEnd, 1000);  // after the physics world
 
     ProvingGround::BuildSite();
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cars))));
@@ -88,18 +113,34 @@ std::int64_t VehiclePhaseAllocations(int cars) {
         in.SetKey(KeyCode::RightArrow, frame >= 100 && frame % 20 >= 10);
     });
     driver.RunFrames(10);  // under way: first contacts, first gear
+    const std::uint64_t bulletBefore = engine::BulletMemory::systemAllocations();
     count.counting = true;
     driver.RunFrames(130);
     count.counting = false;
     engine.RemoveSystem(end);
-    return count.allocations;
+    engine.RemoveSystem(worldEnd);
+    return {count.allocations, count.worldAllocations,
+            static_cast<std::int64_t>(engine::BulletMemory::systemAllocations() - bulletBefore)};
 }
 
-TEST(VehicleStepBudget, VehiclePhaseAllocatesNothingWithOneCar) { EXPECT_EQ(VehiclePhaseAllocations(1), 0); }
+void ExpectNoAllocation(int cars) {
+    const StepAllocations a = Allocations(cars);
+    EXPECT_EQ(a.vehicles, 0);
+    EXPECT_EQ(a.world, 0);
+    // Bullet's own allocator goes to the system only when more pairs touch at once than ever
+    // before (its lists are refilled then); with many cars spreading over the site's tiles that
+    // still happens in the counted frames, so it is reported rather than held to 0.
+    if (cars == 1)
+        EXPECT_EQ(a.bullet, 0);
+    else
+        ::testing::Test::RecordProperty("bulletSystemAllocations", static_cast<int>(a.bullet));
+}
 
-TEST(VehicleStepBudget, VehiclePhaseAllocatesNothingWithAHundredCars) { EXPECT_EQ(VehiclePhaseAllocations(100), 0); }
+TEST(VehicleStepBudget, StepAllocatesNothingWithOneCar) { ExpectNoAllocation(1); }
 
-TEST(VehicleStepBudget, VehiclePhaseAllocatesNothingWithAThousandCars) { EXPECT_EQ(VehiclePhaseAllocations(1000), 0); }
+TEST(VehicleStepBudget, StepAllocatesNothingWithAHundredCars) { ExpectNoAllocation(100); }
+
+TEST(VehicleStepBudget, StepAllocatesNothingWithAThousandCars) { ExpectNoAllocation(1000); }
 
 }  // namespace
 }  // namespace game

@@ -1,7 +1,15 @@
 #include "engine/physics/TerrainShape.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace engine {
 
@@ -57,7 +65,82 @@ int Floor(btScalar v) {
     return v < static_cast<btScalar>(i) ? i - 1 : i;
 }
 
+/// Bullet's compound test against a TerrainShape, skipped when it could change nothing.
+class CompoundOnTerrain final : public btCompoundCollisionAlgorithm {
+public:
+    using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+
+    void processCollision(const btCollisionObjectWrapper* body0Wrap, const btCollisionObjectWrapper* body1Wrap,
+                          const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut) override {
+        if (NothingCanChange(m_isSwapped ? body1Wrap : body0Wrap, m_isSwapped ? body0Wrap : body1Wrap, *resultOut))
+            return;
+        btCompoundCollisionAlgorithm::processCollision(body0Wrap, body1Wrap, dispatchInfo, resultOut);
+    }
+
+    struct Create final : btCollisionAlgorithmCreateFunc {
+        explicit Create(bool swapped) : swapped(swapped) {}
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* body0Wrap,
+                                                       const btCollisionObjectWrapper* body1Wrap) override {
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CompoundOnTerrain));
+            return new (mem) CompoundOnTerrain(ci, body0Wrap, body1Wrap, swapped);
+        }
+        bool swapped;
+    };
+
+private:
+    // What btCompoundCollisionAlgorithm::processCollision would do this step, without doing it:
+    // it makes a child's algorithm where the child's bounds meet the ground's and drops it where
+    // they no longer do, refreshes the children's contact points and runs each child's test, which
+    // against terrain out of reach hands out no triangle. When none of that can happen it is
+    // skipped.
+    bool NothingCanChange(const btCollisionObjectWrapper* compoundWrap, const btCollisionObjectWrapper* groundWrap,
+                          const btManifoldResult& result) {
+        const btCollisionShape* groundShape = groundWrap->getCollisionShape();
+        if (groundShape->getUserIndex() != TerrainShape::kTag || !compoundWrap->getCollisionShape()->isCompound())
+            return false;
+        const auto& terrain = *static_cast<const TerrainShape*>(groundShape);
+        const auto& compound = *static_cast<const btCompoundShape*>(compoundWrap->getCollisionShape());
+        if (compound.getUpdateRevision() != m_compoundShapeRevision) return false;
+        const int children = compound.getNumChildShapes();
+        if (m_childCollisionAlgorithms.size() != children || result.m_closestPointDistanceThreshold != 0) return false;
+        btVector3 groundLo, groundHi;
+        terrain.getAabb(groundWrap->getWorldTransform(), groundLo, groundHi);
+        const btTransform toGround = groundWrap->getWorldTransform().inverse();
+        // Rounding apart, the box Bullet's child test hands the terrain lies inside this one.
+        const btScalar slack = terrain.getMargin() + btScalar(0.05);
+        const btVector3 widen(slack, slack, slack);
+        static btManifoldArray manifolds;  // the physics runs on one thread; kept to allocate once
+        for (int i = 0; i < children; ++i) {
+            const btCollisionShape* child = compound.getChildShape(i);
+            if (!child->isConvex()) return false;
+            const btTransform childWorld = compoundWrap->getWorldTransform() * compound.getChildTransform(i);
+            btVector3 lo, hi;
+            child->getAabb(childWorld, lo, hi);
+            const bool meets = TestAabbAgainstAabb2(lo, hi, groundLo, groundHi);
+            btCollisionAlgorithm* algorithm = m_childCollisionAlgorithms[i];
+            if (meets != (algorithm != nullptr)) return false;  // one would be made or dropped
+            if (!algorithm) continue;
+            manifolds.resize(0);
+            algorithm->getAllContactManifolds(manifolds);
+            for (int m = 0; m < manifolds.size(); ++m)
+                if (manifolds[m]->getNumContacts() > 0) return false;
+            child->getAabb(toGround * childWorld, lo, hi);
+            if (!terrain.OutOfReach(lo - widen, hi + widen)) return false;
+        }
+        return true;
+    }
+};
+
+static_assert(sizeof(CompoundOnTerrain) == sizeof(btCompoundCollisionAlgorithm), "fits Bullet's algorithm pool");
+
 }  // namespace
+
+void TerrainShape::RegisterContactTests(btCollisionDispatcher& dispatcher) {
+    static CompoundOnTerrain::Create straight(false), swapped(true);
+    dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE, &straight);
+    dispatcher.registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &swapped);
+}
 
 TerrainShape::TerrainShape(int countX, int countZ, const float* heights, float minHeight, float maxHeight)
     : btHeightfieldTerrainShape(countX, countZ, heights, minHeight, maxHeight, 1, false) {

@@ -5,9 +5,13 @@
 //   - a box that lies wholly above (or below) every sample under it gets no triangles at all, so a
 //     car driving over the ground costs its contact test no cell reads beyond that check;
 //   - a ray that starts and ends above one cell (a suspension ray) is tested against that cell's
-//     two triangles with Bullet's own arithmetic; other rays are left to Bullet.
+//     two triangles with Bullet's own arithmetic; other rays are left to Bullet;
+//   - a rigid body's compound shape above the ground skips the whole contact test of the pair in
+//     a step in which it could change nothing (see RegisterContactTests).
 // Internal to engine/physics.
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+class btCollisionDispatcher;
 
 namespace engine {
 
@@ -32,6 +36,12 @@ public:
     /// No sample under the box's footprint (widened by two samples) reaches its height range, so
     /// no triangle of the grid can meet it. False also when it cannot tell cheaply.
     bool OutOfReach(const btVector3& aabbMin, const btVector3& aabbMax) const;
+
+    /// Makes the dispatcher test compound shapes against terrain with Bullet's own compound test,
+    /// skipped in a step in which it could not change anything: every child keeps its algorithm
+    /// (none would be made or dropped), no child has a contact point, and every child is out of
+    /// reach of the ground under it. The results stay those of Bullet's test bit for bit.
+    static void RegisterContactTests(btCollisionDispatcher& dispatcher);
 
 private:
     void Vertex(int x, int z, btVector3& v) const;

@@ -14,6 +14,7 @@
 #include "engine/render/Texture.h"
 #include "game/content/Animator.h"
 #include "game/content/CoinSpin.h"
+#include "game/content/StartAsleep.h"
 #include "game/content/LevelRoad.h"
 #include "game/content/MeshBatch.h"
 #include "game/content/PropShapes.h"
@@ -588,6 +589,8 @@ void BuildObstacles(const LevelData& d, GameObject* group) {
         if (o.movable) {
             auto* rb = go->AddComponent<engine::Rigidbody>();
             rb->mass = o.kind == "crate" ? 30.0f : 24.0f;
+            // It stands where the level put it until something touches it: no settling first.
+            go->AddComponent<StartAsleep>();
         }
     }
 }

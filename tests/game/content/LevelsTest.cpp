@@ -179,6 +179,34 @@ TEST_F(LevelFixture, APickedCoinFliesUpAndVanishes) {
     EXPECT_FALSE(coin->activeSelf());
 }
 
+TEST_F(LevelFixture, LooseObstaclesStandAsleepWhereTheLevelPutThemUntilTouched) {
+    GameObject* level = Make("Levels/Level1", Vector3::zero());
+    GameObject* objects = Make("L_Objects/Level1Objects", Vector3::zero());
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(objects, nullptr);
+    std::vector<std::pair<engine::Rigidbody*, Vector3>> loose;
+    for (GameObject* a : Tagged(objects, "Accident"))
+        if (auto* rb = a->GetComponent<engine::Rigidbody>()) loose.emplace_back(rb, a->transform().position());
+    ASSERT_FALSE(loose.empty());
+    driver.RunFrames(5);  // into the world and asleep after its first step
+    std::vector<Vector3> resting;
+    for (const auto& [rb, at] : loose) {
+        EXPECT_TRUE(rb->IsSleeping()) << rb->gameObject().name();
+        EXPECT_LT(Vector3::Distance(rb->transform().position(), at), 0.01f);
+        resting.push_back(rb->transform().position());
+    }
+    driver.RunFrames(120);  // 2 s: no settling, no sliding
+    for (size_t i = 0; i < loose.size(); ++i) {
+        EXPECT_TRUE(loose[i].first->IsSleeping());
+        EXPECT_EQ(loose[i].first->transform().position(), resting[i]);
+    }
+    // Pushed, it wakes and moves.
+    loose.front().first->SetVelocity(Vector3(3.0f, 0.0f, 0.0f));
+    driver.RunFrames(10);
+    EXPECT_FALSE(loose.front().first->IsSleeping());
+    EXPECT_GT(Vector3::Distance(loose.front().first->transform().position(), loose.front().second), 0.2f);
+}
+
 TEST_F(LevelFixture, SlidersSweepOneHalfOfTheRoadInGameTimeAndPathsLoopInTheSky) {
     // Level 44 has two sliders; placed away from the origin, as the level scene may place it.
     const Vector3 at{30, -5, 60};

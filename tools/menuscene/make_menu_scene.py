@@ -219,9 +219,15 @@ def main_menu():
 # --- the guided flow, the shop and the level scroll --------------------------------------------
 def upgrade_column(name, title, title_field, desc, desc_field, phase1, x):
     W, H = 470, 600
-    bars = [panel("Upgrade%dBG" % i, rect("center", (-140 + (i - 1) * 140, 0), (120, 44)), (120, 44),
-                  fill=[1, 1, 1, 1], bottom=[0.85, 0.85, 0.85, 1], border=[1, 0.55, 0.12, 0.9], radius=14,
-                  raycast=False) for i in (1, 2, 3)]
+    # Each level's pip (white when bought, black when not) sits in a lit slot, so the three places
+    # read as such before any is bought.
+    bars = []
+    for i in (1, 2, 3):
+        px = -140 + (i - 1) * 140
+        bars.append(panel("Slot%d" % i, rect("center", (px, 0), (134, 58)), (134, 58), fill=[0.16, 0.18, 0.22, 1],
+                          bottom=[0.1, 0.11, 0.14, 1], border=[1, 0.55, 0.12, 0.85], radius=20, raycast=False))
+        bars.append(panel("Upgrade%dBG" % i, rect("center", (px, 0), (120, 44)), (120, 44), fill=[1, 1, 1, 1],
+                          bottom=[0.85, 0.85, 0.85, 1], border=[1, 1, 1, 0.6], radius=14, raycast=False))
     return panel(name, rect("center", (x, -20), (W, H)), (W, H), children=[
         obj("TitleBG", rect("top", (0, -20), (W - 40, 96)), panel_comps((W - 40, 96), fill=ORANGE,
                                                                         bottom=ORANGE_DARK, radius=24),
@@ -330,12 +336,19 @@ def level_page(p):
     for i in range(10):
         n = first + i
         col, row = i % 5, i // 5
-        buttons.append(obj("Level%d" % n, rect("center", (-640 + col * 320, 150 - row * 330), (280, 280)),
+        buttons.append(obj("Level%d" % n, rect("center", (-640 + col * 320, 175 - row * 330), (280, 280)),
                            panel_comps((280, 280), fill=[0.95, 0.95, 1, 1], bottom=[0.8, 0.82, 0.9, 1],
                                        border=[1, 1, 1, 0.9], radius=40) + [comp("Button"), comp("Level%d" % n)],
-                           [obj("Text", rect("stretch", (0, 0), (0, 0)),
-                                text_comps(str(n), 54, color=BLUE_NUM, shadow=False, lang=False)
-                                + [comp("Outline", effectColor=[0.6, 0.62, 0.7, 0.9], effectDistance=[2, -2])])]))
+                           [dict(obj("Text", rect("stretch", (0, 0), (0, 0)),
+                                     text_comps(str(n), 54, color=BLUE_NUM, shadow=False, lang=False)
+                                     + [comp("Outline", effectColor=[0.6, 0.62, 0.7, 0.9], effectDistance=[1.5, -1.5])]),
+                                 # The menu sets the numbers' size to 54 at start: drawn twice as large,
+                                 # they fill the button as a level number should.
+                                 scale=[2, 2, 1]),
+                            # Shown by the menu on the button of a level not yet open (4 on).
+                            obj("Lock", rect("top-right", (-18, -18), (64, 64), pivot=(1, 1)),
+                                [comp("Image", sprite="Menu/Icons/lock", preserveAspect=True, raycastTarget=False)],
+                                active=False)]))
     kids = [obj("Panel", rect("stretch", (0, -60), (0, -300)), children=buttons)]
     if p < 4:
         forward = ["Level1F", "Level11F", "Level21F", "Level31F"][p]

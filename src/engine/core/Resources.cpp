@@ -10,7 +10,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #ifndef RB_DEFAULT_CONTENT_DIR
@@ -197,11 +196,18 @@ std::filesystem::path Resources::ContentPath(std::string_view relativeFile) {
 bool Resources::ReadText(std::string_view relativeFile, std::string& out) {
     auto p = ContentPath(relativeFile);
     if (p.empty()) return false;
-    std::ifstream in(p, std::ios::binary);
+    // One read into a string of the file's size (level files are hundreds of kilobytes).
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(out.data(), size);
+    out.resize(static_cast<std::size_t>(in.gcount()));  // a file that shrank meanwhile: what is there
+    // A file that grew meanwhile: the rest too.
+    for (char buf[4096]; in.read(buf, sizeof buf) || in.gcount() > 0;)
+        out.append(buf, static_cast<std::size_t>(in.gcount()));
     return true;
 }
 

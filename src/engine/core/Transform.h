@@ -123,6 +123,9 @@ public:
 
     /// Incremented whenever this transform's local pose or parent changes.
     std::uint32_t version() const { return version_; }
+    /// Counts the changes of every transform's local pose or parent: while it stands still, no
+    /// world pose anywhere has changed (a cheap check before walking a chain of parents).
+    static std::uint64_t changeCount() { return s_changes; }
     /// Changes whenever the world pose may have changed: this transform's local pose or parent,
     /// or those of any ancestor. Equal values mean the same world pose.
     std::uint64_t worldVersion() const { return CurrentWorld(); }
@@ -133,7 +136,9 @@ private:
     void Touch() {
         ++version_;
         worldStale_ = true;
+        ++s_changes;
     }
+    inline static std::uint64_t s_changes = 0;
     /// Brings the kept world pose up to date (parents first) and returns its version.
     std::uint64_t CurrentWorld() const {
         if (!parent_) {

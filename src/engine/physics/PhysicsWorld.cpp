@@ -44,6 +44,10 @@ constexpr int kMaskTrigger = kDynamic | kKinematic;
 constexpr int kMaskMovingTrigger = kDynamic | kStatic | kKinematic;
 
 constexpr float kMinMass = 1e-4f;
+// Bullet's own pools of contact manifolds and pair algorithms, filled when the world is made;
+// beyond them it takes blocks from BulletMemory. Its default (4096 each) costs milliseconds of
+// page faults for every world, a menu's as well as a level's.
+constexpr int kPooledPairs = 256;
 constexpr float kSleepLinear = 0.05f;   // m/s below which a body may fall asleep
 constexpr float kSleepAngular = 0.05f;  // rad/s
 constexpr float kNoColliderRadius = 0.05f;
@@ -85,7 +89,8 @@ void ForEachReceiver(GameObject& go, F&& call) {
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    explicit Impl(PhysicsWorld& o) : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    explicit Impl(PhysicsWorld& o)
+        : owner(o), config(Pools()), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
         world.setGravity(ToBt(gravity));
         world.setForceUpdateAllAabbs(false);
         TerrainShape::RegisterContactTests(dispatcher);
@@ -93,6 +98,13 @@ struct PhysicsWorld::Impl {
         bodies.reserve(64);
         wheels.reserve(64);
         movedBoxes.reserve(64);
+    }
+
+    static btDefaultCollisionConstructionInfo Pools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = kPooledPairs;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
+        return info;
     }
 
     PhysicsWorld& owner;

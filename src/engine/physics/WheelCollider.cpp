@@ -39,9 +39,9 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     // A body moved to another place since the step (a reset, a teleport) has left that contact
     // behind: no contact until the next step's ray.
     if (body_ && !PhysicsAccess::AtWrittenPose(*body_)) return false;
-    const Transform& t = transform();
-    const Vector3 up = t.up();
-    const Vector3 heading = Quaternion::AngleAxis(steerAngle, up) * t.forward();
+    const Quaternion rotation = transform().rotation();
+    const Vector3 up = rotation * Vector3::up();
+    const Vector3 heading = Quaternion::AngleAxis(steerAngle, up) * (rotation * Vector3::forward());
     Vector3 forward = Vector3::ProjectOnPlane(heading, hitNormal_).normalized();
     // A wheel lying on its side has no heading along the ground; pick the ground direction
     // closest to its up axis so the frame stays defined.
@@ -60,13 +60,18 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
 Rigidbody* WheelCollider::attachedRigidbody() const { return body_; }
 
 WheelCollider::GroundRay WheelCollider::RayFromPose() {
-    const Transform& t = transform();
-    const std::uint64_t version = t.worldVersion();
-    if (version != poseVersion_ || center != poseCenter_) {
-        poseOrigin_ = t.TransformPoint(center);
-        poseDirection_ = -t.up();
-        poseVersion_ = version;
-        poseCenter_ = center;
+    // No transform anywhere has changed since the pose was last checked (the step's suspension
+    // right after the vehicle's contact ray): it holds without walking the chain of parents.
+    if (Transform::changeCount() != poseChanges_ || center != poseCenter_) {
+        const Transform& t = transform();
+        const std::uint64_t version = t.worldVersion();
+        if (version != poseVersion_ || center != poseCenter_) {
+            poseOrigin_ = t.TransformPoint(center);
+            poseDirection_ = -t.up();
+            poseVersion_ = version;
+            poseCenter_ = center;
+        }
+        poseChanges_ = Transform::changeCount();
     }
     GroundRay ray;
     ray.origin = poseOrigin_;

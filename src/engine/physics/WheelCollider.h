@@ -60,6 +60,7 @@ public:
     JointSpring suspensionSpring;        ///< Spring and damper
     float forceAppPointDistance = 0.0f;  ///< Height of the force point above the extended wheel's base, m
     float steerAngle = 0.0f;             ///< Degrees about the object's up axis, positive turns right
+    float mass = 20.0f;                  ///< kg; stored for the vehicle code, it does nothing here
 
     void ConfigureVehicleSubsteps(float speedThreshold, int stepsBelowThreshold, int stepsAboveThreshold);
     float substepSpeedThreshold() const { return substepSpeedThreshold_; }
@@ -124,7 +125,8 @@ private:
     float force_ = 0.0f;
     Vector3 hitPoint_, hitNormal_ = Vector3::up();
     Collider* hitCollider_ = nullptr;
-    std::uint64_t poseVersion_ = 0;  ///< The transform's worldVersion() behind poseOrigin_ and poseDirection_
+    std::uint64_t poseVersion_ = 0;      ///< The transform's worldVersion() behind poseOrigin_ and poseDirection_
+    std::uint64_t poseChanges_ = ~0ull;  ///< Transform::changeCount() when the pose was last checked
     Vector3 poseCenter_, poseOrigin_, poseDirection_;
     GroundRay probe_;    ///< Cast ahead of the step by CastGroundRay
     GroundRay stepRay_;  ///< The ray the last step used
@@ -134,7 +136,6 @@ private:
 
 public:
     // Stored for the vehicle code; they do nothing here.
-    float mass = 20.0f;              ///< kg
     float wheelDampingRate = 0.25f;  ///< N·m·s/rad
     float motorTorque = 0.0f;        ///< N·m
     float brakeTorque = 0.0f;        ///< N·m

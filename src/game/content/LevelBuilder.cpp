@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
 
 namespace game {
 
@@ -682,6 +683,20 @@ void BuildTerrainCollider(const LevelData& d, GameObject* go) {
     hf->SetHeights(d.countX, d.countZ, d.cell, d.cell, d.heights);
 }
 
+/// The road's samples of a level: every part of it needs them, so they are worked out once for
+/// the level data last built from.
+std::shared_ptr<const std::vector<RoadSample>> SamplesOf(const std::shared_ptr<const LevelData>& data) {
+    static std::mutex mutex;
+    static std::shared_ptr<const LevelData> last;
+    static std::shared_ptr<const std::vector<RoadSample>> samples;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (last != data) {
+        samples = std::make_shared<const std::vector<RoadSample>>(SampleRoad(*data));
+        last = data;
+    }
+    return samples;
+}
+
 /// A hook that builds one part of level args.level into its node's object.
 using PartBuilder = void (*)(const LevelData&, const std::vector<RoadSample>&, GameObject*);
 
@@ -693,7 +708,7 @@ void RegisterPart(const char* name, PartBuilder build) {
         std::string why;
         auto data = LoadLevelData(n, &why, /*quiet=*/true);
         if (!data) throw std::runtime_error(std::string(name) + ": level " + std::to_string(n) + ": " + why);
-        build(*data, SampleRoad(*data), &object);
+        build(*data, *SamplesOf(data), &object);
     });
 }
 
@@ -709,7 +724,7 @@ void RegisterSharedPart(const char* name, SharedPartBuilder build) {
         std::string why;
         auto data = LoadLevelData(n, &why, /*quiet=*/true);
         if (!data) throw std::runtime_error(std::string(name) + ": level " + std::to_string(n) + ": " + why);
-        build(data, std::make_shared<const std::vector<RoadSample>>(SampleRoad(*data)), &object);
+        build(data, SamplesOf(data), &object);
     });
 }
 

@@ -112,6 +112,7 @@ bool CutHeights(std::string_view text, std::string& rest, std::vector<float>& he
     if (i >= text.size() || text[i] != '[') return false;
     const std::size_t open = i;
     heights.clear();
+    heights.reserve((text.size() - open) / 20);  // about what the files hold (a number takes ~19 characters)
     for (i = ws(i + 1);;) {
         // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
         const std::size_t start = i;
@@ -205,7 +206,7 @@ namespace {
 
 /// LevelData::Parse, with the terrain's heights already read from the text (`cutHeights`, used
 /// only where the file's list reads as empty; `used` tells whether they were).
-std::shared_ptr<LevelData> ParseLevel(std::string_view text, const std::vector<float>* cutHeights, bool& used,
+std::shared_ptr<LevelData> ParseLevel(std::string_view text, std::vector<float>* cutHeights, bool& used,
                                       std::string& error) {
     json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded() || !j.is_object()) {
@@ -240,7 +241,7 @@ std::shared_ptr<LevelData> ParseLevel(std::string_view text, const std::vector<f
             if (cutHeights->size() != cells) throw ParseError{"terrain.heights does not hold countX x countZ numbers"};
             for (float v : *cutHeights)
                 if (!std::isfinite(v) || std::fabs(v) > 1e5f) throw ParseError{"terrain.heights is out of range"};
-            d->heights = *cutHeights;
+            d->heights = std::move(*cutHeights);
         } else {
             if (!h.is_array() || h.size() != cells)
                 throw ParseError{"terrain.heights does not hold countX x countZ numbers"};

@@ -313,10 +313,7 @@ void KzVehicleBase::LateUpdate() {
     if (drawn) {
         PrefetchWheels(false);
     } else {
-        for (const WheelState& ws : m_wheelsState) {
-            engine::PrefetchObject(ws.wheelCol);
-            if (ws.wheelCol) engine::PrefetchObject(&ws.wheelCol->gameObject());
-        }
+        for (const WheelState& ws : m_wheelsState) engine::PrefetchObject(ws.wheelCol);
     }
     DoSteer();
     OnUpdate();

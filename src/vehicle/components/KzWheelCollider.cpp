@@ -191,10 +191,10 @@ float KzWheelCollider::contactDepth() const {
 }
 
 void KzWheelCollider::OnUpdate(bool placeVisuals) {
-    if (!enabled() || !gameObject().activeInHierarchy()) return;
+    if (!enabled()) return;
     // Spin, kept within ±2π (the remainder keeps the sign of the dividend).
     m_angularPosition = std::fmod(m_angularPosition + angularVelocity * engine::Time::deltaTime(), m_2PI);
-    if (placeVisuals) PlaceVisuals();
+    if (placeVisuals && gameObject().activeInHierarchy()) PlaceVisuals();
 }
 
 void KzWheelCollider::PlaceVisuals() {

@@ -21,7 +21,13 @@ class Transform;
 namespace vehicle {
 
 class KzWheelCollider : public engine::Component {
+    // What every step and frame reads lies first, beside the component's own flags.
+    engine::Transform* m_transform = nullptr;          ///< Own transform
+    engine::WheelCollider* m_wheelCollider = nullptr;  ///< The suspension collider it drives
+    float m_angularPosition = 0.0f;                    ///< Visual spin angle (rad)
+
 public:
+    float angularVelocity = 0.0f;  ///< Wheel spin for the visuals (rad/s); written by the vehicle each frame
     /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
     const engine::FieldTable& Fields() const override;
     float mass = 20.0f;                ///< Wheel mass (kg), ≥ 0.1
@@ -35,7 +41,6 @@ public:
     engine::Transform* caliperTransform = nullptr;     ///< Visual brake caliper: placed and steered, not spun
     engine::Transform* wheelTransform = nullptr;       ///< Visual wheel: placed, steered and spun
     float groundPenetration = 0.02f;  ///< How far the visible wheel is drawn sunk into the ground (m), ≥ 0
-    float angularVelocity = 0.0f;     ///< Wheel spin for the visuals (rad/s); written by the vehicle each frame
 
     void OnEnable() override;
 
@@ -45,7 +50,7 @@ public:
     /// suspension collider, so changed values act from this step.
     void OnFixedUpdate();
     /// Called by the vehicle after each frame's updates: turns the visual spin on by the frame's
-    /// time and, with `placeVisuals`, places the visual parts (PlaceVisuals).
+    /// time and, with `placeVisuals` and its object active, places the visual parts.
     void OnUpdate(bool placeVisuals = true);
     /// Places the visual suspension, caliper and wheel: at the wheel centre with the suspension
     /// extended as far as the last physics step's suspension ray reached, steered and spun. The
@@ -91,9 +96,6 @@ public:
     engine::Vector3 direction() const;  ///< The suspension direction: minus the up axis
 
 private:
-    engine::Transform* m_transform = nullptr;          ///< Own transform
-    engine::WheelCollider* m_wheelCollider = nullptr;  ///< The suspension collider it drives
-    float m_angularPosition = 0.0f;                    ///< Visual spin angle (rad)
     bool m_isCaliperChildOfSuspension = false;
     bool m_isWheelChildOfSuspension = false;
     bool m_isWheelChildOfCaliper = false;

@@ -30,22 +30,35 @@ bool KzSolver::Initialize(const std::vector<KzComponent*>& wheels, bool enableRK
     if (!ok) list.resize(static_cast<size_t>(m_wheelCount));
     m_components = std::move(list);
 
-    const size_t n = m_components.size();
-    m_states.assign(enableRK4 ? 2 : 1, StateVector(n));
-    m_derivatives.assign(enableRK4 ? 5 : 1, DerivativeVector(n));
+    MakeVectors(false);
     m_RK4enabled = enableRK4;
+    m_ready = true;
 
     m_resultMessage += ok ? "Ok." : "Aborted.";
     return ok;
 }
 
+void KzSolver::MakeVectors(bool rk4) {
+    const size_t n = m_components.size();
+    const size_t states = rk4 ? 2 : 1, derivatives = rk4 ? 5 : 1;
+    // Fresh zeroed buffers, as the vectors were when first made.
+    m_stateBuffer.assign(states * n, KzComponent::State{});
+    m_derivativeBuffer.assign(derivatives * n, KzComponent::Derivative{});
+    for (size_t i = 0; i < 2; ++i) m_states[i].m_states = i < states ? m_stateBuffer.data() + i * n : nullptr;
+    for (size_t i = 0; i < 5; ++i)
+        m_derivatives[i].m_derivatives = i < derivatives ? m_derivativeBuffer.data() + i * n : nullptr;
+    m_hasRK4Vectors = rk4;
+}
+
 void KzSolver::Integrate(float t, float dt, int32_t steps, bool useRK4) {
-    if (m_states.empty()) return;  // not initialised: nothing to integrate
-    if (m_RK4enabled && useRK4)
+    if (!m_ready) return;  // not initialised: nothing to integrate
+    if (m_RK4enabled && useRK4) {
+        if (!m_hasRK4Vectors) MakeVectors(true);
         IntegrateRK4(m_states[0], m_states[1], m_derivatives[0], m_derivatives[1], m_derivatives[2], m_derivatives[3],
                      m_derivatives[4], t, dt);
-    else
+    } else {
         IntegrateEuler(m_states[0], m_derivatives[0], t, dt, steps);
+    }
 }
 
 void KzSolver::IntegrateEuler(StateVector& S, DerivativeVector& D, float t, float dt, int32_t steps) {

@@ -8,8 +8,9 @@
 // finally hands the integrated state back with SetState.
 //
 // The solver owns its clock (KzSolverTime) and passes it to every block call, so vehicles never
-// share time. State and derivative vectors are made once in Initialize; Integrate allocates
-// nothing.
+// share time. The Euler state and derivative vectors are made in Initialize; the Runge–Kutta ones
+// the first time a step uses RK4 (a solver that never does carries none). Integrate allocates
+// nothing after that.
 
 #include "vehicle/sim/KzComponent.h"
 
@@ -22,18 +23,16 @@ namespace vehicle {
 
 class KzSolver {
 public:
+    /// One state per block, in solver order (a view into the solver's buffer).
     class StateVector {
     public:
-        explicit StateVector(size_t count = 0) : m_states(count) {}
-        std::vector<KzComponent::State> m_states;
-        const std::vector<KzComponent::State>& states() const { return m_states; }
+        KzComponent::State* m_states = nullptr;
     };
 
+    /// One derivative per block, in solver order (a view into the solver's buffer).
     class DerivativeVector {
     public:
-        explicit DerivativeVector(size_t count = 0) : m_derivatives(count) {}
-        std::vector<KzComponent::Derivative> m_derivatives;
-        const std::vector<KzComponent::Derivative>& derivatives() const { return m_derivatives; }
+        KzComponent::Derivative* m_derivatives = nullptr;
     };
 
     /// Orders the blocks reachable upstream from the wheels and checks their connections. False
@@ -83,12 +82,19 @@ private:
                                       const KzComponent::Derivative& Dc, const KzComponent::Derivative& Dd,
                                       KzComponent::Derivative& Out);
 
-    std::vector<KzComponent*> m_components;       ///< Blocks in solver order; the wheels first
-    int32_t m_wheelCount = 0;                     ///< The first m_wheelCount components are the wheels
-    std::vector<StateVector> m_states;            ///< 2 with RK4 enabled, else 1
-    std::vector<DerivativeVector> m_derivatives;  ///< 5 with RK4 enabled, else 1
+    /// Points the state and derivative views into the buffer: `rk4` adds the Runge–Kutta ones.
+    void MakeVectors(bool rk4);
+
+    std::vector<KzComponent*> m_components;                   ///< Blocks in solver order; the wheels first
+    int32_t m_wheelCount = 0;                                 ///< The first m_wheelCount components are the wheels
+    std::vector<KzComponent::State> m_stateBuffer;            ///< The states of m_states, back to back
+    std::vector<KzComponent::Derivative> m_derivativeBuffer;  ///< The derivatives of m_derivatives, back to back
+    StateVector m_states[2];                                  ///< [1] (RK4's trial state) only once RK4 has run
+    DerivativeVector m_derivatives[5];                        ///< [1..4] (RK4's stages) only once RK4 has run
+    bool m_hasRK4Vectors = false;
     bool m_RK4enabled = false;
-    KzSolverTime m_time;  ///< time and deltaTime of the evaluation in progress
+    bool m_ready = false;  ///< Initialize has run
+    KzSolverTime m_time;   ///< time and deltaTime of the evaluation in progress
     std::string m_resultMessage;
 };
 

@@ -344,7 +344,11 @@ def level_page(p):
                                      + [comp("Outline", effectColor=[0.6, 0.62, 0.7, 0.9], effectDistance=[1.5, -1.5])]),
                                  # The menu sets the numbers' size to 54 at start: drawn twice as large,
                                  # they fill the button as a level number should.
-                                 scale=[2, 2, 1])]))
+                                 scale=[2, 2, 1]),
+                            # Shown by the menu on the button of a level not yet open (4 on).
+                            obj("Lock", rect("top-right", (-18, -18), (64, 64), pivot=(1, 1)),
+                                [comp("Image", sprite="Menu/Icons/lock", preserveAspect=True, raycastTarget=False)],
+                                active=False)]))
     kids = [obj("Panel", rect("stretch", (0, -60), (0, -300)), children=buttons)]
     if p < 4:
         forward = ["Level1F", "Level11F", "Level21F", "Level31F"][p]

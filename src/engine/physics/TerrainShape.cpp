@@ -145,6 +145,30 @@ void TerrainShape::RegisterContactTests(btCollisionDispatcher& dispatcher) {
 TerrainShape::TerrainShape(int countX, int countZ, const float* heights, float minHeight, float maxHeight)
     : btHeightfieldTerrainShape(countX, countZ, heights, minHeight, maxHeight, 1, false) {
     setUserIndex(kTag);
+    blocksX_ = (countX + kBlock - 1) / kBlock;
+    blocksZ_ = (countZ + kBlock - 1) / kBlock;
+    blockRange_.resize(2 * static_cast<std::size_t>(blocksX_) * static_cast<std::size_t>(blocksZ_));
+    for (int bz = 0; bz < blocksZ_; ++bz)
+        for (int bx = 0; bx < blocksX_; ++bx) {
+            float lo = heights[static_cast<std::size_t>(bz) * kBlock * countX + bx * kBlock], hi = lo;
+            for (int z = bz * kBlock; z < std::min(countZ, (bz + 1) * kBlock); ++z)
+                for (int x = bx * kBlock; x < std::min(countX, (bx + 1) * kBlock); ++x) {
+                    const float h = heights[static_cast<std::size_t>(z) * countX + x];
+                    lo = std::min(lo, h);
+                    hi = std::max(hi, h);
+                }
+            const std::size_t at = 2 * (static_cast<std::size_t>(bz) * blocksX_ + bx);
+            blockRange_[at] = lo;
+            blockRange_[at + 1] = hi;
+        }
+}
+
+bool TerrainShape::Reaches(float lowest, float highest, const btVector3& aabbMin, const btVector3& aabbMax) const {
+    // The heights of the highest and lowest vertex as getVertex computes them (the operations
+    // keep their order, so no vertex lies outside).
+    const btScalar top = (highest - m_localOrigin.getY()) * m_localScaling.y();
+    const btScalar bottom = (lowest - m_localOrigin.getY()) * m_localScaling.y();
+    return !(top < aabbMin.y() || bottom > aabbMax.y());
 }
 
 inline void TerrainShape::Vertex(int x, int z, btVector3& v) const {
@@ -173,8 +197,21 @@ bool TerrainShape::OutOfReach(const btVector3& aabbMin, const btVector3& aabbMax
     const int x1 = std::min(lastX, static_cast<int>(std::ceil(gx1)) + 2);
     const int z0 = std::max(0, static_cast<int>(std::floor(gz0)) - 2);
     const int z1 = std::min(lastZ, static_cast<int>(std::ceil(gz1)) + 2);
+    // First the blocks the samples lie in, then, if they reach the box, the samples themselves.
+    const int bx0 = x0 / kBlock, bx1 = x1 / kBlock, bz0 = z0 / kBlock, bz1 = z1 / kBlock;
+    if (static_cast<long>(bx1 - bx0 + 1) * static_cast<long>(bz1 - bz0 + 1) > kMaxScan) return false;
+    const float* block = blockRange_.data();
+    float lo = block[2 * (bz0 * blocksX_ + bx0)], hi = lo;
+    for (int bz = bz0; bz <= bz1; ++bz)
+        for (int bx = bx0; bx <= bx1; ++bx) {
+            const float* range = block + 2 * (static_cast<long>(bz) * blocksX_ + bx);
+            lo = std::min(lo, range[0]);
+            hi = std::max(hi, range[1]);
+        }
+    if (!Reaches(lo, hi, aabbMin, aabbMax)) return true;
     if (static_cast<long>(x1 - x0 + 1) * static_cast<long>(z1 - z0 + 1) > kMaxScan) return false;
-    float lo = m_heightfieldDataFloat[z0 * m_heightStickWidth + x0], hi = lo;
+    lo = m_heightfieldDataFloat[z0 * m_heightStickWidth + x0];
+    hi = lo;
     for (int z = z0; z <= z1; ++z) {
         const float* row = m_heightfieldDataFloat + static_cast<long>(z) * m_heightStickWidth;
         for (int x = x0; x <= x1; ++x) {
@@ -182,11 +219,7 @@ bool TerrainShape::OutOfReach(const btVector3& aabbMin, const btVector3& aabbMax
             hi = std::max(hi, row[x]);
         }
     }
-    // The heights of the highest and lowest vertex as getVertex computes them (the operations
-    // keep their order, so no vertex lies outside).
-    const btScalar top = (hi - m_localOrigin.getY()) * s.y();
-    const btScalar bottom = (lo - m_localOrigin.getY()) * s.y();
-    return top < aabbMin.y() || bottom > aabbMax.y();
+    return !Reaches(lo, hi, aabbMin, aabbMax);
 }
 
 void TerrainShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,

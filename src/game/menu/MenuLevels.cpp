@@ -68,6 +68,10 @@ void MenuManager::UpdateLevels() {
         if (n >= 4 && n <= 50) {
             SetColor(level[n - 1], open ? engine::Color(1, 1, 1, 1) : grayColor);
             SetColor(levelText[n - 1], open ? numberBlue : grayColor);
+            // The page's button of a level not yet open also shows a padlock (when the scene has one).
+            if (level[n - 1])
+                if (engine::Transform* padlock = level[n - 1]->transform().Find("Lock"))
+                    padlock->gameObject().SetActive(!open);
         }
     }
     if (LastLevelObject)

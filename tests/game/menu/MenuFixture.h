@@ -151,6 +151,7 @@ protected:
             for (int n = p * 10 + 1; n <= p * 10 + 10; ++n) {
                 Add<engine::Image>("Panel/Level" + std::to_string(n), page);
                 Add<engine::Text>("Panel/Level" + std::to_string(n) + "/Text", page);
+                Add<engine::Image>("Panel/Level" + std::to_string(n) + "/Lock", page);
             }
         }
         GameObject* scroll = GameObject::Create("LevelScroll");

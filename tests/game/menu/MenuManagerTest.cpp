@@ -146,6 +146,11 @@ TEST_F(MenuManagerTest, LocksMarkersAndColoursOfTheLevelButtons) {
     EXPECT_EQ(menu->level[4]->color, menu->grayColor);
     EXPECT_EQ(menu->levelText[4]->color, menu->grayColor);
     EXPECT_EQ(menu->levelText[3]->fontSize, 54);
+    // The page buttons' padlocks: on a level not yet open, from level 4 on.
+    auto padlock = [&](int n) { return menu->level[n - 1]->transform().Find("Lock")->gameObject().activeSelf(); };
+    EXPECT_FALSE(padlock(4));
+    EXPECT_TRUE(padlock(5));
+    EXPECT_TRUE(padlock(50));
 }
 
 TEST_F(MenuManagerTest, StarsShowTheirPicturesAndOddValuesLeaveThem) {

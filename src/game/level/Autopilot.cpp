@@ -167,6 +167,8 @@ static_assert(2 * kBodyStations + 1 == Autopilot::kBodyRows, "a station's body r
 
 float CellLateral(int j) { return -kLateralRange + static_cast<float>(j) * kLateralStep; }
 
+constexpr float kUnreached = 1e30f;  // the cost of a cell the search has not reached
+
 }  // namespace
 
 void Autopilot::Prepare(GameManager& gm) {
@@ -495,7 +497,6 @@ void Autopilot::Plan(float lateral) {
 
     // Forward pass from the car's own offset.
     const int start = Mathf::Clamp(Mathf::RoundToInt((lateral + kLateralRange) / kLateralStep), 0, kLateralCells - 1);
-    constexpr float kUnreached = 1e30f;
     float slopeCost[2 * kMaxCellShift + 1];
     for (int dj = -kMaxCellShift; dj <= kMaxCellShift; ++dj) {
         const float slope = static_cast<float>(dj) * kLateralStep / kPlanStep;
@@ -536,8 +537,11 @@ void Autopilot::Plan(float lateral) {
             cur[j] = kUnreached;
             from[j] = static_cast<std::int16_t>(j);
         }
+        // Cells further than kMaxCellShift a station from the start stay out of reach.
+        const int reachLo = Mathf::Max(0, start - kMaxCellShift * k);
+        const int reachHi = Mathf::Min(kLateralCells - 1, start + kMaxCellShift * k);
         for (int dj = -kMaxCellShift; dj <= kMaxCellShift; ++dj) {
-            const int jLo = Mathf::Max(0, dj), jHi = Mathf::Min(kLateralCells - 1, kLateralCells - 1 + dj);
+            const int jLo = Mathf::Max(reachLo, dj), jHi = Mathf::Min(reachHi, kLateralCells - 1 + dj);
             const float slope = slopeCost[dj + kMaxCellShift];
             const float* t = touchBy[dj + kMaxCellShift];
             // An unreached cell (kUnreached) stays out of reach: nothing it adds comes under that.
@@ -629,10 +633,13 @@ float Autopilot::SpeedAhead(float speed) const {
                                 m_road.distances.begin()));
         limit = Mathf::Min(limit, m_speedLimit[ahead]);
     }
+    // Only the stations slower than cruising can bring the limit down (it starts at cruising).
+    const bool cruiseKeeps = std::sqrt(cruiseSpeed * cruiseSpeed) >= cruiseSpeed;
     for (int k = 0; k < kPlanStations; ++k) {
+        const float v = m_planSpeed[k];
+        if (v >= cruiseSpeed && cruiseKeeps) continue;
         const float d = m_planFrom + static_cast<float>(k) * kPlanStep - m_distance;
         if (d < -carHalfLength) continue;
-        const float v = m_planSpeed[k];
         limit = Mathf::Min(limit, std::sqrt(v * v + 2.0f * brakeDecel * Mathf::Max(0.0f, d - 2.0f)));
     }
     return limit;

@@ -181,6 +181,10 @@ public:
     virtual void OnEnable() {}
     virtual void Start() {}
     virtual void FixedUpdate() {}
+    /// Starts loading what FixedUpdate will read (engine/core/Prefetch.h): the fixed-step loop
+    /// calls it a couple of components ahead, so that a component whose data lies in many places
+    /// finds it arriving when its turn comes. Changes nothing; the base does nothing.
+    virtual void PrefetchFixedUpdate() const {}
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void OnGUI() {}

@@ -26,6 +26,12 @@ void PrefetchAhead(const std::vector<Component*>& list, std::size_t i) {
     if (i + 4 < list.size()) Prefetch(list[i + 4], sizeof(Component));
     if (i + 2 < list.size()) Prefetch(&list[i + 2]->gameObject(), sizeof(GameObject));
 }
+
+/// The fixed-step loop also lets the component two places ahead load its own data.
+void PrefetchFixedAhead(const std::vector<Component*>& list, std::size_t i) {
+    PrefetchAhead(list, i);
+    if (i + 2 < list.size()) list[i + 2]->PrefetchFixedUpdate();
+}
 }  // namespace
 
 /// Calls the components' OnGUI in the overlay pass of rendering.
@@ -325,7 +331,7 @@ void Engine::RunFixedSteps() {
         t.inFixedStep = true;
         std::size_t n = fixedComponents_.size();
         for (std::size_t i = 0; i < n && i < fixedComponents_.size(); ++i) {
-            PrefetchAhead(fixedComponents_, i);
+            PrefetchFixedAhead(fixedComponents_, i);
             Component* c = fixedComponents_[i];
             if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
                 Guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });

@@ -63,6 +63,9 @@ void GameLogic::OnTriggerEnter(engine::Collider& other) {
         if (manager) manager->LostGame();
     } else if (go.CompareTag("Coin")) {
         go.SetTag("Untagged");
+        // Taken: its trigger has done its work (the car would drive through it for a few more
+        // steps, each a costly overlap test).
+        other.enabled = false;
         StartCoroutine(ChangeParameterOfCoin(&go));
         GameManager::inLevelCoin += 1;
         if (audioSourceCoin && audioSourceCoin->clip) audioSourceCoin->Play();

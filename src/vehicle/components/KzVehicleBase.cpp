@@ -325,6 +325,12 @@ void KzVehicleBase::LateUpdate() {
     }
 }
 
+void KzVehicleBase::PrefetchFixedUpdate() const {
+    engine::Prefetch(m_wheelsState.data(), m_wheelsState.size() * sizeof(WheelState));
+    for (const WheelState& ws : m_wheelsState) engine::PrefetchObject(ws.wheelCol);
+    engine::PrefetchObject(rigidbody);
+}
+
 void KzVehicleBase::PrefetchWheels(bool forStep) const {
     // A thousand cars lie far apart in memory: ask for every wheel's objects at once, before the
     // first is worked on, so that their loads overlap.

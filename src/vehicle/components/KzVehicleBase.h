@@ -99,6 +99,8 @@ public:
 
     void OnEnable() override;
     void FixedUpdate() override;
+    /// Loads every wheel's collider component ahead of the step (see Component).
+    void PrefetchFixedUpdate() const override;
     void LateUpdate() override;
 
     // --- What the car is doing, for the HUD, tests and scripts (also named fields, read-only) ---

@@ -121,6 +121,7 @@ TEST(Pickups, CoinCounterChangesAfterAFifthOfARealSecond) {
     logic->OnTriggerEnter(*trigger);
     EXPECT_EQ(GameManager::inLevelCoin, 1);
     EXPECT_EQ(coin->tag(), "Untagged");
+    EXPECT_FALSE(trigger->enabled);  // its work is done: the car drives on through it unnoticed
     w.RealSeconds(0.15);
     EXPECT_EQ(gm->coinText->text, "0");
     w.RealSeconds(0.1);

@@ -1,7 +1,9 @@
 #include "engine/net/WebRequest.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/net/Network.h"
 
 #include <curl/curl.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -98,10 +101,15 @@ const CurlApi& Curl() {
     return api;
 }
 
+void PaceHeadlessFrame();
+
 // Moves finished requests to the main thread at the start of each frame.
 class WebRequestSystem final : public EngineSystem {
 public:
-    void BeginFrame() override { WebRequest::DeliverFinished(); }
+    void BeginFrame() override {
+        PaceHeadlessFrame();
+        WebRequest::DeliverFinished();
+    }
 };
 
 std::filesystem::path& CaBundle() {
@@ -168,6 +176,13 @@ public:
     std::size_t running() {
         std::lock_guard lock(mutex_);
         return running_;
+    }
+
+    /// Waits until a running request finishes or `most` has passed; at once when none runs.
+    void WaitForOne(std::chrono::microseconds most) {
+        std::unique_lock lock(mutex_);
+        if (running_ == 0 || !finished_.empty()) return;
+        finished_cv_.wait_for(lock, most, [this] { return running_ == 0 || !finished_.empty(); });
     }
 
     ~Worker() {
@@ -290,12 +305,16 @@ private:
     }
 
     void Done(const std::shared_ptr<Job>& job) {
-        std::lock_guard lock(mutex_);
-        finished_.push_back(job);
-        --running_;
+        {
+            std::lock_guard lock(mutex_);
+            finished_.push_back(job);
+            --running_;
+        }
+        finished_cv_.notify_all();
     }
 
     std::mutex mutex_;
+    std::condition_variable finished_cv_;
     std::deque<std::shared_ptr<Job>> incoming_;
     std::deque<std::shared_ptr<Job>> finished_;
     std::size_t running_ = 0;
@@ -309,6 +328,17 @@ bool IsHttps(const std::string& url) {
     std::string scheme = url.substr(0, 8);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
     return scheme == "https://";
+}
+
+// A headless frame takes no real time, so hundreds of seconds of game time could pass while a
+// request is still on the wire: a game waiting for an answer would give up long before a real
+// one would. While a request runs, each headless frame lasts up to its own length in real time,
+// as a window's frame does; with nothing in flight headless frames stay as fast as they are.
+void PaceHeadlessFrame() {
+    if (Application::isWindowed()) return;
+    if (!Engine::CurrentOrNull()) return;
+    const double frame = std::clamp(static_cast<double>(Time::unscaledDeltaTime()), 0.0, 1.0 / 3.0);
+    Worker::Get().WaitForOne(std::chrono::microseconds(static_cast<long long>(frame * 1e6)));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "engine/net/Network.h"
 
 #include <curl/curl.h>
+#if defined(RB_LOAD_CURL_ON_FIRST_USE) && RB_LOAD_CURL_ON_FIRST_USE
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -66,6 +68,22 @@ struct CurlApi {
     std::string error;  ///< Why libcurl cannot be used ("" when it can)
 };
 
+#if !(defined(RB_LOAD_CURL_ON_FIRST_USE) && RB_LOAD_CURL_ON_FIRST_USE)
+// Linked as usual (RB_LOAD_LIBS_ON_FIRST_USE off): the table holds the functions themselves.
+const CurlApi& Curl() {
+    static const CurlApi api = [] {
+        CurlApi a{&::curl_global_init,      &::curl_multi_init,          &::curl_multi_cleanup,
+                  &::curl_multi_add_handle, &::curl_multi_remove_handle, &::curl_multi_perform,
+                  &::curl_multi_info_read,  &::curl_multi_poll,          &::curl_multi_wakeup,
+                  &::curl_easy_init,        &::curl_easy_cleanup,        &::curl_easy_setopt,
+                  &::curl_easy_getinfo,     &::curl_easy_strerror,       {}};
+        if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) a.error = "libcurl did not start";
+        if (!a.error.empty()) Debug::LogError("Web requests: {}", a.error);
+        return a;
+    }();
+    return api;
+}
+#else
 const CurlApi& Curl() {
     static const CurlApi api = [] {
         CurlApi a;
@@ -100,6 +118,7 @@ const CurlApi& Curl() {
     }();
     return api;
 }
+#endif
 
 void PaceHeadlessFrame();
 

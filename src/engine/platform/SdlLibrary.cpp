@@ -7,6 +7,9 @@
 //
 // A new SDL call elsewhere fails the program's link with "undefined reference to SDL_…": add its
 // line to the list below (return type, name, parameters, argument names, as in the SDL header).
+// Built only with RB_LOAD_LIBS_ON_FIRST_USE (the Linux default); otherwise SDL is linked as usual.
+
+#if defined(RB_LOAD_SDL_ON_FIRST_USE) && RB_LOAD_SDL_ON_FIRST_USE
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -136,3 +139,5 @@ RB_SDL(void, SDL_WarpMouseInWindow, (SDL_Window * window, int x, int y), window,
 RB_SDL(Uint32, SDL_WasInit, (Uint32 flags), flags)
 RB_SDL(void, SDL_free, (void *mem), mem)
 // clang-format on
+
+#endif  // RB_LOAD_SDL_ON_FIRST_USE

@@ -379,9 +379,18 @@ struct StarShape {
     float Cover(Vector2 p, const Crossings (&rows)[4]) const {
         if ((p - c).sqrMagnitude() > (r + 1.5f) * (r + 1.5f)) return 0.0f;
         int inside = 0;
-        for (int sy = 0; sy < 4; ++sy)
-            for (int sx = 0; sx < 4; ++sx)
-                inside += Inside(p.x - 0.5f + (static_cast<float>(sx) + 0.5f) / 4.0f, rows[sy]);
+        for (int sy = 0; sy < 4; ++sy) {
+            const Crossings& row = rows[sy];
+            const float first = p.x - 0.5f + 0.5f / 4.0f, last = p.x - 0.5f + 3.5f / 4.0f;
+            // No edge between the row's first and last sample: all four lie on the same side.
+            bool crossed = false;
+            for (int k = 0; k < row.n && !crossed; ++k) crossed = first < row.x[k] && !(last < row.x[k]);
+            if (!crossed) {
+                inside += Inside(first, row) ? 4 : 0;
+                continue;
+            }
+            for (int sx = 0; sx < 4; ++sx) inside += Inside(p.x - 0.5f + (static_cast<float>(sx) + 0.5f) / 4.0f, row);
+        }
         return static_cast<float>(inside) / 16.0f;
     }
 };

@@ -136,6 +136,8 @@ void WheelCollider::Simulate(btCollisionWorld& world, float dt) {
     GroundRay ray = RayFromPose();
     if (world_ && world_->ReusableRay(probe_, ray)) {
         ray = probe_;  // cast ahead of this step from the same pose, and nothing moved since
+    } else if (world_) {
+        world_->CastWheelRay(ray, body);  // shares the car's broad-phase look-up with its other wheels
     } else {
         ray.hit = RayQuery::Cast(world, ray.origin, ray.direction, ray.length, Physics::AllLayers, body, ray.result);
     }

@@ -87,76 +87,170 @@ Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, cons
            0.5f;
 }
 
-// The terrain's heights are most of a level file (tens of thousands of numbers). They are read
-// straight from the text here, each number as the JSON reader reads it (an integer as a whole
-// number, any other as a double, then made a float), and the rest of the file is left to the
-// JSON reader with an empty list in their place. Anything unusual (the key more than once, an
-// escape anywhere, a token that is not a plain JSON number) answers false: the caller then reads
-// the whole file the ordinary way, so the outcome never differs.
-bool CutHeights(std::string_view text, std::string& rest, std::vector<float>& heights) {
-    static constexpr std::string_view kKey = "\"heights\"";
-    const std::size_t key = text.find(kKey);
-    if (key == std::string_view::npos || text.find(kKey, key + 1) != std::string_view::npos) return false;
-    if (text.find("\\u") != std::string_view::npos) return false;
-    auto ws = [&](std::size_t i) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t')) ++i;
-        return i;
-    };
-    auto digits = [&](std::size_t i) {
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-        return i;
-    };
-    std::size_t i = ws(key + kKey.size());
-    if (i >= text.size() || text[i] != ':') return false;
-    i = ws(i + 1);
-    if (i >= text.size() || text[i] != '[') return false;
-    const std::size_t open = i;
-    heights.clear();
-    heights.reserve((text.size() - open) / 20);  // about what the files hold (a number takes ~19 characters)
-    for (i = ws(i + 1);;) {
-        // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-        const std::size_t start = i;
-        if (i < text.size() && text[i] == '-') ++i;
-        if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
-        i = text[i] == '0' ? i + 1 : digits(i);
+// The terrain's heights and the decoration lists are most of a level file (tens of thousands of
+// numbers). They are read straight from the text here, each number as the JSON reader reads it (an
+// integer as a whole number, any other as a double, then made a float), and the rest of the file
+// is left to the JSON reader with empty lists in their place. A list is cut only where its key
+// occurs once and everything in it is plain (no escapes, only ASCII text, plain JSON numbers);
+// anything else is left to the JSON reader, and should a cut list turn out not to be the one the
+// level reads, the caller reads the whole file the ordinary way: the outcome never differs.
+class Scan {
+public:
+    Scan(std::string_view text, std::size_t at) : t_(text), i_(at) {}
+    std::size_t at() const { return i_; }
+    bool Take(char c) {
+        Ws();
+        if (i_ >= t_.size() || t_[i_] != c) return false;
+        ++i_;
+        return true;
+    }
+    bool Peek(char c) {
+        Ws();
+        return i_ < t_.size() && t_[i_] == c;
+    }
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+    bool Number(float& out) {
+        Ws();
+        const std::size_t start = i_;
+        if (i_ < t_.size() && t_[i_] == '-') ++i_;
+        if (i_ >= t_.size() || t_[i_] < '0' || t_[i_] > '9') return false;
+        if (t_[i_] == '0')
+            ++i_;
+        else
+            Digits();
         bool whole = true;
-        if (i < text.size() && text[i] == '.') {
-            const std::size_t frac = i + 1;
-            i = digits(frac);
-            if (i == frac) return false;
+        if (i_ < t_.size() && t_[i_] == '.') {
+            ++i_;
+            if (!Digits()) return false;
             whole = false;
         }
-        if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-            ++i;
-            if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-            const std::size_t exp = i;
-            i = digits(exp);
-            if (i == exp) return false;
+        if (i_ < t_.size() && (t_[i_] == 'e' || t_[i_] == 'E')) {
+            ++i_;
+            if (i_ < t_.size() && (t_[i_] == '+' || t_[i_] == '-')) ++i_;
+            if (!Digits()) return false;
             whole = false;
         }
-        const char* first = text.data() + start;
-        const char* last = text.data() + i;
+        const char* first = t_.data() + start;
+        const char* last = t_.data() + i_;
         if (whole) {
             long long n = 0;
             const auto r = std::from_chars(first, last, n);
             if (r.ec != std::errc() || r.ptr != last) return false;
-            heights.push_back(static_cast<float>(n));
+            out = static_cast<float>(n);
         } else {
             double v = 0.0;
             const auto r = std::from_chars(first, last, v);
             if (r.ec != std::errc() || r.ptr != last) return false;
-            heights.push_back(static_cast<float>(v));
+            out = static_cast<float>(v);
         }
-        i = ws(i);
-        if (i >= text.size()) return false;
-        if (text[i] == ']') break;
-        if (text[i] != ',') return false;
-        i = ws(i + 1);
+        return true;
     }
-    rest.reserve(text.size() - (i - open) + 1);
-    rest.assign(text.substr(0, open + 1));
-    rest.append(text.substr(i));
-    return !heights.empty();
+    // A string of printable ASCII without escapes.
+    bool Text(std::string& out) {
+        if (!Take('"')) return false;
+        const std::size_t start = i_;
+        while (i_ < t_.size() && t_[i_] != '"') {
+            const unsigned char c = static_cast<unsigned char>(t_[i_]);
+            if (c < 0x20 || c > 0x7E || c == '\\') return false;
+            ++i_;
+        }
+        if (i_ >= t_.size()) return false;
+        out.assign(t_.substr(start, i_ - start));
+        ++i_;
+        return true;
+    }
+
+private:
+    void Ws() {
+        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\n' || t_[i_] == '\r' || t_[i_] == '\t')) ++i_;
+    }
+    bool Digits() {
+        const std::size_t start = i_;
+        while (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9') ++i_;
+        return i_ > start;
+    }
+    std::string_view t_;
+    std::size_t i_;
+};
+
+/// A list's contents in the text: from just after its '[' to its ']'.
+struct Span {
+    std::size_t from = 0, to = 0;
+};
+
+/// Reads the non-empty list under `key` (the key once in the text) with `entry`, one entry at a
+/// time; false when there is none such or anything in it is not plain.
+template <typename Entry>
+bool CutList(std::string_view text, std::string_view key, Span& span, Entry&& entry) {
+    const std::size_t at = text.find(key);
+    if (at == std::string_view::npos || text.find(key, at + 1) != std::string_view::npos) return false;
+    Scan s(text, at + key.size());
+    if (!s.Take(':') || !s.Take('[')) return false;
+    span.from = s.at();
+    do {
+        if (!entry(s)) return false;
+    } while (s.Take(','));
+    if (!s.Peek(']')) return false;
+    span.to = s.at();
+    return true;
+}
+
+struct CutLists {
+    std::vector<float> heights;
+    std::vector<PlacedProp> decor, props;
+    bool cutHeights = false, cutDecor = false, cutProps = false;
+};
+
+/// Cuts the lists it can out of `text` into `cuts`; `rest` is the text with them emptied. False
+/// when none could be cut.
+bool Cut(std::string_view text, std::string& rest, CutLists& cuts) {
+    if (text.find("\\u") != std::string_view::npos) return false;  // a key may be spelled with escapes
+    std::vector<Span> spans;
+    Span span;
+    cuts.heights.reserve(text.size() / 24);  // about what the files hold (a number takes ~19 characters)
+    if (CutList(text, "\"heights\"", span, [&](Scan& s) {
+            float v = 0;
+            if (!s.Number(v)) return false;
+            cuts.heights.push_back(v);
+            return true;
+        })) {
+        cuts.cutHeights = true;
+        spans.push_back(span);
+    }
+    auto props = [&](const char* key, std::vector<PlacedProp>& out, bool& cut) {
+        if (CutList(text, key, span, [&](Scan& s) {
+                PlacedProp p;
+                float v[5];
+                if (!s.Take('[') || !s.Text(p.kind)) return false;
+                for (float& x : v)
+                    if (!s.Take(',') || !s.Number(x)) return false;
+                if (!s.Take(']')) return false;
+                p.position = {v[0], v[1], v[2]};
+                p.yaw = v[3];
+                p.scale = v[4];
+                out.push_back(std::move(p));
+                return true;
+            })) {
+            cut = true;
+            spans.push_back(span);
+        } else {
+            out.clear();
+        }
+    };
+    props("\"decor\"", cuts.decor, cuts.cutDecor);
+    props("\"props\"", cuts.props, cuts.cutProps);
+    if (spans.empty()) return false;
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+    rest.clear();
+    rest.reserve(text.size());
+    std::size_t from = 0;
+    for (const Span& sp : spans) {
+        if (sp.from < from) return false;  // overlapping: not lists of the level's own
+        rest.append(text.substr(from, sp.from - from));
+        from = sp.to;
+    }
+    rest.append(text.substr(from));
+    return true;
 }
 
 }  // namespace
@@ -204,10 +298,20 @@ float LevelData::TerrainHeight(float x, float z) const {
 
 namespace {
 
-/// LevelData::Parse, with the terrain's heights already read from the text (`cutHeights`, used
-/// only where the file's list reads as empty; `used` tells whether they were).
-std::shared_ptr<LevelData> ParseLevel(std::string_view text, std::vector<float>* cutHeights, bool& used,
-                                      std::string& error) {
+/// LevelData::Parse, with lists already read from the text (`cuts`, each used where the file's
+/// list reads as empty; `used` tells whether every cut list was).
+std::shared_ptr<LevelData> ParseLevel(std::string_view text, CutLists* cuts, bool& used, std::string& error) {
+    int unused = cuts == nullptr ? 0 : cuts->cutHeights + cuts->cutDecor + cuts->cutProps;
+    // The cut list in place of the file's, checked as the file's would be.
+    auto props = [&](const json& list, bool cut, std::vector<PlacedProp>& from, const char* what) {
+        if (!cut || !list.is_array() || !list.empty()) return ParseProps(list, what);
+        --unused;
+        if (from.size() > kMaxItems) throw ParseError{std::string(what) + " has too many entries"};
+        for (const PlacedProp& p : from)
+            for (float v : {p.position.x, p.position.y, p.position.z, p.yaw, p.scale})
+                if (!std::isfinite(v) || std::fabs(v) > 1e5f) throw ParseError{std::string(what) + " is out of range"};
+        return std::move(from);
+    };
     json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded() || !j.is_object()) {
         error = "not a JSON object";
@@ -235,9 +339,10 @@ std::shared_ptr<LevelData> ParseLevel(std::string_view text, std::vector<float>*
             throw ParseError{"terrain size is out of range"};
         const json& h = t.at("heights");
         const std::size_t cells = static_cast<std::size_t>(d->countX) * d->countZ;
-        if (cutHeights != nullptr && h.is_array() && h.empty()) {
-            // Read from the text before (see CutHeights): checked as the list would be.
-            used = true;
+        if (cuts != nullptr && cuts->cutHeights && h.is_array() && h.empty()) {
+            // Read from the text before (see Cut): checked as the list would be.
+            std::vector<float>* cutHeights = &cuts->heights;
+            --unused;
             if (cutHeights->size() != cells) throw ParseError{"terrain.heights does not hold countX x countZ numbers"};
             for (float v : *cutHeights)
                 if (!std::isfinite(v) || std::fabs(v) > 1e5f) throw ParseError{"terrain.heights is out of range"};
@@ -321,8 +426,8 @@ std::shared_ptr<LevelData> ParseLevel(std::string_view text, std::vector<float>*
             d->rivers.push_back(
                 {Num(l[0], "river"), Num(l[1], "river"), Num(l[2], "river"), Num(l[3], "river"), Num(l[4], "river")});
         }
-        d->decor = ParseProps(List(j, "decor"), "decor");
-        d->props = ParseProps(List(j, "props"), "props");
+        d->decor = props(List(j, "decor"), cuts != nullptr && cuts->cutDecor, cuts ? cuts->decor : d->decor, "decor");
+        d->props = props(List(j, "props"), cuts != nullptr && cuts->cutProps, cuts ? cuts->props : d->props, "props");
         for (const json& m : List(j, "movers")) {
             if (!m.is_object()) throw ParseError{"mover is not an object"};
             LevelMover mv{Str(m, "kind"),
@@ -360,6 +465,7 @@ std::shared_ptr<LevelData> ParseLevel(std::string_view text, std::vector<float>*
         error = e.what();
         return nullptr;
     }
+    used = unused == 0;
     return d;
 }
 
@@ -367,11 +473,11 @@ std::shared_ptr<LevelData> ParseLevel(std::string_view text, std::vector<float>*
 
 std::shared_ptr<LevelData> LevelData::Parse(std::string_view text, std::string& error) {
     std::string rest;
-    std::vector<float> heights;
-    if (CutHeights(text, rest, heights)) {
+    CutLists cuts;
+    if (Cut(text, rest, cuts)) {
         bool used = false;
         std::string why;
-        if (auto d = ParseLevel(rest, &heights, used, why); d && used) return d;
+        if (auto d = ParseLevel(rest, &cuts, used, why); d && used) return d;
     }
     bool used = false;
     return ParseLevel(text, nullptr, used, error);

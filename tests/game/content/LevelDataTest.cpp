@@ -76,24 +76,34 @@ TEST(LevelData, BadFilesAreRefusedWithTheReason) {
     EXPECT_FALSE(LevelData::Parse("", error));
 }
 
-// The terrain's heights are read from the text without the JSON reader where they are plain
-// numbers; the outcome must be what the JSON reader gives, bit for bit, errors included. A second
-// "heights" key makes the parser take the ordinary way, so each spelling is read both ways.
-TEST(LevelData, HeightsReadFromTheTextEqualTheJsonReadersBitForBit) {
+// The terrain's heights and the decoration lists are read from the text without the JSON reader
+// where they are plain; the outcome must be what the JSON reader gives, bit for bit, errors
+// included. A second key of each makes the parser take the ordinary way, so each spelling is read
+// both ways.
+TEST(LevelData, ListsReadFromTheTextEqualTheJsonReadersBitForBit) {
     auto bothWays = [](const std::string& text, const std::string& what) {
         SCOPED_TRACE(what);
         std::string fastError, fullError;
         auto fast = LevelData::Parse(text, fastError);
-        auto full = LevelData::Parse("{\"zz\": {\"heights\": 0}, " + text.substr(text.find('{') + 1), fullError);
+        auto full = LevelData::Parse(
+            "{\"zz\": {\"heights\": 0, \"decor\": 0, \"props\": 0}, " + text.substr(text.find('{') + 1), fullError);
         ASSERT_EQ(static_cast<bool>(fast), static_cast<bool>(full)) << fastError << " / " << fullError;
         EXPECT_EQ(fastError, fullError);
         if (!fast) return;
         ASSERT_EQ(fast->heights.size(), full->heights.size());
-        for (std::size_t i = 0; i < fast->heights.size(); ++i)
-            EXPECT_EQ(std::signbit(fast->heights[i]), std::signbit(full->heights[i])) << i;
         EXPECT_EQ(0, std::memcmp(fast->heights.data(), full->heights.data(), fast->heights.size() * sizeof(float)));
+        for (auto list : {&LevelData::decor, &LevelData::props}) {
+            const auto &a = (*fast).*list, &b = (*full).*list;
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].kind, b[i].kind);
+                const float va[5] = {a[i].position.x, a[i].position.y, a[i].position.z, a[i].yaw, a[i].scale};
+                const float vb[5] = {b[i].position.x, b[i].position.y, b[i].position.z, b[i].yaw, b[i].scale};
+                EXPECT_EQ(0, std::memcmp(va, vb, sizeof va)) << i;
+            }
+        }
     };
-    const char* spellings[] = {
+    const char* heights[] = {
         "0,0,0, 0,0,0, 0,0,0",                                                              // whole numbers
         "-0,0.5,1e2,1E+2,-1.5e-3,12345.678,-0.0,99999,7",                                   // -0 is a whole 0
         "28.170000076293945, 27.950000762939453,\n 0.1,0.2,0.3,0.30000001192092896,1,2,3",  // as the files write them
@@ -107,10 +117,24 @@ TEST(LevelData, HeightsReadFromTheTextEqualTheJsonReadersBitForBit) {
         "[0],0,0,0,0,0,0,0,0",
         "1e5,-1e5,100001,0,0,0,0,0,0",
     };
-    for (const char* h : spellings) bothWays(Level("0,0,0, 0,0,0, 0,0,0", h), h);
+    for (const char* h : heights) bothWays(Level("0,0,0, 0,0,0, 0,0,0", h), h);
+    const char* decor[] = {
+        R"(["pine", -96.7300033569336, 5.52, 304.03, 100.0, 1.13], ["bush",0,0,0,0,1])",  // as the files write them
+        R"(["pine", 1, 2, 3, 4])",                                                        // five values: refused
+        R"(["pi\"ne", 1, 2, 3, 4, 5])",
+        R"(["caf\u00e9", 1, 2, 3, 4, 5])",  // escapes: the reader's way
+        R"(["pine", 1, 2, 3, 4, 1e6])",
+        R"(["pine", 1, 2, 3, 4, -0])",  // out of range; -0
+        R"([7, 1, 2, 3, 4, 5])",
+        R"(["pine", 1, 2, 3, 4, 5], )",  // no kind; a trailing comma
+    };
+    for (const char* d : decor)
+        for (const char* key : {"decor", "props"})
+            bothWays(Level("\"start\": 8", std::string("\"") + key + "\": [" + d + "], \"start\": 8"), d);
     for (const char* level : {"Levels/Level1.level.json", "Levels/Level30.level.json", "Levels/Level55.level.json"}) {
         std::string text;
-        if (engine::Resources::ReadText(level, text)) bothWays(text, level);
+        ASSERT_TRUE(engine::Resources::ReadText(level, text)) << level;
+        bothWays(text, level);
     }
 }
 

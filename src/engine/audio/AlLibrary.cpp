@@ -10,12 +10,13 @@
 
 #if defined(RB_LOAD_AL_ON_FIRST_USE) && RB_LOAD_AL_ON_FIRST_USE
 
+#include "engine/core/LibraryCall.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <dlfcn.h>
 
 #include <atomic>
-#include <type_traits>
 
 namespace {
 
@@ -24,33 +25,12 @@ void* Library() {
     return lib;
 }
 
-template <typename F>
-struct Forward;
-
-template <typename R, typename... A>
-struct Forward<R (*)(A...)> {
-    static R Call(const char* name, std::atomic<void*>& slot, A... a) {
-        void* fn = slot.load(std::memory_order_acquire);
-        if (fn == nullptr) {
-            fn = Library() != nullptr ? dlsym(Library(), name) : nullptr;
-            if (fn == nullptr) {
-                if constexpr (std::is_void_v<R>)
-                    return;
-                else
-                    return R{};
-            }
-            slot.store(fn, std::memory_order_release);
-        }
-        return reinterpret_cast<R (*)(A...)>(fn)(a...);
-    }
-};
-
 }  // namespace
 
 #define RB_AL(ret, entry, name, params, ...)                                                                           \
     extern "C" ret entry name params {                                                                                 \
         static std::atomic<void*> slot{nullptr};                                                                       \
-        return Forward<decltype(&::name)>::Call(#name, slot __VA_OPT__(, ) __VA_ARGS__);                               \
+        return engine::LibraryCall<decltype(&::name)>::Call(Library(), #name, slot __VA_OPT__(, ) __VA_ARGS__);        \
     }
 
 // clang-format off

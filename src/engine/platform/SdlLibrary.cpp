@@ -11,12 +11,13 @@
 
 #if defined(RB_LOAD_SDL_ON_FIRST_USE) && RB_LOAD_SDL_ON_FIRST_USE
 
+#include "engine/core/LibraryCall.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 
 #include <atomic>
 #include <string>
-#include <type_traits>
 
 namespace {
 
@@ -38,45 +39,24 @@ const Library& Sdl() {
     return lib;
 }
 
-template <typename F>
-struct Forward;
-
-template <typename R, typename... A>
-struct Forward<R (*)(A...)> {
-    static R Call(const char* name, std::atomic<void*>& slot, A... a) {
-        void* fn = slot.load(std::memory_order_acquire);
-        if (fn == nullptr) {
-            fn = Sdl().handle != nullptr ? dlsym(Sdl().handle, name) : nullptr;
-            if (fn == nullptr) {
-                if constexpr (std::is_void_v<R>)
-                    return;
-                else
-                    return R{};
-            }
-            slot.store(fn, std::memory_order_release);
-        }
-        return reinterpret_cast<R (*)(A...)>(fn)(a...);
-    }
-};
-
 }  // namespace
 
 #define RB_SDL(ret, name, params, ...)                                                                                 \
     extern "C" ret SDLCALL name params {                                                                               \
         static std::atomic<void*> slot{nullptr};                                                                       \
-        return Forward<decltype(&::name)>::Call(#name, slot __VA_OPT__(, ) __VA_ARGS__);                               \
+        return engine::LibraryCall<decltype(&::name)>::Call(Sdl().handle, #name, slot __VA_OPT__(, ) __VA_ARGS__);     \
     }
 
 extern "C" const char* SDLCALL SDL_GetError(void) {
     if (Sdl().handle == nullptr) return Sdl().error.c_str();
     static std::atomic<void*> slot{nullptr};
-    return Forward<decltype(&::SDL_GetError)>::Call("SDL_GetError", slot);
+    return engine::LibraryCall<decltype(&::SDL_GetError)>::Call(Sdl().handle, "SDL_GetError", slot);
 }
 
 extern "C" int SDLCALL SDL_InitSubSystem(Uint32 flags) {
     if (Sdl().handle == nullptr) return -1;
     static std::atomic<void*> slot{nullptr};
-    return Forward<decltype(&::SDL_InitSubSystem)>::Call("SDL_InitSubSystem", slot, flags);
+    return engine::LibraryCall<decltype(&::SDL_InitSubSystem)>::Call(Sdl().handle, "SDL_InitSubSystem", slot, flags);
 }
 
 // clang-format off

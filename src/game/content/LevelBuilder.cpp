@@ -700,14 +700,19 @@ std::shared_ptr<const std::vector<RoadSample>> SamplesOf(const std::shared_ptr<c
 /// A hook that builds one part of level args.level into its node's object.
 using PartBuilder = void (*)(const LevelData&, const std::vector<RoadSample>&, GameObject*);
 
+/// The level a part's hook arguments name ({"level": N}); a level that does not load fails the hook.
+std::shared_ptr<const LevelData> PartLevel(const char* name, const engine::Json& args) {
+    const int n =
+        args.is_object() && args.contains("level") && args["level"].is_number_integer() ? args["level"].get<int>() : 0;
+    std::string why;
+    auto data = LoadLevelData(n, &why, /*quiet=*/true);
+    if (!data) throw std::runtime_error(std::string(name) + ": level " + std::to_string(n) + ": " + why);
+    return data;
+}
+
 void RegisterPart(const char* name, PartBuilder build) {
     engine::SceneLoader::RegisterHook(name, [build, name](GameObject& object, const engine::Json& args) {
-        const int n = args.is_object() && args.contains("level") && args["level"].is_number_integer()
-                          ? args["level"].get<int>()
-                          : 0;
-        std::string why;
-        auto data = LoadLevelData(n, &why, /*quiet=*/true);
-        if (!data) throw std::runtime_error(std::string(name) + ": level " + std::to_string(n) + ": " + why);
+        auto data = PartLevel(name, args);
         build(*data, *SamplesOf(data), &object);
     });
 }
@@ -718,12 +723,7 @@ using SharedPartBuilder = void (*)(const std::shared_ptr<const LevelData>&,
 
 void RegisterSharedPart(const char* name, SharedPartBuilder build) {
     engine::SceneLoader::RegisterHook(name, [build, name](GameObject& object, const engine::Json& args) {
-        const int n = args.is_object() && args.contains("level") && args["level"].is_number_integer()
-                          ? args["level"].get<int>()
-                          : 0;
-        std::string why;
-        auto data = LoadLevelData(n, &why, /*quiet=*/true);
-        if (!data) throw std::runtime_error(std::string(name) + ": level " + std::to_string(n) + ": " + why);
+        auto data = PartLevel(name, args);
         build(data, SamplesOf(data), &object);
     });
 }

@@ -386,10 +386,10 @@ void BuildTerrainMeshes(const std::shared_ptr<const LevelData>& data,
     auto shared = std::make_shared<Shared>();
     shared->data = data;
     shared->samples = samples;
-    const int chunk = 40;
+    static constexpr int chunk = 40;  // cells per piece along each side
     for (int cj = 0; cj < d.countZ - 1; cj += chunk)
         for (int ci = 0; ci < d.countX - 1; ci += chunk) {
-            auto fill = [shared, ci, cj, chunk](MeshBatch& batch) {
+            auto fill = [shared, ci, cj](MeshBatch& batch) {
                 const LevelData& d = *shared->data;
                 const std::vector<std::uint8_t>& shoulder = shared->Shoulder();
                 for (int j = cj; j < std::min(cj + chunk, d.countZ - 1); ++j)

@@ -123,11 +123,7 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
             case TerrainShape::Ray::Miss: return true;
             case TerrainShape::Ray::Hit: break;
         }
-        m_closestHitFraction = t;
-        m_collisionObject = o;
-        m_hitNormalWorld = xf.getBasis() * n;
-        m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, t);
-        collider = c;
+        Keep(o, xf, c, t, n);
         return true;
     }
 
@@ -139,6 +135,11 @@ struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
         btVector3 n;
         if (!IntersectExactly(shape, inv * m_rayFromWorld, inv * m_rayToWorld, t, n) || t >= m_closestHitFraction)
             return;
+        Keep(o, xf, c, t, n);
+    }
+
+    /// Takes a hit at fraction t with the normal n in the object's own space as the closest one.
+    void Keep(const btCollisionObject* o, const btTransform& xf, Collider* c, btScalar t, const btVector3& n) {
         m_closestHitFraction = t;
         m_collisionObject = o;
         m_hitNormalWorld = xf.getBasis() * n;

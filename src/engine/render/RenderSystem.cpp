@@ -248,7 +248,7 @@ void RenderSystem::FillFrame(const Camera& camera, RenderFrame& f, Scratch& scra
 
 void RenderSystem::Render() {
     m_stats.BeginFrame();
-    if (!m_backend && !m_countWithoutGpu) return;  // headless: nothing draws, so nothing is worked out
+    if (!drawsFrames()) return;  // headless: nothing draws, so nothing is worked out
     const auto t0 = std::chrono::steady_clock::now();
     RenderBackend* backend = m_backend ? m_backend : &m_null;
     backend->BeginFrame(targetWidth(), targetHeight());

@@ -53,6 +53,14 @@ public:
     /// nothing at all (off, the default: nothing draws headless).
     void SetCountWithoutGpu(bool on) { m_countWithoutGpu = on; }
     bool countsWithoutGpu() const { return m_countWithoutGpu; }
+    /// True when frames are drawn: through a GPU back end, or counted without one.
+    bool drawsFrames() const { return m_backend != nullptr || m_countWithoutGpu; }
+    /// drawsFrames() of the current engine's render system; false without one. What exists only
+    /// to be seen (wheel and coin poses) is placed only on such frames.
+    static bool CurrentDrawsFrames() {
+        const RenderSystem* render = Current();
+        return render != nullptr && render->drawsFrames();
+    }
 
     /// Size of the drawing surface in device pixels (the window's drawable size); 0 = the screen
     /// size of the input state.

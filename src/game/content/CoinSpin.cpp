@@ -48,19 +48,14 @@ void CoinSpin::Update() {
         const float dt = engine::Time::unscaledDeltaTime();
         m_pickTime += dt;
         m_angle = std::fmod(m_angle + 720.0f * dt, 360.0f);
-        if (FramesAreDrawn()) Pose();
+        if (engine::RenderSystem::CurrentDrawsFrames()) Pose();
         if (m_pickTime >= pickDuration) gameObject().SetActive(false);
         return;
     }
     const float dt = engine::Time::deltaTime();
     m_phase = std::fmod(m_phase + dt * 2.2f, 6.2831853f);
     m_angle = std::fmod(m_angle + degreesPerSecond * dt, 360.0f);
-    if (FramesAreDrawn()) Pose();
-}
-
-bool CoinSpin::FramesAreDrawn() {
-    const engine::RenderSystem* render = engine::RenderSystem::Current();
-    return render && (render->hasGpu() || render->countsWithoutGpu());
+    if (engine::RenderSystem::CurrentDrawsFrames()) Pose();
 }
 
 void CoinSpin::Pose() {

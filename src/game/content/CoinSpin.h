@@ -37,7 +37,6 @@ public:
 
 private:
     void Bind();
-    static bool FramesAreDrawn();
 
     bool m_bound = false;
     engine::Transform* m_moved = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderSystem.h"
 #include "vehicle/components/KzWheelCollider.h"
 #include "vehicle/components/SimLogRoute.h"
 
@@ -309,7 +310,7 @@ void KzVehicleBase::LateUpdate() {
     if (!m_initialized) return;
     // The visible wheels are placed only on frames that someone draws (a headless run draws
     // none); their spin goes on either way.
-    const bool drawn = KzWheelCollider::FramesAreDrawn();
+    const bool drawn = engine::RenderSystem::CurrentDrawsFrames();
     if (drawn) {
         PrefetchWheels(false);
     } else {

@@ -11,7 +11,6 @@
 #include "engine/render/Bounds.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderSystem.h"
 
 #include <cmath>
 #include <cstring>
@@ -175,11 +174,6 @@ void KzWheelCollider::AdjustToWheelMesh() {
     radius = std::floor(bounds.extents.y * 100.0f) / 100.0f;
     const float side = transform().localPosition().x > 0.0f ? 0.85f : -0.85f;
     center.x = Round3(bounds.center.x + bounds.extents.x * side);
-}
-
-bool KzWheelCollider::FramesAreDrawn() {
-    const engine::RenderSystem* render = engine::RenderSystem::Current();
-    return render && (render->hasGpu() || render->countsWithoutGpu());
 }
 
 float KzWheelCollider::contactDepth() const {

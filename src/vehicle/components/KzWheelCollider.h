@@ -57,10 +57,6 @@ public:
     /// vehicle calls it on frames that are drawn; anyone reading the visual parts' poses on a
     /// frame that was not drawn (headless) can call it first.
     void PlaceVisuals();
-    /// True when the frames are drawn (a window, or a renderer set to work frames out headless):
-    /// only then does the vehicle place its visual wheels each frame.
-    static bool FramesAreDrawn();
-
     /// The suspension collider's ground hit; false in the air.
     bool GetGroundHit(engine::WheelHit& hit) const;
     /// The suspension collider's ray of the coming step, from `origin` along `direction` over the

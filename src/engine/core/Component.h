@@ -217,6 +217,8 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool startQueued_ = false;
     bool isTransform_ = false;
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+    std::uint32_t slot_ = kNoSlot;  // place in the engine's callable flags, when in a hook list
 };
 
 }  // namespace engine

@@ -58,7 +58,7 @@ float ShowroomOrbit::Spread() const {
 }
 
 bool ShowroomOrbit::OverUi(Vector2 screen) const {
-    const engine::UiSystem* ui = engine::UiSystem::Get();
+    engine::UiSystem* ui = engine::UiSystem::Get();
     return ui && engine::EventSystem::Raycast(screen, ui->nodes()) != nullptr;
 }
 

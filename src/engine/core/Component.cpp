@@ -159,9 +159,11 @@ Component::EnabledFlag& Component::EnabledFlag::operator=(bool v) {
     if (value_ == v) return *this;
     value_ = v;
     Component& c = owner_;
-    if (!c.gameObject_ || !c.isAlive()) return *this;
+    if (!c.gameObject_) return *this;
     Engine* e = Engine::CurrentOrNull();
     if (!e) return *this;
+    e->RefreshCallable(c);
+    if (!c.isAlive()) return *this;
     if (v)
         e->ActivateComponent(c);
     else

@@ -130,6 +130,26 @@ std::uint32_t ComponentTypeId() noexcept {
 }  // namespace detail
 
 class Component : public Object {
+private:
+    // The state first, in the first cache line with the class's table and the object and
+    // transform links (the flags fill the end of Object's last word): a hook call and a
+    // transform() look-up need no other line of the component's base.
+    friend class GameObject;
+    friend class Engine;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool hasFixedUpdate_ = true;  // false when the class keeps Component's empty FixedUpdate
+    bool hasUpdate_ = true;       // … its empty Update
+    bool hasLateUpdate_ = true;   // … its empty LateUpdate
+    bool hasOnGUI_ = true;        // … its empty OnGUI
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+    bool startQueued_ = false;
+    bool isTransform_ = false;
+    static constexpr std::uint32_t kNoSlot = 0xffffffffu;
+    std::uint32_t slot_ = kNoSlot;  // place in the engine's callable flags, when in a hook list
+    GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, kept here: the hottest look-up of all
+
 public:
     Component();
     ~Component() override;
@@ -217,19 +237,7 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
 
 private:
-    friend class GameObject;
-    friend class Engine;
-    GameObject* gameObject_ = nullptr;
-    Transform* transform_ = nullptr;  // the object's, kept here: the hottest look-up of all
-    bool awoken_ = false;
-    bool started_ = false;
-    bool hasFixedUpdate_ = true;  // false when the class keeps Component's empty FixedUpdate
-    bool hasUpdate_ = true;       // … its empty Update
-    bool hasLateUpdate_ = true;   // … its empty LateUpdate
-    bool hasOnGUI_ = true;        // … its empty OnGUI
-    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
-    bool startQueued_ = false;
-    bool isTransform_ = false;
+    // Read by the component look-up only (GameObject::As), so it stays out of the first line.
     std::uint32_t typeId_ = 0;  // detail::ComponentTypeId of the exact class, set where it is made; 0: unknown
 };
 

@@ -19,19 +19,6 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
-/// While a hook list is walked, the components a few places ahead are loaded in the background:
-/// the next ones' flags and their objects' active flags are in the cache when their turn comes
-/// (a thousand cars' components are far apart in memory).
-void PrefetchAhead(const std::vector<Component*>& list, std::size_t i) {
-    if (i + 4 < list.size()) Prefetch(list[i + 4], sizeof(Component));
-    if (i + 2 < list.size()) Prefetch(&list[i + 2]->gameObject(), sizeof(GameObject));
-}
-
-/// The fixed-step loop also lets the component two places ahead load its own data.
-void PrefetchFixedAhead(const std::vector<Component*>& list, std::size_t i) {
-    PrefetchAhead(list, i);
-    if (i + 2 < list.size()) list[i + 2]->PrefetchFixedUpdate();
-}
 }  // namespace
 
 /// Calls the components' OnGUI in the overlay pass of rendering.
@@ -39,11 +26,7 @@ class Engine::GuiSystem final : public EngineSystem {
 public:
     explicit GuiSystem(Engine& e) : engine_(e) {}
     void Render() override {
-        auto& list = engine_.guiComponents_;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            Component* c = list[i];
-            if (c->isAlive() && c->started_ && c->isActiveAndEnabled()) Guarded(*c, "OnGUI", [c] { c->OnGUI(); });
-        }
+        engine_.RunHookList<false>(engine_.guiComponents_, "OnGUI", [](Component& c) { c.OnGUI(); });
     }
 
 private:
@@ -147,10 +130,43 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 
 void Engine::RegisterComponent(Component& c) {
     components_.push_back(&c);
-    if (c.hasFixedUpdate_) fixedComponents_.push_back(&c);
-    if (c.hasUpdate_) updateComponents_.push_back(&c);
-    if (c.hasLateUpdate_) lateComponents_.push_back(&c);
-    if (c.hasOnGUI_) guiComponents_.push_back(&c);
+    if (!c.hasFixedUpdate_ && !c.hasUpdate_ && !c.hasLateUpdate_ && !c.hasOnGUI_) return;
+    if (!freeSlots_.empty()) {
+        c.slot_ = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        c.slot_ = static_cast<std::uint32_t>(callable_.size());
+        callable_.push_back(0);
+    }
+    RefreshCallable(c);
+    const HookEntry entry{&c, c.slot_};
+    if (c.hasFixedUpdate_) fixedComponents_.push_back(entry);
+    if (c.hasUpdate_) updateComponents_.push_back(entry);
+    if (c.hasLateUpdate_) lateComponents_.push_back(entry);
+    if (c.hasOnGUI_) guiComponents_.push_back(entry);
+}
+
+void Engine::RefreshCallable(const Component& c) {
+    if (c.slot_ == Component::kNoSlot) return;
+    callable_[c.slot_] =
+        c.started_ && !c.destroyRequested_ && c.enabled.value_ && c.gameObject_ && c.gameObject_->activeInHierarchy_;
+}
+
+template <bool PrefetchFixed, typename F>
+void Engine::RunHookList(const std::vector<HookEntry>& list, const char* hook, F&& call) {
+    // Index loop over the size at the start: a hook may add components (appended, not visited in
+    // this pass) and so move the list. The components a few places ahead are loaded in the
+    // background; the fixed-step loop also lets the one two places ahead load its own data.
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+        const std::size_t end = std::min(n, list.size());
+        if (i + 4 < end && Callable(list[i + 4])) Prefetch(list[i + 4].component, kCacheLine);
+        if constexpr (PrefetchFixed)
+            if (i + 2 < end && Callable(list[i + 2])) list[i + 2].component->PrefetchFixedUpdate();
+        if (!Callable(list[i])) continue;
+        Component* c = list[i].component;
+        Guarded(*c, hook, [&call, c] { call(*c); });
+    }
 }
 
 void Engine::ActivateComponent(Component& c) {
@@ -202,6 +218,7 @@ void Engine::RunPendingStarts() {
             continue;
         }
         c->started_ = true;
+        RefreshCallable(*c);
         Guarded(*c, "Start", [c] { c->Start(); });
     }
     pendingStart_.clear();
@@ -214,7 +231,10 @@ void Engine::RequestDestroy(GameObject& g) {
         stack.pop_back();
         if (o->destroyRequested_) continue;
         o->destroyRequested_ = true;
-        for (auto& c : o->components_) c->destroyRequested_ = true;
+        for (auto& c : o->components_) {
+            c->destroyRequested_ = true;
+            RefreshCallable(*c);
+        }
         for (Transform* child : o->transform().children()) stack.push_back(&child->gameObject());
     }
     destroyPending_ = true;
@@ -222,6 +242,7 @@ void Engine::RequestDestroy(GameObject& g) {
 
 void Engine::RequestDestroy(Component& c) {
     c.destroyRequested_ = true;
+    RefreshCallable(c);
     destroyPending_ = true;
 }
 
@@ -272,11 +293,16 @@ void Engine::RemoveDeadObjects() {
         }
         // Drop dead components from the engine's lists and from their objects.
         auto dead = [](Component* c) { return c->dead(); };
+        auto deadEntry = [](const HookEntry& h) { return h.component->dead(); };
+        for (auto* list : {&fixedComponents_, &updateComponents_, &lateComponents_, &guiComponents_})
+            list->erase(std::remove_if(list->begin(), list->end(), deadEntry), list->end());
+        for (Component* c : components_)
+            if (c->dead() && c->slot_ != Component::kNoSlot) {
+                callable_[c->slot_] = 0;
+                freeSlots_.push_back(c->slot_);
+                c->slot_ = Component::kNoSlot;
+            }
         components_.erase(std::remove_if(components_.begin(), components_.end(), dead), components_.end());
-        fixedComponents_.erase(std::remove_if(fixedComponents_.begin(), fixedComponents_.end(), dead),
-                               fixedComponents_.end());
-        for (auto* list : {&updateComponents_, &lateComponents_, &guiComponents_})
-            list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
         pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
         pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(), dead), pendingAwake_.end());
         for (Component* c : dyingComponents) {
@@ -329,13 +355,7 @@ void Engine::RunFixedSteps() {
         t.accumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
-        std::size_t n = fixedComponents_.size();
-        for (std::size_t i = 0; i < n && i < fixedComponents_.size(); ++i) {
-            PrefetchFixedAhead(fixedComponents_, i);
-            Component* c = fixedComponents_[i];
-            if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
-                Guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
-        }
+        RunHookList<true>(fixedComponents_, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
         float dt = static_cast<float>(t.fixedDeltaTime);
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(dt);
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->AfterFixedStep();
@@ -348,13 +368,7 @@ void Engine::RunFixedSteps() {
 void Engine::RunUpdate() {
     RunPendingStarts();  // components added during the fixed steps
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->BeforeUpdate();
-    std::size_t n = updateComponents_.size();
-    for (std::size_t i = 0; i < n && i < updateComponents_.size(); ++i) {
-        PrefetchAhead(updateComponents_, i);
-        Component* c = updateComponents_[i];
-        if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
-            Guarded(*c, "Update", [c] { c->Update(); });
-    }
+    RunHookList<false>(updateComponents_, "Update", [](Component& c) { c.Update(); });
 }
 
 void Engine::RunInvokesAndCoroutines() {
@@ -363,13 +377,7 @@ void Engine::RunInvokesAndCoroutines() {
 }
 
 void Engine::RunLateUpdate() {
-    std::size_t n = lateComponents_.size();
-    for (std::size_t i = 0; i < n && i < lateComponents_.size(); ++i) {
-        PrefetchAhead(lateComponents_, i);
-        Component* c = lateComponents_[i];
-        if (c->started_ && !c->destroyRequested_ && c->isActiveAndEnabled())
-            Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
+    RunHookList<false>(lateComponents_, "LateUpdate", [](Component& c) { c.LateUpdate(); });
 }
 
 void Engine::RunRender() {

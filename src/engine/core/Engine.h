@@ -189,11 +189,30 @@ private:
 
     TimeState time_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;        // every registered component, creation order
-    std::vector<Component*> fixedComponents_;   // those of them with their own FixedUpdate, same order
-    std::vector<Component*> updateComponents_;  // … with their own Update, same order
-    std::vector<Component*> lateComponents_;    // … with their own LateUpdate
-    std::vector<Component*> guiComponents_;     // … with their own OnGUI
+    /// A component in a hook list and its place in callable_.
+    struct HookEntry {
+        Component* component;
+        std::uint32_t slot;
+    };
+    /// Whether a hook of the component in `slot` is called: started, not being destroyed, enabled
+    /// and its object active in the hierarchy. Kept up to date by every change of those four, so
+    /// that the hook loops decide without touching components they do not call (a thousand cars'
+    /// components and objects lie far apart in memory).
+    void RefreshCallable(const Component& c);
+    bool Callable(const HookEntry& h) const { return callable_[h.slot] != 0; }
+    /// Calls `call(c)` for every callable component of `list` that was in it when the loop
+    /// began, in order; a component enabled, disabled or destroyed by an earlier one is seen as
+    /// it is when its turn comes.
+    template <bool PrefetchFixed, typename F>
+    void RunHookList(const std::vector<HookEntry>& list, const char* hook, F&& call);
+
+    std::vector<Component*> components_;       // every registered component, creation order
+    std::vector<HookEntry> fixedComponents_;   // those of them with their own FixedUpdate, same order
+    std::vector<HookEntry> updateComponents_;  // … with their own Update, same order
+    std::vector<HookEntry> lateComponents_;    // … with their own LateUpdate
+    std::vector<HookEntry> guiComponents_;     // … with their own OnGUI
+    std::vector<std::uint8_t> callable_;       // by slot (see RefreshCallable)
+    std::vector<std::uint32_t> freeSlots_;     // slots of removed components, for reuse
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingAwake_;  // while awakening is deferred
     int deferAwake_ = 0;

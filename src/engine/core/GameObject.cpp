@@ -57,6 +57,8 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
         Engine* e = Engine::CurrentOrNull();
+        if (e)
+            for (const auto& c : components_) e->RefreshCallable(*c);
         if (e && isAlive()) {
             // Index loop: a hook may add components.
             for (std::size_t i = 0; i < components_.size(); ++i) {

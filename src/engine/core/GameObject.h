@@ -202,14 +202,15 @@ private:
     }
     void UpdateActiveInHierarchy(bool parentActive);
 
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    // What components read most (the active flags, the transform) first, beside Object's own.
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    int layer_ = 0;
     int sceneHandle_ = 0;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 /// Every live component of type T in the loaded scenes (on active objects unless includeInactive).

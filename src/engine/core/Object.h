@@ -22,6 +22,12 @@ public:
     /// The C++ class name of this object ("game::GameManager"), for messages.
     std::string ClassName() const;
 
+private:
+    // The identity and the weak-reference cell first: the flags below end the object short of a
+    // multiple of eight bytes, and a derived class's own small fields fill the rest of that word.
+    std::uint64_t id_;
+    mutable std::shared_ptr<Object*> life_;
+
 protected:
     friend class Engine;
     template <typename T>
@@ -43,8 +49,6 @@ private:
     }
 
     bool dead_ = false;
-    std::uint64_t id_;
-    mutable std::shared_ptr<Object*> life_;
 };
 
 /// A weak reference to a GameObject or Component: get() returns null after the target is

@@ -22,7 +22,9 @@ struct RectData {
     Vector2 sizeDelta{100.0f, 100.0f};
 };
 
-class Transform final : public Component {
+/// Aligned to a cache line: the pose data (parent link, versions, local and kept world pose)
+/// then fills exactly the two lines after the first, whatever the allocator hands out.
+class alignas(64) Transform final : public Component {
 public:
     Transform();
     ~Transform() override;

@@ -12,6 +12,7 @@
 #include "vehicle/components/KzWheelCollider.h"
 #include "vehicle/components/SimLogRoute.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vehicle {
@@ -66,6 +67,10 @@ void KzVehicleBase::OnEnable() {
     m_originalCenterOfMass = rigidbody->centerOfMass();
     m_gravityRef = 9.81f;
 
+    // The drivetrain is made in the car's own arena. The previous solver goes first, so that an
+    // arena left empty by the rebuild starts again from its beginning.
+    KzBlockArena::Scope placed(m_blockArena);
+    m_solver = KzSolver();
     OnInitialize();
     if (!CheckWheels()) {
         SetEnabled(false);
@@ -326,8 +331,16 @@ void KzVehicleBase::LateUpdate() {
     }
 }
 
+void KzVehicleBase::PrefetchBlocks() const {
+    const auto* from = static_cast<const char*>(m_blockArena.begin());
+    const std::size_t bytes = m_blockArena.used();
+    constexpr std::size_t chunk = 8 * engine::kCacheLine;  // what one Prefetch call loads at most
+    for (std::size_t at = 0; at < bytes; at += chunk) engine::Prefetch(from + at, std::min(chunk, bytes - at));
+}
+
 void KzVehicleBase::PrefetchFixedUpdate() const {
     engine::Prefetch(m_wheelsState.data(), m_wheelsState.size() * sizeof(WheelState));
+    PrefetchBlocks();
     for (const WheelState& ws : m_wheelsState) engine::PrefetchObject(ws.wheelCol);
     engine::PrefetchObject(rigidbody);
 }
@@ -338,8 +351,10 @@ void KzVehicleBase::PrefetchWheels(bool forStep) const {
     for (const WheelState& ws : m_wheelsState)
         if (ws.wheelCol) ws.wheelCol->Prefetch(forStep);
     if (!forStep) return;
-    // The drivetrain blocks (the wheels' blocks first) and the rigid body.
-    for (const KzComponent* block : m_solver.components()) engine::PrefetchObject(block);
+    // The drivetrain blocks (those that did not fit in the arena) and the rigid body.
+    PrefetchBlocks();
+    for (const KzComponent* block : m_solver.components())
+        if (!m_blockArena.Holds(block)) engine::PrefetchObject(block);
     if (rigidbody) engine::PrefetchObject(rigidbody);
 }
 

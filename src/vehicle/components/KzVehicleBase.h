@@ -19,10 +19,12 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/WheelCollider.h"
+#include "vehicle/sim/KzBlockArena.h"
 #include "vehicle/sim/KzDataBus.h"
 #include "vehicle/sim/KzSolver.h"
 #include "vehicle/sim/KzWheel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -94,6 +96,8 @@ public:
     std::vector<WheelState>& wheelsState() { return m_wheelsState; }
     const std::vector<WheelState>& wheelsState() const { return m_wheelsState; }
     const KzSolver& solver() const { return m_solver; }
+    /// Where the drivetrain was made (see KzBlockArena).
+    const KzBlockArena& blockArena() const { return m_blockArena; }
     /// Reference gravity of the load calculations (m/s²), independent of the world's gravity.
     float gravityRef() const { return m_gravityRef; }
 
@@ -145,9 +149,16 @@ protected:
     void CalculateLocalFrame(WheelState& ws, float dt);
     void ApplyTireForce(WheelState& ws, float dt);
 
+    /// Room in the block arena: a four-wheel car with any layout fits (3.4 KB); a bigger one puts the
+    /// blocks that do not fit on the heap.
+    static constexpr std::size_t kBlockArenaBytes = 3584;
+
     /// The physics step length in use (s).
     static float FixedDeltaTime();
 
+    /// The drivetrain's blocks, shafts and solver vectors, made while the vehicle is enabled (first:
+    /// it outlives every member made in it).
+    KzBlockArena m_blockArena{kBlockArenaBytes};
     KzSolver m_solver;                               ///< Drivetrain integrator
     std::vector<std::unique_ptr<KzWheel>> m_wheels;  ///< Wheel blocks, in wheel order
     std::vector<WheelState> m_wheelsState;           ///< One record per wheel, same order
@@ -157,6 +168,8 @@ protected:
 
 private:
     bool CheckWheels();
+    /// Starts loading the drivetrain placed in the block arena.
+    void PrefetchBlocks() const;
     /// Starts loading every wheel's objects for a step (`forStep`) or a frame's visuals.
     void PrefetchWheels(bool forStep) const;
     /// The rigid body of another object that `collider` belongs to, or null.

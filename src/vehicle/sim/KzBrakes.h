@@ -2,6 +2,7 @@
 // KzBrakes: distributes service-brake and handbrake torque over the wheel blocks by brake
 // circuit. Per wheel the larger of the two requests wins; they do not add.
 
+#include "vehicle/sim/KzBlockArena.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,7 +11,7 @@ namespace vehicle {
 
 class KzWheel;
 
-class KzBrakes {
+class KzBrakes : public KzArenaObject {
 public:
     enum class BrakeCircuit : int32_t { Neutral = 0, Front = 1, Rear = 2, NoBrakes = 3 };
 

@@ -65,7 +65,7 @@ bool KzComponent::Connect(KzComponent& inputUnit, int32_t inputSlot, KzComponent
     outputUnit.DisconnectOutput(outputSlot);
     inputUnit.DisconnectInput(inputSlot);
 
-    auto connection = std::make_shared<Connection>();
+    auto connection = std::allocate_shared<Connection>(KzArenaAllocator<Connection>());
     connection->input = &inputUnit;
     connection->inputSlot = inputSlot;
     connection->output = &outputUnit;

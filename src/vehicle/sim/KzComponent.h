@@ -15,6 +15,7 @@
 // Units: torque N·m, angular momentum N·m·s, inertia kg·m², angular speed rad/s, time s.
 
 #include "engine/math/Vector2.h"
+#include "vehicle/sim/KzBlockArena.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,8 @@ struct KzSolverTime {
     float stepDeltaTime = 0.0f;
 };
 
-class KzComponent {
+/// Blocks, their shafts and slot arrays go to the car's KzBlockArena while one is open.
+class KzComponent : public KzArenaObject {
 public:
     static constexpr float RpmToW = 0.10471976f;  ///< rpm to rad/s (π/30)
     static constexpr float WToRpm = 9.549296f;    ///< rad/s to rpm (30/π)
@@ -65,7 +67,7 @@ public:
         float Tr = 0.0f;    ///< dLr/dt (N·m)
     };
 
-    using Slots = std::vector<std::shared_ptr<Connection>>;
+    using Slots = std::vector<std::shared_ptr<Connection>, KzArenaAllocator<std::shared_ptr<Connection>>>;
 
     KzComponent() = default;
     KzComponent(const KzComponent&) = delete;

@@ -85,12 +85,14 @@ private:
     /// Points the state and derivative views into the buffer: `rk4` adds the Runge–Kutta ones.
     void MakeVectors(bool rk4);
 
-    std::vector<KzComponent*> m_components;                   ///< Blocks in solver order; the wheels first
-    int32_t m_wheelCount = 0;                                 ///< The first m_wheelCount components are the wheels
-    std::vector<KzComponent::State> m_stateBuffer;            ///< The states of m_states, back to back
-    std::vector<KzComponent::Derivative> m_derivativeBuffer;  ///< The derivatives of m_derivatives, back to back
-    StateVector m_states[2];                                  ///< [1] (RK4's trial state) only once RK4 has run
-    DerivativeVector m_derivatives[5];                        ///< [1..4] (RK4's stages) only once RK4 has run
+    std::vector<KzComponent*> m_components;  ///< Blocks in solver order; the wheels first
+    int32_t m_wheelCount = 0;                ///< The first m_wheelCount components are the wheels
+    /// The states of m_states, back to back (beside the blocks when the car's arena is open)
+    std::vector<KzComponent::State, KzArenaAllocator<KzComponent::State>> m_stateBuffer;
+    /// The derivatives of m_derivatives, back to back
+    std::vector<KzComponent::Derivative, KzArenaAllocator<KzComponent::Derivative>> m_derivativeBuffer;
+    StateVector m_states[2];            ///< [1] (RK4's trial state) only once RK4 has run
+    DerivativeVector m_derivatives[5];  ///< [1..4] (RK4's stages) only once RK4 has run
     bool m_hasRK4Vectors = false;
     bool m_RK4enabled = false;
     bool m_ready = false;  ///< Initialize has run

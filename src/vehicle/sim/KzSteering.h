@@ -6,6 +6,7 @@
 // the steerAngle of one wheel state through a pointer, and the two reference points are positions
 // in the vehicle frame that the scene layer copies from its transforms (none when unset).
 
+#include "vehicle/sim/KzBlockArena.h"
 #include "engine/math/Vector3.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 namespace vehicle {
 
-class KzSteering {
+class KzSteering : public KzArenaObject {
 public:
     enum class SteeringMode : int32_t { Disabled = 0, Steerable = 1, Ratio = 2, Reference = 3 };
 

@@ -10,6 +10,7 @@
 // and its right wheel at 2k + 1. A feeds B when B's input 0 is connected to one of A's outputs;
 // output 0 of a torque splitter is its directly driven side.
 
+#include "vehicle/sim/KzBlockArena.h"
 #include "vehicle/sim/KzCDifferential.h"
 #include "vehicle/sim/KzCTorqueSplitter.h"
 #include "vehicle/sim/KzComponent.h"
@@ -20,7 +21,7 @@
 
 namespace vehicle {
 
-class KzTransmission {
+class KzTransmission : public KzArenaObject {
 public:
     enum class DrivenAxles : int32_t { None = 0, SingleAxle = 1, TwoAxles = 2, ThreeAxles = 3, FourAxles = 4 };
     enum class TwoAxlesConfig : int32_t { CenterDifferential = 0, TorqueSplitter = 1, LinkedSides = 2 };

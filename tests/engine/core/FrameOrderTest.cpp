@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 using namespace engine;
+using coretest::Only;
 
 namespace {
 
@@ -222,4 +224,107 @@ TEST_F(FrameOrder, UpdateLateUpdateAndOnGuiReachEveryComponentThatHasThem) {
     g_log.clear();
     driver.RunFrame();
     EXPECT_EQ(g_log, (std::vector<std::string>{"b.Update", "late", "b.LateUpdate", "b.OnGUI"}));
+}
+
+namespace {
+
+/// In its FixedUpdate and its Update, logs its id, then calls `act` until it returns true.
+class Switcher : public Component {
+public:
+    Switcher(std::string id, std::function<bool()> act) : id_(std::move(id)), act_(std::move(act)) {}
+    void FixedUpdate() override { Step(".FixedUpdate"); }
+    void Update() override { Step(".Update"); }
+
+private:
+    void Step(const char* hook) {
+        g_log.push_back(id_ + hook);
+        if (act_ && act_()) act_ = nullptr;
+    }
+    std::string id_;
+    std::function<bool()> act_;
+};
+
+/// Logs "<id>.FixedUpdate", "<id>.Update" and "<id>.LateUpdate".
+class Target : public Component {
+public:
+    explicit Target(std::string id) : id_(std::move(id)) {}
+    void FixedUpdate() override { g_log.push_back(id_ + ".FixedUpdate"); }
+    void Update() override { g_log.push_back(id_ + ".Update"); }
+    void LateUpdate() override { g_log.push_back(id_ + ".LateUpdate"); }
+
+private:
+    std::string id_;
+};
+
+}  // namespace
+
+// The loops decide at each component's turn: what an earlier component of the same loop changes
+// (the enabled flag, the object's or a parent's active flag, a destroy) holds for a component
+// after it in that same loop and in the next frame.
+TEST(FrameOrderLoops, AChangeMadeDuringALoopHoldsForTheComponentsAfterIt) {
+    using Act = std::function<void(GameObject & parent, GameObject & object, Target & target)>;
+    struct Case {
+        const char* what;
+        Act act;
+        bool calledAfter;  // the target, later in that loop and in the next frame
+        Act before;        // after everything started, before the loop
+    };
+    const Case cases[] = {
+        {"disabled", [](GameObject&, GameObject&, Target& t) { t.enabled = false; }, false, nullptr},
+        {"its object deactivated", [](GameObject&, GameObject& o, Target&) { o.SetActive(false); }, false, nullptr},
+        {"its parent deactivated", [](GameObject& p, GameObject&, Target&) { p.SetActive(false); }, false, nullptr},
+        {"destroyed", [](GameObject&, GameObject&, Target& t) { Destroy(&t); }, false, nullptr},
+        {"its object destroyed", [](GameObject&, GameObject& o, Target&) { Destroy(&o); }, false, nullptr},
+        {"moved under an inactive object",
+         [](GameObject&, GameObject& o, Target&) {
+             auto* hidden = GameObject::Create("hidden");
+             hidden->SetActive(false);
+             o.transform().SetParent(&hidden->transform());
+         },
+         false, nullptr},
+        {"disabled and enabled again",
+         [](GameObject&, GameObject&, Target& t) {
+             t.enabled = false;
+             t.enabled = true;
+         },
+         true, nullptr},
+        {"enabled", [](GameObject&, GameObject&, Target& t) { t.enabled = true; }, true,
+         [](GameObject&, GameObject&, Target& t) { t.enabled = false; }},
+        {"its object activated", [](GameObject&, GameObject& o, Target&) { o.SetActive(true); }, true,
+         [](GameObject&, GameObject& o, Target&) { o.SetActive(false); }},
+    };
+    for (const bool inFixedStep : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string hook = inFixedStep ? ".FixedUpdate" : ".Update";
+            SCOPED_TRACE(c.what + hook);
+            g_log.clear();
+            Engine world;
+            HeadlessDriver run{world, 0.02};  // one fixed step per frame
+            bool armed = false;
+            GameObject* parent = nullptr;
+            GameObject* object = nullptr;
+            Target* target = nullptr;
+            GameObject::Create("switch")->AddComponent<Switcher>("s", [&] {
+                if (armed && inFixedStep == Time::inFixedTimeStep()) {
+                    c.act(*parent, *object, *target);
+                    return true;
+                }
+                return false;
+            });
+            parent = GameObject::Create("parent");
+            object = GameObject::Create("object", &parent->transform());
+            target = object->AddComponent<Target>("target");
+            run.RunFrame();  // everything starts
+            if (c.before) c.before(*parent, *object, *target);
+            armed = true;
+            g_log.clear();
+            run.RunFrames(2);
+            std::vector<std::string> expected;
+            for (int frame = 0; frame < 2; ++frame) {
+                expected.push_back("s" + hook);
+                if (c.calledAfter) expected.push_back("target" + hook);
+            }
+            EXPECT_EQ(Only(g_log, hook), expected);
+        }
+    }
 }

@@ -103,6 +103,56 @@ TEST(KzVehicleController, DrivetrainMessagesReachTheEngineLogAndTheCarRollsFree)
     EXPECT_NEAR(KzDataBus::DecodeState(vehicle->data.Get(KzDChannel::Vehicle, KzDVehicle::Speed)), 0.0f, 0.01f);
 }
 
+// Each car makes its drivetrain in its own arena: two cars share nothing, a car disabled and
+// enabled again rebuilds in the same place, and a car made where a destroyed one was drives as
+// the others do (a block or shaft left pointing into freed or reused memory would show here).
+TEST(KzVehicleController, EachCarKeepsItsDrivetrainInItsOwnArenaThroughRebuilds) {
+    VehicleWorld world;
+    world.CreateFloor();
+    game::TestCar::Options options;
+    options.keyboardInput = false;
+    auto spawn = [&](float x) {
+        return world.CreateCar(options, Vector3(x, game::TestCar::RestHeight, 0.0f))
+            ->GetComponent<KzVehicleController>();
+    };
+    KzVehicleController* a = spawn(-6.0f);
+    KzVehicleController* b = spawn(0.0f);
+    KzVehicleController* doomed = spawn(6.0f);
+    auto placedIn = [](const KzVehicleController& owner, const KzVehicleController& v) {
+        bool all = v.solver().components().size() > 4;
+        for (const KzComponent* block : v.solver().components()) all = all && owner.blockArena().Holds(block);
+        return all && owner.blockArena().Holds(v.engineBlock()) && owner.blockArena().Holds(v.brakesUnit());
+    };
+    EXPECT_TRUE(placedIn(*a, *a));
+    EXPECT_TRUE(placedIn(*b, *b));
+    EXPECT_FALSE(a->blockArena().Holds(b->engineBlock()));
+
+    const std::size_t used = a->blockArena().used();
+    a->SetEnabled(false);
+    world.Simulate(0.02);
+    a->SetEnabled(true);
+    world.Simulate(0.02);
+    EXPECT_TRUE(placedIn(*a, *a));
+    EXPECT_EQ(a->blockArena().used(), used);  // the old drivetrain is all gone: the new one starts afresh
+
+    engine::Destroy(&doomed->gameObject());
+    world.Simulate(0.02);
+    KzVehicleController* c = spawn(6.0f);
+    EXPECT_TRUE(placedIn(*c, *c));
+
+    // Settled, then full throttle in first for all three: the same drivetrain gives the same speed.
+    world.Simulate(2.0);
+    for (KzVehicleController* v : {a, b, c}) {
+        v->data.Set(KzDChannel::StdInput, KzDStdInput::ManualGear, 1);
+        v->data.Set(KzDChannel::StdInput, KzDStdInput::Throttle, 10000);
+    }
+    world.Simulate(3.0);
+    const float speed = b->ForwardSpeed();
+    EXPECT_GT(speed, 5.0f);
+    EXPECT_NEAR(a->ForwardSpeed(), speed, 0.01f);
+    EXPECT_NEAR(c->ForwardSpeed(), speed, 0.01f);
+}
+
 TEST(KzWheelCollider, ChangedSuspensionActsFromTheNextStep) {
     VehicleWorld world;
     world.CreateFloor();

@@ -67,23 +67,28 @@ private:
     friend class PhysicsWorld;
     friend struct PhysicsAccess;
     friend class Rigidbody;
-    // Engine-internal state, owned by the physics world.
-    PhysicsWorld* world_ = nullptr;
-    Rigidbody* attached_ = nullptr;
-    btCollisionShape* shape_ = nullptr;    ///< this collider's shape (a child of the body's compound when attached)
-    btCollisionObject* object_ = nullptr;  ///< own collision object when static or a trigger
-    std::uint32_t serial_ = 0;             ///< registration order in the world, 1..; 0 = not registered
-    int childIndex_ = -1;                  ///< index in the attached body's compound
-    /// What the shape was built from, compared bit for bit at each step: ShapeKey(), the world
-    /// scale, centre, friction, bounciness and trigger flag.
+    // Engine-internal state, owned by the physics world. What the world checks at every step comes
+    // first, right after the settings.
+    /// What the shape was built from, compared bit for bit at each step: ShapeKey(), centre,
+    /// friction, bounciness, trigger flag and the world scale.
     struct BuiltFrom {
         std::uint64_t shapeKey = 0;
-        float values[8] = {};
+        Vector3 center;
+        float friction = 0.0f, bounciness = 0.0f;
+        Vector3 scale;
         bool trigger = false;
     };
     BuiltFrom built_;
-    std::uint64_t syncedWorldVersion_ = 0;  ///< the Transform's worldVersion() when last given to Bullet
-    Vector3 syncedPosition_;                ///< world pose last given to Bullet (own object)
+    /// Own object: the Transform's worldVersion() when its pose was last given to Bullet. Part of a
+    /// body: the Transform's version() when its place in the body was taken.
+    std::uint64_t syncedVersion_ = 0;
+    Rigidbody* attached_ = nullptr;
+    btCollisionShape* shape_ = nullptr;    ///< this collider's shape (a child of the body's compound when attached)
+    btCollisionObject* object_ = nullptr;  ///< own collision object when static or a trigger
+    PhysicsWorld* world_ = nullptr;
+    std::uint32_t serial_ = 0;  ///< registration order in the world, 1..; 0 = not registered
+    int childIndex_ = -1;       ///< index in the attached body's compound
+    Vector3 syncedPosition_;    ///< world pose last given to Bullet (own object)
     Quaternion syncedRotation_;
     Vector3 localPosition_;  ///< pose relative to the attached body's object
     Quaternion localRotation_;

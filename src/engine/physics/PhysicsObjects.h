@@ -21,7 +21,9 @@ struct PhysicsAccess {
     /// The body's Transform is where the world last put it (not moved by anyone since).
     static bool AtWrittenPose(const Rigidbody& b) {
         const Transform& t = b.transform();
-        return t.position() == b.writtenPosition_ && t.rotation() == b.writtenRotation_;
+        // An unchanged world version settles it without reading the pose.
+        return t.worldVersion() == b.writtenVersion_ ||
+               (t.position() == b.writtenPosition_ && t.rotation() == b.writtenRotation_);
     }
 
     /// The collider behind a collision object; `childIndex` picks the child of a body's compound.

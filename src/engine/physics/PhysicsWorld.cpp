@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
+#include <bit>
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -98,6 +98,8 @@ struct PhysicsWorld::Impl {
         bodies.reserve(64);
         wheels.reserve(64);
         movedBoxes.reserve(64);
+        loose.reserve(256);
+        rebuilt.reserve(16);
     }
 
     static btDefaultCollisionConstructionInfo Pools() {
@@ -116,6 +118,9 @@ struct PhysicsWorld::Impl {
     Vector3 gravity = Physics::DefaultGravity;
 
     std::vector<Collider*> colliders;  // registration order
+    std::vector<Collider*> loose;      // of them, those not part of a body's compound
+    bool looseStale = true;
+    std::vector<Collider*> rebuilt;  // scratch: a body's colliders to rebuild
     std::vector<Rigidbody*> bodies;
     std::vector<WheelCollider*> wheels;
     std::uint32_t nextSerial = 1;
@@ -174,15 +179,24 @@ struct PhysicsWorld::Impl {
     static Collider::BuiltFrom BuiltFrom(Collider& c, const Vector3& scale) {
         Collider::BuiltFrom b;
         b.shapeKey = c.ShapeKey();
-        const float values[8] = {scale.x,    scale.y,    scale.z,    c.center.x,
-                                 c.center.y, c.center.z, c.friction, c.bounciness};
-        std::memcpy(b.values, values, sizeof values);
+        b.center = c.center;
+        b.friction = c.friction;
+        b.bounciness = c.bounciness;
+        b.scale = scale;
         b.trigger = c.isTrigger;
         return b;
     }
-    static bool Same(const Collider::BuiltFrom& a, const Collider::BuiltFrom& b) {
-        return a.shapeKey == b.shapeKey && a.trigger == b.trigger &&
-               std::memcmp(a.values, b.values, sizeof a.values) == 0;
+    static bool SameBits(float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    }
+    static bool SameBits(const Vector3& a, const Vector3& b) {
+        return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+    }
+    /// The collider's own settings are those its shape was built from (the scale aside).
+    static bool SameSettings(Collider& c) {
+        const Collider::BuiltFrom& b = c.built_;
+        return c.isTrigger == b.trigger && SameBits(c.friction, b.friction) && SameBits(c.bounciness, b.bounciness) &&
+               SameBits(c.center, b.center) && c.ShapeKey() == b.shapeKey;
     }
 
     static btTransform ShapeWorldTransform(Collider& c, const Vector3& pos, const Quaternion& rot,
@@ -194,6 +208,7 @@ struct PhysicsWorld::Impl {
     // --- colliders ---
     void Attach(Collider& c) {
         ShapesChanged();
+        looseStale = true;
         Transform& t = c.transform();
         const Vector3 scale = t.lossyScale();
         c.built_ = BuiltFrom(c, scale);
@@ -234,6 +249,7 @@ struct PhysicsWorld::Impl {
 
     void Detach(Collider& c) {
         ShapesChanged();
+        looseStale = true;
         if (c.object_) {
             // A trigger going away leaves what rests beside it resting.
             if (!c.isTrigger && InWorld(c.object_)) WakeBodiesNear(*c.object_);
@@ -271,7 +287,7 @@ struct PhysicsWorld::Impl {
         o->setFriction(c.friction);
         o->setRestitution(c.bounciness);
         Transform& t = c.transform();
-        c.syncedWorldVersion_ = t.worldVersion();
+        c.syncedVersion_ = t.worldVersion();
         c.syncedPosition_ = t.position();
         c.syncedRotation_ = t.rotation();
         o->setWorldTransform(ShapeWorldTransform(c, c.syncedPosition_, c.syncedRotation_, scale));
@@ -322,6 +338,7 @@ struct PhysicsWorld::Impl {
             weighted += p.center * p.volume;
             c->localPosition_ = ct.localPosition();
             c->localRotation_ = ct.localRotation();
+            c->syncedVersion_ = ct.version();
             parts.push_back(p);
         }
         // The colliders' own centre of mass. The inertia is theirs about it; a centre of mass set by
@@ -485,35 +502,126 @@ struct PhysicsWorld::Impl {
 
     void WriteTransform(Rigidbody& b, const Vector3& pos, const Quaternion& rot) {
         Transform& t = b.transform();
+        // Changed by someone since the world last looked (it can only have been moved to the pose
+        // it had): the next sync looks at the Transform afresh.
+        const bool asLeft = t.worldVersion() == b.writtenVersion_;
         t.SetPositionAndRotation(pos, rot);
         // Remember what the Transform reads back, so only a change by someone else counts as a move.
         b.writtenPosition_ = t.position();
         b.writtenRotation_ = t.rotation();
+        b.writtenVersion_ = asLeft ? t.worldVersion() : 0;
     }
 
     // --- the step's phases ---
     void SyncScene(float dt) {
         needsSync = false;
+        // Each body with the colliders it is made of, while its data is at hand; then the
+        // colliders with an object of their own (static ones and triggers) and those without a
+        // shape yet, in registration order.
         for (Rigidbody* b : bodies) {
             ApplySettings(*b, dt);
             SyncBodyPose(*b);
+            SyncParts(*b);
         }
-        for (std::size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
+        if (looseStale) {
+            loose.clear();
+            for (Collider* c : colliders)
+                if (!IsPart(*c)) loose.push_back(c);
+            looseStale = false;
+        }
+        for (std::size_t i = 0; i < loose.size(); ++i) SyncCollider(*loose[i]);
         if (wheelsDirty) {
             for (WheelCollider* w : wheels) w->body_ = FindBody(w->transform());
             wheelsDirty = false;
         }
     }
 
+    /// The collider is one child of its body's compound shape.
+    static bool IsPart(const Collider& c) { return c.attached_ && !c.object_ && c.shape_; }
+
+    /// The colliders a body is made of: a changed setting, scale or place in the body rebuilds them.
+    void SyncParts(Rigidbody& b) {
+        const bool scaleMoved = b.scaleMoved_;
+        b.scaleMoved_ = false;
+        Transform& bt = b.transform();
+        bool moved = false;
+        for (Collider* c : b.colliders_) {
+            Transform& t = c->transform();
+            bool scaleMayDiffer = scaleMoved;
+            bool placeMayDiffer = false;
+            if (&t != &bt) {
+                // On a child of the body's object that kept its local pose and scale (and its
+                // parent), the place in the body stands and the scale follows the body's.
+                const bool kept = t.parent() == &bt && t.version() == c->syncedVersion_;
+                scaleMayDiffer |= !kept;
+                placeMayDiffer = !kept;
+            }
+            if (!SameSettings(*c) || (scaleMayDiffer && !SameBits(t.lossyScale(), c->built_.scale))) {
+                rebuilt.push_back(c);  // changed shape, size, scale, trigger flag or material
+                continue;
+            }
+            if (placeMayDiffer) {
+                if (t.localPosition() != c->localPosition_ || t.localRotation() != c->localRotation_)
+                    moved = true;  // the collider moved inside its body
+                else
+                    c->syncedVersion_ = t.version();
+            }
+        }
+        if (rebuilt.empty()) {
+            if (moved) RebuildBody(b);
+            return;
+        }
+        for (std::size_t i = 0; i < rebuilt.size(); ++i) Rehome(*rebuilt[i]);  // the body is rebuilt with them
+        rebuilt.clear();
+        if (moved) RebuildBody(b);
+    }
+
+    /// A collider with an object of its own, or without a shape yet.
+    void SyncCollider(Collider& c) {
+        Transform& t = c.transform();
+        const std::uint64_t version = t.worldVersion();
+        // An own object unmoved since the last sync (nor anything above it) kept its scale too.
+        const bool unmoved = c.object_ && version == c.syncedVersion_;
+        if (!SameSettings(c) || (!unmoved && !SameBits(t.lossyScale(), c.built_.scale))) {
+            Rehome(c);  // changed shape, size, scale, trigger flag or material
+            return;
+        }
+        if (unmoved || !c.object_) return;
+        c.syncedVersion_ = version;
+        const Vector3 pos = t.position();
+        const Quaternion rot = t.rotation();
+        if (pos != c.syncedPosition_ || rot != c.syncedRotation_) {
+            const Vector3 scale = t.lossyScale();
+            c.syncedPosition_ = pos;
+            c.syncedRotation_ = rot;
+            if (!c.isTrigger) WakeBodiesNear(*c.object_);  // what rested on it at the old place
+            NoteBounds(*c.object_);
+            c.object_->setWorldTransform(ShapeWorldTransform(c, pos, rot, scale));
+            NoteBounds(*c.object_);
+            world.updateSingleAabb(c.object_);
+            if (!c.isTrigger) WakeBodiesNear(*c.object_);  // what it moved into
+        }
+    }
+
     void SyncBodyPose(Rigidbody& b) {
         btRigidBody& body = *b.body_;
         Transform& t = b.transform();
-        const Vector3 pos = t.position();
-        const Quaternion rot = t.rotation();
-        if (pos != b.writtenPosition_ || rot != b.writtenRotation_) {
-            Teleport(b, pos, rot);  // moved through its Transform
-            b.writtenPosition_ = pos;
-            b.writtenRotation_ = rot;
+        // The Transform as the world left it (its world version unchanged): neither moved nor
+        // scaled by anyone.
+        if (t.worldVersion() != b.writtenVersion_) {
+            const Vector3 pos = t.position();
+            const Quaternion rot = t.rotation();
+            if (pos != b.writtenPosition_ || rot != b.writtenRotation_) {
+                Teleport(b, pos, rot);  // moved through its Transform
+                b.writtenPosition_ = pos;
+                b.writtenRotation_ = rot;
+            }
+            const Vector3 scale = t.lossyScale();
+            if (!SameBits(scale, b.syncedScale_)) {
+                b.syncedScale_ = scale;
+                b.scaleMoved_ = true;  // its colliders check theirs
+            }
+            b.writtenVersion_ = t.worldVersion();
         }
         if (b.hasMoveTarget_ || b.hasMoveRotation_) {
             const Vector3 p = b.hasMoveTarget_ ? b.movePosition_ : b.currentPosition_;
@@ -530,36 +638,6 @@ struct PhysicsWorld::Impl {
         }
         b.stepVelocity_ = FromBt(body.getLinearVelocity());
         b.stepAngularVelocity_ = FromBt(body.getAngularVelocity());
-    }
-
-    void SyncCollider(Collider& c) {
-        Transform& t = c.transform();
-        const Vector3 scale = t.lossyScale();
-        if (!Same(BuiltFrom(c, scale), c.built_)) {
-            Rehome(c);  // changed shape, size, trigger flag or material
-            return;
-        }
-        if (c.object_) {
-            // Unmoved since the last sync (nor anything above it): nothing to tell Bullet.
-            const std::uint64_t version = t.worldVersion();
-            if (version == c.syncedWorldVersion_) return;
-            c.syncedWorldVersion_ = version;
-            const Vector3 pos = t.position();
-            const Quaternion rot = t.rotation();
-            if (pos != c.syncedPosition_ || rot != c.syncedRotation_) {
-                c.syncedPosition_ = pos;
-                c.syncedRotation_ = rot;
-                if (!c.isTrigger) WakeBodiesNear(*c.object_);  // what rested on it at the old place
-                NoteBounds(*c.object_);
-                c.object_->setWorldTransform(ShapeWorldTransform(c, pos, rot, scale));
-                NoteBounds(*c.object_);
-                world.updateSingleAabb(c.object_);
-                if (!c.isTrigger) WakeBodiesNear(*c.object_);  // what it moved into
-            }
-        } else if (c.attached_ && &c.attached_->transform() != &t &&
-                   (t.localPosition() != c.localPosition_ || t.localRotation() != c.localRotation_)) {
-            RebuildBody(*c.attached_);  // the collider moved inside its body
-        }
     }
 
     void UpdateSuspension(float dt) {
@@ -718,9 +796,7 @@ struct PhysicsWorld::Impl {
             if (b->interpolation != RigidbodyInterpolation::Interpolate) continue;
             const Vector3 p = Vector3::LerpUnclamped(b->previousPosition_, b->currentPosition_, alpha);
             const Quaternion q = Quaternion::Slerp(b->previousRotation_, b->currentRotation_, alpha);
-            Transform& t = b->transform();
-            if (t.position() != b->writtenPosition_ || t.rotation() != b->writtenRotation_)
-                continue;  // moved by someone
+            if (!PhysicsAccess::AtWrittenPose(*b)) continue;  // moved by someone
             WriteTransform(*b, p, q);
         }
     }
@@ -728,8 +804,7 @@ struct PhysicsWorld::Impl {
     void RestorePhysicsPose() {
         for (Rigidbody* b : bodies) {
             if (b->interpolation != RigidbodyInterpolation::Interpolate) continue;
-            Transform& t = b->transform();
-            if (t.position() != b->writtenPosition_ || t.rotation() != b->writtenRotation_) continue;
+            if (!PhysicsAccess::AtWrittenPose(*b)) continue;
             if (b->writtenPosition_ == b->currentPosition_ && b->writtenRotation_ == b->currentRotation_) continue;
             WriteTransform(*b, b->currentPosition_, b->currentRotation_);
         }
@@ -861,6 +936,8 @@ void PhysicsWorld::Register(Rigidbody& b) {
     Transform& t = b.transform();
     b.writtenPosition_ = b.previousPosition_ = b.currentPosition_ = t.position();
     b.writtenRotation_ = b.previousRotation_ = b.currentRotation_ = t.rotation();
+    b.writtenVersion_ = t.worldVersion();
+    b.syncedScale_ = t.lossyScale();
     m.RebuildBody(b);
     m.Teleport(b, b.writtenPosition_, b.writtenRotation_);
     m.AddBodyToWorld(b);

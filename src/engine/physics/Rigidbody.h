@@ -119,28 +119,37 @@ private:
     friend class PhysicsWorld;
     friend struct PhysicsAccess;
     friend class Collider;
-    // Engine-internal state, owned by the physics world.
+    // Engine-internal state, owned by the physics world. What the world reads and writes at every
+    // step and frame comes first, right after the settings, in as few cache lines as it fits.
     PhysicsWorld* world_ = nullptr;
     btRigidBody* body_ = nullptr;
-    btCompoundShape* compound_ = nullptr;
-    std::vector<Collider*> colliders_;
-    std::uint32_t serial_ = 0;
-    Vector3 com_;  ///< local centre of mass in use
-    bool comFixed_ = false;
-    Vector3 inertiaPerKg_ = Vector3::one();  ///< principal moments for 1 kg, m²
-    // What the world gave Bullet last, to notice changed settings.
-    float builtMass_ = -1.0f, builtDrag_ = -1.0f, builtAngularDrag_ = -1.0f, builtStep_ = 0.0f;
-    bool builtGravity_ = true, builtKinematic_ = false, builtCcd_ = false;
-    std::uint32_t builtConstraints_ = ~0u;
+    /// The Transform's worldVersion() right after the world last wrote it: while it stands, the
+    /// Transform still shows the written pose (nobody moved it).
+    std::uint64_t writtenVersion_ = 0;
     // Pose bookkeeping: what the Transform was given, and the last two physics poses.
     Vector3 writtenPosition_;
     Quaternion writtenRotation_;
-    Vector3 previousPosition_, currentPosition_;
-    Quaternion previousRotation_, currentRotation_;
+    Vector3 currentPosition_;
+    Quaternion currentRotation_;
+    Vector3 previousPosition_;
+    Quaternion previousRotation_;
+    Vector3 syncedScale_ = Vector3::one();        ///< the Transform's world scale when the world last looked
+    bool scaleMoved_ = false;                     ///< it changed then: the colliders check theirs
+    Vector3 com_;                                 ///< local centre of mass in use
+    Vector3 stepVelocity_, stepAngularVelocity_;  ///< at the start of the step, for impact speeds
+    // What the world gave Bullet last, to notice changed settings.
+    float builtMass_ = -1.0f, builtDrag_ = -1.0f, builtAngularDrag_ = -1.0f, builtStep_ = 0.0f;
+    bool builtGravity_ = true, builtKinematic_ = false, builtCcd_ = false;
     bool hasMoveTarget_ = false, hasMoveRotation_ = false;
+    std::uint32_t builtConstraints_ = ~0u;
+    // Colder.
+    btCompoundShape* compound_ = nullptr;
+    std::vector<Collider*> colliders_;
+    std::uint32_t serial_ = 0;
+    bool comFixed_ = false;
+    Vector3 inertiaPerKg_ = Vector3::one();  ///< principal moments for 1 kg, m²
     Vector3 movePosition_;
     Quaternion moveRotation_;
-    Vector3 stepVelocity_, stepAngularVelocity_;  ///< at the start of the step, for impact speeds
     // Before the world exists (or while disabled), velocities are kept here.
     Vector3 pendingVelocity_, pendingAngularVelocity_;
     bool reportedNonFinite_ = false;  ///< a non-finite input or state was logged once

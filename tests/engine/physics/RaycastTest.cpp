@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "PhysicsFixture.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -112,6 +114,67 @@ TEST_F(RaycastTest, StaticCollidersFollowTheirAncestorsAndSettings) {
     Steps(1);
     ASSERT_TRUE(Physics::Raycast(origin, ahead, hit));
     EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
+}
+
+// The colliders of a moving body (one on a child object, one on the body's own) take a change of
+// their place, size or scale, or of the body's scale, at the next step; the body is written back
+// and shown interpolated at every frame meanwhile.
+TEST_F(RaycastTest, BodyCollidersFollowTheirPlaceSizeAndScale) {
+    GameObject* crate = GameObject::Create("Crate");
+    auto* own = crate->AddComponent<BoxCollider>();
+    own->center = {5.0f, 0.0f, 0.0f};
+    GameObject* part = GameObject::Create("Part", &crate->transform());
+    auto* box = part->AddComponent<BoxCollider>();
+    box->size = {2.0f, 1.0f, 2.0f};
+    auto* rb = crate->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->interpolation = RigidbodyInterpolation::Interpolate;
+    rb->SetVelocity({1.0f, 0.0f, 0.0f});
+    auto top = [&](float dx) {
+        RaycastHit hit;
+        const Vector3 from{rb->position().x + dx, 10.0f, 0.0f};
+        return Physics::Raycast(from, Vector3::down(), hit, 20.0f) ? 10.0f - hit.distance : -1.0f;
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        float partTop, ownTop;  // heights of the two boxes' top faces after the next step
+    } cases[] = {
+        {"nothing", [] {}, 0.5f, 0.5f},
+        {"part moved up",
+         [&] {
+             part->transform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+         },
+         1.5f, 0.5f},
+        {"part taller",
+         [&] {
+             box->size = {2.0f, 2.0f, 2.0f};
+         },
+         2.0f, 0.5f},
+        {"body scaled",
+         [&] {
+             crate->transform().SetLocalScale({1.0f, 2.0f, 1.0f});
+         },
+         4.0f, 1.0f},
+        {"part scaled",
+         [&] {
+             part->transform().SetLocalScale({1.0f, 0.5f, 1.0f});
+         },
+         3.0f, 1.0f},
+        {"own box taller",
+         [&] {
+             own->size = {1.0f, 3.0f, 1.0f};
+         },
+         3.0f, 3.0f},
+        {"nothing again", [] {}, 3.0f, 3.0f},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        Steps(1);
+        EXPECT_NEAR(top(0.0f), c.partTop, 1e-3f) << c.change;
+        EXPECT_NEAR(top(5.0f), c.ownTop, 1e-3f) << c.change;
+    }
+    EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-4f);  // it moved all along
 }
 
 TEST_F(RaycastTest, ShortRaysOnAHugeBoxAreExact) {

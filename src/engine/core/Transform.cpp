@@ -37,19 +37,27 @@ std::uint64_t g_worldVersions = 0;  // world versions are unique across all tran
 
 void Transform::UpdateWorld(std::uint64_t parentVersion) const {
     if (parent_) {
-        // The parent is up to date (CurrentWorld goes parents first). The position goes through
-        // the chain of local frames, as TransformPoint takes any point.
-        worldPosition_ = parent_->TransformPoint(localPosition_);
-        worldRotation_ = parent_->worldRotation_ * localRotation_;
-        worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+        // The parent is up to date (CurrentWorld goes parents first).
+        const Transform& p = *parent_;
+        worldPosition_ = p.PointThroughWorld(localPosition_);
+        worldRotation_ = p.worldRotation_ * localRotation_;
+        worldScale_ = Vector3::Scale(p.worldScale_, localScale_);
+        composes_ = p.composes_ && p.worldScale_.x == p.worldScale_.y && p.worldScale_.y == p.worldScale_.z;
     } else {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
+        composes_ = true;
     }
     worldVersion_ = ++g_worldVersions;
     parentWorldVersion_ = parentVersion;
     worldStale_ = false;
+}
+
+Vector3 Transform::PointThroughWorld(const Vector3& p) const {
+    if (composes_) return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, p);
+    // Sheared: through this frame, then the parent's (a transform that does not compose has one).
+    return parent_->PointThroughWorld(localPosition_ + localRotation_ * Vector3::Scale(localScale_, p));
 }
 
 void Transform::SetPosition(const Vector3& p) {
@@ -73,12 +81,18 @@ Matrix4x4 Transform::localToWorldMatrix() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-    Vector3 inParent = localPosition_ + localRotation_ * Vector3::Scale(localScale_, p);
-    return parent_ ? parent_->TransformPoint(inParent) : inParent;
+    CurrentWorld();
+    return PointThroughWorld(p);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    Vector3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
+    CurrentWorld();
+    return PointFromWorld(p);
+}
+
+Vector3 Transform::PointFromWorld(const Vector3& p) const {
+    if (composes_) return SafeDivide(Quaternion::Inverse(worldRotation_) * (p - worldPosition_), worldScale_);
+    const Vector3 inParent = parent_->PointFromWorld(p);
     return SafeDivide(Quaternion::Inverse(localRotation_) * (inParent - localPosition_), localScale_);
 }
 

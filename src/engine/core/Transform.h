@@ -43,7 +43,9 @@ public:
     // The world position, rotation and scale are kept once worked out, until this transform or
     // one of its ancestors changes. A change marks only the transform itself; a read checks the
     // chain of parents (each keeps the world version of its parent it was worked out from), so
-    // moving a car costs the same whatever hangs below it.
+    // moving a car costs the same whatever hangs below it. TransformPoint and
+    // InverseTransformPoint go through the kept pose too, unless an ancestor's uneven scale
+    // makes it a shear (then through every local frame).
     Vector3 position() const {
         CurrentWorld();
         return worldPosition_;
@@ -152,6 +154,9 @@ private:
         return worldVersion_;
     }
     void UpdateWorld(std::uint64_t parentVersion) const;
+    /// TransformPoint and InverseTransformPoint once the kept world pose is current.
+    Vector3 PointThroughWorld(const Vector3& p) const;
+    Vector3 PointFromWorld(const Vector3& p) const;
 
     // What every pose read and write touches comes first, in as few cache lines as it fits:
     // the parent link and versions, the local pose and the kept world pose.
@@ -160,6 +165,10 @@ private:
     mutable std::uint64_t parentWorldVersion_ = 0;  ///< The parent's worldVersion_ behind the kept pose
     std::uint32_t version_ = 0;
     mutable bool worldStale_ = true;
+    /// The kept world position, rotation and scale give this transform's whole matrix: no
+    /// ancestor has an uneven scale (which, turned, would shear what hangs below it). Points then
+    /// go through the kept pose in one step instead of through every local frame up the chain.
+    mutable bool composes_ = true;
     bool hasRect_ = false;
     Vector3 localPosition_{};
     Quaternion localRotation_{};

@@ -1002,7 +1002,8 @@ void PhysicsWorld::Register(WheelCollider& w) {
     w.serial_ = m.nextSerial++;
     w.hasPreviousCompression_ = false;
     w.grounded_ = false;
-    w.probe_ = w.stepRay_ = WheelCollider::GroundRay{};
+    w.probe_ = WheelCollider::GroundRay{};
+    w.stepRay_ = WheelCollider::StepRay{};
     m.wheels.push_back(&w);
     m.wheelsDirty = true;
 }

@@ -95,12 +95,12 @@ bool WheelCollider::CastGroundRay(RaycastHit& hit) {
 
 bool WheelCollider::GetStepRayDistance(float& distance) const {
     if (!stepRay_.hit) return false;
-    distance = stepRay_.result.distance;
+    distance = stepRay_.distance;
     return true;
 }
 
 void WheelCollider::Prefetch() const {
-    // The settings up to the last step's ray; the object's header holds the transform link.
+    // The settings and the state of the step; the object's header holds the transform link.
     const char* from = reinterpret_cast<const char*>(this);
     const char* to = reinterpret_cast<const char*>(&serial_);
     engine::Prefetch(from, static_cast<std::size_t>(to - from));
@@ -130,7 +130,7 @@ void WheelCollider::Simulate(btCollisionWorld& world, float dt) {
         grounded_ = false;
         compression_ = 0.0f;
         force_ = 0.0f;
-        stepRay_ = GroundRay{};
+        stepRay_ = StepRay{};
         return;
     }
     GroundRay ray = RayFromPose();
@@ -142,7 +142,7 @@ void WheelCollider::Simulate(btCollisionWorld& world, float dt) {
         ray.hit = RayQuery::Cast(world, ray.origin, ray.direction, ray.length, Physics::AllLayers, body, ray.result);
     }
     probe_.epoch = 0;
-    stepRay_ = ray;
+    stepRay_ = StepRay{ray.hit, ray.result.distance};
     const Vector3 origin = ray.origin;
     const Vector3 up = -ray.direction;
     const float travel = std::max(suspensionDistance, 0.0f);

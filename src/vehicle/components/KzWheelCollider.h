@@ -20,7 +20,9 @@ class Transform;
 
 namespace vehicle {
 
-class KzWheelCollider : public engine::Component {
+/// Aligned to a cache line: a frame reads one line of it (the enabled flag and the spin), a step
+/// two (the settings it hands to the suspension collider).
+class alignas(64) KzWheelCollider : public engine::Component {
     // What every step and frame reads lies first, beside the component's own flags.
     engine::Transform* m_transform = nullptr;          ///< Own transform
     engine::WheelCollider* m_wheelCollider = nullptr;  ///< The suspension collider it drives

@@ -131,3 +131,43 @@ TEST_F(Transforms, SiblingOrderCanBeChanged) {
     EXPECT_EQ(car->transform().GetChild(2), &wheel->transform());
     EXPECT_EQ(a->transform().GetSiblingIndex(), 1);
 }
+
+// Points go through the kept world pose where it gives the whole matrix and through every local
+// frame where an uneven scale above turns into a shear: either way they agree with the product of
+// the local matrices, both ways, and follow a scale that changes between the two.
+TEST_F(Transforms, PointsMatchTheChainOfLocalMatricesWithAnyScales) {
+    struct Case {
+        const char* what;
+        Vector3 rootScale, midScale, leafScale;
+    };
+    const Case cases[] = {
+        {"even scales", {2, 2, 2}, {0.5f, 0.5f, 0.5f}, {3, 3, 3}},
+        {"uneven leaf", {2, 2, 2}, {1, 1, 1}, {1, 3, 0.5f}},
+        {"uneven middle (the leaf is sheared)", {1, 1, 1}, {1, 3, 0.5f}, {1, 1, 1}},
+        {"uneven root", {4, 1, 2}, {1, 1, 1}, {2, 2, 2}},
+        {"a flat axis", {1, 0, 1}, {1, 1, 1}, {1, 1, 1}},
+    };
+    Transform& root = car->transform();
+    Transform& mid = wheel->transform();
+    Transform& leaf = GameObject::Create("leaf", &mid)->transform();
+    mid.SetLocalRotation(Quaternion::Euler(30, -20, 10));
+    leaf.SetLocalPosition({0.5f, -1, 2});
+    leaf.SetLocalRotation(Quaternion::Euler(-15, 40, 5));
+    const Vector3 points[] = {{0, 0, 0}, {1, 2, 3}, {-4, 0.5f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        root.SetLocalScale(c.rootScale);
+        mid.SetLocalScale(c.midScale);
+        leaf.SetLocalScale(c.leafScale);
+        for (const Transform* t : {&root, &mid, &leaf}) {
+            const Matrix4x4 m = t->localToWorldMatrix();
+            ExpectNear(t->position(), m.MultiplyPoint3x4(Vector3::zero()));
+            for (const Vector3& q : points) {
+                const Vector3 world = t->TransformPoint(q);
+                ExpectNear(world, m.MultiplyPoint3x4(q), 1e-3f);
+                // Back again, where the scale can be undone.
+                if (c.rootScale.y != 0.0f) ExpectNear(t->InverseTransformPoint(world), q, 1e-3f);
+            }
+        }
+    }
+}

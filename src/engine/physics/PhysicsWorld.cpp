@@ -106,6 +106,7 @@ struct PhysicsWorld::Impl {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = kPooledPairs;
         info.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
+        info.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(TerrainShape::ContactTestSize());
         return info;
     }
 
@@ -647,34 +648,46 @@ struct PhysicsWorld::Impl {
 
     void Simulate(float dt) { world.stepSimulation(dt, 0, dt); }
 
+    /// Dynamic bodies' poses go to their Transforms, and every awake object's bounds to the broad
+    /// phase, so that ray casts until the next step see things where they are now. Both in Bullet's
+    /// order of objects (the bounds as btCollisionWorld::updateAabbs sets them), each body's while
+    /// its data is at hand.
     void WriteBack() {
-        for (Rigidbody* b : bodies) {
-            btRigidBody& body = *b->body_;
-            if (!Finite(FromBt(body.getLinearVelocity())) || !Finite(FromBt(body.getAngularVelocity())) ||
-                !Finite(FromBt(body.getWorldTransform().getOrigin()))) {
-                Recover(*b);  // Bullet may also have taken it out of the simulation
-                continue;
-            }
-            if (!b->isKinematic && !body.isActive()) continue;
-            if (!b->isKinematic) {
-                const btVector3 w = body.getAngularVelocity();
-                const float limit = std::max(b->maxAngularVelocity, 0.0f);
-                if (w.length2() > limit * limit) body.setAngularVelocity(w * (limit / w.length()));
-            }
-            const btTransform& xf = body.getWorldTransform();
-            const Quaternion rot = FromBt(xf.getRotation());
-            const Vector3 pos = FromBt(xf.getOrigin()) - rot * b->com_;
-            if (!Finite(pos) || !Finite(rot)) {
-                Recover(*b);
-                continue;
-            }
-            if (pos == b->currentPosition_ && rot == b->currentRotation_) continue;
-            b->previousPosition_ = b->currentPosition_;
-            b->previousRotation_ = b->currentRotation_;
-            b->currentPosition_ = pos;
-            b->currentRotation_ = rot;
-            WriteTransform(*b, pos, rot);
+        btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            btCollisionObject* o = objects[i];
+            if (static_cast<ObjectKind>(o->getUserIndex()) == ObjectKind::Body)
+                WriteBack(*static_cast<Rigidbody*>(o->getUserPointer()));
+            if (o->isActive()) world.updateSingleAabb(o);
         }
+    }
+
+    void WriteBack(Rigidbody& b) {
+        btRigidBody& body = *b.body_;
+        if (!Finite(FromBt(body.getLinearVelocity())) || !Finite(FromBt(body.getAngularVelocity())) ||
+            !Finite(FromBt(body.getWorldTransform().getOrigin()))) {
+            Recover(b);  // Bullet may also have taken it out of the simulation
+            return;
+        }
+        if (!b.isKinematic && !body.isActive()) return;
+        if (!b.isKinematic) {
+            const btVector3 w = body.getAngularVelocity();
+            const float limit = std::max(b.maxAngularVelocity, 0.0f);
+            if (w.length2() > limit * limit) body.setAngularVelocity(w * (limit / w.length()));
+        }
+        const btTransform& xf = body.getWorldTransform();
+        const Quaternion rot = FromBt(xf.getRotation());
+        const Vector3 pos = FromBt(xf.getOrigin()) - rot * b.com_;
+        if (!Finite(pos) || !Finite(rot)) {
+            Recover(b);
+            return;
+        }
+        if (pos == b.currentPosition_ && rot == b.currentRotation_) return;
+        b.previousPosition_ = b.currentPosition_;
+        b.previousRotation_ = b.currentRotation_;
+        b.currentPosition_ = pos;
+        b.currentRotation_ = rot;
+        WriteTransform(b, pos, rot);
     }
 
     static bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -849,9 +862,8 @@ void PhysicsWorld::Step(float dt) {
     const auto t2 = Clock::now();
     m.Simulate(dt);
     const auto t3 = Clock::now();
-    m.WriteBack();
-    m.world.updateAabbs();  // so ray casts until the next step see the bodies where they are now
-    ++m.rayEpoch;           // and rays cast before it are stale
+    m.WriteBack();  // and the broad phase's bounds
+    ++m.rayEpoch;   // and rays cast before it are stale
     ++m.treeVersion;
     m.contacts.Update(m.dispatcher);
     const auto t4 = Clock::now();
@@ -990,7 +1002,8 @@ void PhysicsWorld::Register(WheelCollider& w) {
     w.serial_ = m.nextSerial++;
     w.hasPreviousCompression_ = false;
     w.grounded_ = false;
-    w.probe_ = w.stepRay_ = WheelCollider::GroundRay{};
+    w.probe_ = WheelCollider::GroundRay{};
+    w.stepRay_ = WheelCollider::StepRay{};
     m.wheels.push_back(&w);
     m.wheelsDirty = true;
 }

@@ -121,11 +121,11 @@ private:
     friend class Collider;
     // Engine-internal state, owned by the physics world. What the world reads and writes at every
     // step and frame comes first, right after the settings, in as few cache lines as it fits.
-    PhysicsWorld* world_ = nullptr;
     btRigidBody* body_ = nullptr;
     /// The Transform's worldVersion() right after the world last wrote it: while it stands, the
     /// Transform still shows the written pose (nobody moved it).
     std::uint64_t writtenVersion_ = 0;
+    Vector3 com_;  ///< local centre of mass in use
     // Pose bookkeeping: what the Transform was given, and the last two physics poses.
     Vector3 writtenPosition_;
     Quaternion writtenRotation_;
@@ -135,7 +135,6 @@ private:
     Quaternion previousRotation_;
     Vector3 syncedScale_ = Vector3::one();        ///< the Transform's world scale when the world last looked
     bool scaleMoved_ = false;                     ///< it changed then: the colliders check theirs
-    Vector3 com_;                                 ///< local centre of mass in use
     Vector3 stepVelocity_, stepAngularVelocity_;  ///< at the start of the step, for impact speeds
     // What the world gave Bullet last, to notice changed settings.
     float builtMass_ = -1.0f, builtDrag_ = -1.0f, builtAngularDrag_ = -1.0f, builtStep_ = 0.0f;
@@ -143,6 +142,7 @@ private:
     bool hasMoveTarget_ = false, hasMoveRotation_ = false;
     std::uint32_t builtConstraints_ = ~0u;
     // Colder.
+    PhysicsWorld* world_ = nullptr;
     btCompoundShape* compound_ = nullptr;
     std::vector<Collider*> colliders_;
     std::uint32_t serial_ = 0;

@@ -1,6 +1,9 @@
 #include "engine/physics/TerrainShape.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionConfiguration.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <LinearMath/btPoolAllocator.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -72,9 +75,11 @@ public:
 
     void processCollision(const btCollisionObjectWrapper* body0Wrap, const btCollisionObjectWrapper* body1Wrap,
                           const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut) override {
-        if (NothingCanChange(m_isSwapped ? body1Wrap : body0Wrap, m_isSwapped ? body0Wrap : body1Wrap, *resultOut))
-            return;
+        const btCollisionObjectWrapper* compoundWrap = m_isSwapped ? body1Wrap : body0Wrap;
+        const btCollisionObjectWrapper* groundWrap = m_isSwapped ? body0Wrap : body1Wrap;
+        if (NothingCanChange(compoundWrap, groundWrap, *resultOut)) return;
         btCompoundCollisionAlgorithm::processCollision(body0Wrap, body1Wrap, dispatchInfo, resultOut);
+        Remember(*compoundWrap->getCollisionShape());
     }
 
     struct Create final : btCollisionAlgorithmCreateFunc {
@@ -82,13 +87,66 @@ public:
         btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                        const btCollisionObjectWrapper* body0Wrap,
                                                        const btCollisionObjectWrapper* body1Wrap) override {
-            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CompoundOnTerrain));
+            // From the dispatcher's pool where its blocks are large enough, else from Bullet's
+            // allocator (the dispatcher frees either kind).
+            auto* dispatcher = static_cast<btCollisionDispatcher*>(ci.m_dispatcher1);
+            const btPoolAllocator* pool = dispatcher->getCollisionConfiguration()->getCollisionAlgorithmPool();
+            void* mem = pool && pool->getElementSize() >= static_cast<int>(sizeof(CompoundOnTerrain))
+                            ? dispatcher->allocateCollisionAlgorithm(sizeof(CompoundOnTerrain))
+                            : btAlignedAlloc(sizeof(CompoundOnTerrain), 16);
             return new (mem) CompoundOnTerrain(ci, body0Wrap, body1Wrap, swapped);
         }
         bool swapped;
     };
 
 private:
+    // What a full test left, for the next steps to check against without reading the compound's
+    // children: each child's box (local pose, half extents, margin), which children have an
+    // algorithm, and that none of them has a contact point. Between full tests nothing changes
+    // them: children's algorithms are made and dropped, and their contact points refreshed, only
+    // by the full test, and a changed compound has a new revision.
+    struct Box {
+        btTransform local;
+        btVector3 halfExtents;
+        btScalar margin;
+    };
+    static constexpr int kKept = 4;
+    int keptCount_ = -1;  // -1: nothing kept; the compound's own children are read
+    unsigned withAlgorithm_ = 0;
+    Box kept_[kKept];
+
+    static bool HasContacts(btCollisionAlgorithm& algorithm) {
+        static btManifoldArray manifolds;  // the physics runs on one thread; kept to allocate once
+        manifolds.resize(0);
+        algorithm.getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m)
+            if (manifolds[m]->getNumContacts() > 0) return true;
+        return false;
+    }
+
+    void Remember(const btCollisionShape& shape) {
+        keptCount_ = -1;
+        if (!shape.isCompound()) return;
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        const int children = compound.getNumChildShapes();
+        if (children > kKept || m_childCollisionAlgorithms.size() != children ||
+            compound.getUpdateRevision() != m_compoundShapeRevision)
+            return;
+        unsigned withAlgorithm = 0;
+        for (int i = 0; i < children; ++i) {
+            const btCollisionShape* child = compound.getChildShape(i);
+            if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
+            const auto* box = static_cast<const btBoxShape*>(child);
+            kept_[i] = {compound.getChildTransform(i), box->getHalfExtentsWithoutMargin(), box->getMargin()};
+            if (btCollisionAlgorithm* algorithm = m_childCollisionAlgorithms[i]) {
+                if (HasContacts(*algorithm)) return;
+                withAlgorithm |= 1u << i;
+            }
+        }
+        withAlgorithm_ = withAlgorithm;
+        keptCount_ = children;
+    }
+
     // What btCompoundCollisionAlgorithm::processCollision would do this step, without doing it:
     // it makes a child's algorithm where the child's bounds meet the ground's and drops it where
     // they no longer do, refreshes the children's contact points and runs each child's test, which
@@ -106,35 +164,53 @@ private:
         if (m_childCollisionAlgorithms.size() != children || result.m_closestPointDistanceThreshold != 0) return false;
         btVector3 groundLo, groundHi;
         terrain.getAabb(groundWrap->getWorldTransform(), groundLo, groundHi);
+        const btTransform& compoundWorld = compoundWrap->getWorldTransform();
         const btTransform toGround = groundWrap->getWorldTransform().inverse();
         // Rounding apart, the box Bullet's child test hands the terrain lies inside this one.
         const btScalar slack = terrain.getMargin() + btScalar(0.05);
         const btVector3 widen(slack, slack, slack);
-        static btManifoldArray manifolds;  // the physics runs on one thread; kept to allocate once
+        if (keptCount_ == children) {
+            // From what the last full test left. Bounds worked out here may differ from Bullet's
+            // by rounding: a child this close to the ground's bounds is left to the full test.
+            const btVector3 doubt(btScalar(1e-3), btScalar(1e-3), btScalar(1e-3));
+            for (int i = 0; i < children; ++i) {
+                const Box& box = kept_[i];
+                const btTransform childWorld = compoundWorld * box.local;
+                btVector3 lo, hi;
+                btTransformAabb(box.halfExtents, box.margin, childWorld, lo, hi);
+                const bool surely = TestAabbAgainstAabb2(lo + doubt, hi - doubt, groundLo, groundHi);
+                const bool maybe = TestAabbAgainstAabb2(lo - doubt, hi + doubt, groundLo, groundHi);
+                if (surely != maybe) return false;
+                const bool algorithm = (withAlgorithm_ >> i) & 1u;
+                if (surely != algorithm) return false;  // one would be made or dropped
+                if (!algorithm) continue;
+                btTransformAabb(box.halfExtents, box.margin, toGround * childWorld, lo, hi);
+                if (!terrain.OutOfReach(lo - widen, hi + widen)) return false;
+            }
+            return true;
+        }
         for (int i = 0; i < children; ++i) {
             const btCollisionShape* child = compound.getChildShape(i);
             if (!child->isConvex()) return false;
-            const btTransform childWorld = compoundWrap->getWorldTransform() * compound.getChildTransform(i);
+            const btTransform childWorld = compoundWorld * compound.getChildTransform(i);
             btVector3 lo, hi;
             child->getAabb(childWorld, lo, hi);
             const bool meets = TestAabbAgainstAabb2(lo, hi, groundLo, groundHi);
             btCollisionAlgorithm* algorithm = m_childCollisionAlgorithms[i];
             if (meets != (algorithm != nullptr)) return false;  // one would be made or dropped
             if (!algorithm) continue;
-            manifolds.resize(0);
-            algorithm->getAllContactManifolds(manifolds);
-            for (int m = 0; m < manifolds.size(); ++m)
-                if (manifolds[m]->getNumContacts() > 0) return false;
+            if (HasContacts(*algorithm)) return false;
             child->getAabb(toGround * childWorld, lo, hi);
             if (!terrain.OutOfReach(lo - widen, hi + widen)) return false;
         }
+        Remember(compound);  // the next steps check against what was found here
         return true;
     }
 };
 
-static_assert(sizeof(CompoundOnTerrain) == sizeof(btCompoundCollisionAlgorithm), "fits Bullet's algorithm pool");
-
 }  // namespace
+
+std::size_t TerrainShape::ContactTestSize() { return sizeof(CompoundOnTerrain); }
 
 void TerrainShape::RegisterContactTests(btCollisionDispatcher& dispatcher) {
     static CompoundOnTerrain::Create straight(false), swapped(true);

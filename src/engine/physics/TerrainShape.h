@@ -11,6 +11,7 @@
 // Internal to engine/physics.
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
+#include <cstddef>
 #include <vector>
 
 class btCollisionDispatcher;
@@ -44,6 +45,9 @@ public:
     /// (none would be made or dropped), no child has a contact point, and every child is out of
     /// reach of the ground under it. The results stay those of Bullet's test bit for bit.
     static void RegisterContactTests(btCollisionDispatcher& dispatcher);
+    /// Bytes of the algorithm those tests make per pair (a collision configuration whose
+    /// algorithm pool has blocks this large keeps them in it).
+    static std::size_t ContactTestSize();
 
 private:
     void Vertex(int x, int z, btVector3& v) const;

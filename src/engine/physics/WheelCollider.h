@@ -48,7 +48,8 @@ struct WheelFrictionCurve {
     float stiffness = 1.0f;       ///< Multiplier of the curve, 0 = no friction
 };
 
-class WheelCollider : public Component {
+/// Aligned to a cache line: a step reads the first six lines of the wheel and no others.
+class alignas(64) WheelCollider : public Component {
 public:
     /// Fields by name for scene files and scripted play (see engine/core/FieldTable.h).
     const FieldTable& Fields() const override;
@@ -113,14 +114,28 @@ private:
     /// The ray from the present pose and settings (not cast); the origin and direction are
     /// worked out again only when the wheel's world pose or centre changed.
     GroundRay RayFromPose();
+    const Transform& OwnTransform() const {
+        if (ownTransform_) return *ownTransform_;
+        return transform();
+    }
+
+    /// What the wheel visuals need of the ray the last step used.
+    struct StepRay {
+        bool hit = false;
+        float distance = 0.0f;  ///< From the top of the travel to the ground, m
+    };
 
     // The state of the step, right after the settings it reads: a step touches these cache
     // lines and no others of the wheel.
     PhysicsWorld* world_ = nullptr;
     Rigidbody* body_ = nullptr;
+    /// The object's transform, kept here from OnEnable: a step then needs no line of the
+    /// component's header.
+    const Transform* ownTransform_ = nullptr;
     // Result of the last step.
     bool grounded_ = false;
     bool hasPreviousCompression_ = false;
+    StepRay stepRay_;  ///< The ray the last step used
     float compression_ = 0.0f;
     float force_ = 0.0f;
     Vector3 hitPoint_, hitNormal_ = Vector3::up();
@@ -128,8 +143,7 @@ private:
     std::uint64_t poseVersion_ = 0;      ///< The transform's worldVersion() behind poseOrigin_ and poseDirection_
     std::uint64_t poseChanges_ = ~0ull;  ///< Transform::changeCount() when the pose was last checked
     Vector3 poseCenter_, poseOrigin_, poseDirection_;
-    GroundRay probe_;    ///< Cast ahead of the step by CastGroundRay
-    GroundRay stepRay_;  ///< The ray the last step used
+    GroundRay probe_;  ///< Cast ahead of the step by CastGroundRay
     std::uint32_t serial_ = 0;
     float substepSpeedThreshold_ = 1000.0f;
     int substepsBelow_ = 1, substepsAbove_ = 1;

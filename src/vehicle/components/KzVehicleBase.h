@@ -45,8 +45,10 @@ public:
     const engine::FieldTable& Fields() const override;
     /// Bookkeeping of one wheel, one per wheel block, in wheel order.
     struct WheelState {
+        // What each frame reads and writes first, in one cache line.
         KzWheelCollider* wheelCol = nullptr;      ///< The wheel's collider component; set by the derived vehicle
         float steerAngle = 0.0f;                  ///< Steering angle to apply (degrees); written by steering
+        float angularVelocity = 0.0f;             ///< Wheel spin after the step (rad/s)
         float externalUpForce = 0.0f;             ///< Extra downward force requested for this wheel (N)
         float externalUpForceFactor = 0.0f;       ///< Cap of that force as a multiple of the suspension force
         bool grounded = false;                    ///< The wheel touches the ground this step
@@ -61,7 +63,6 @@ public:
         engine::Vector2 localWheelVelocity;       ///< wheelVelocity in the contact frame (m/s)
         engine::Vector2 localSurfaceForce;        ///< surfaceForce in the contact frame, after fading (N)
         engine::Vector2 externalTireForce;        ///< Force that would stop the contact point sliding (N)
-        float angularVelocity = 0.0f;             ///< Wheel spin after the step (rad/s)
         engine::Vector2 tireForce;                ///< Tyre force of the step (N)
         float reactionTorque = 0.0f;              ///< Wheel reaction torque of the step (N·m)
         engine::Vector2 lastTireForce;            ///< Tyre force applied in the previous step (N)
@@ -149,9 +150,9 @@ protected:
     void CalculateLocalFrame(WheelState& ws, float dt);
     void ApplyTireForce(WheelState& ws, float dt);
 
-    /// Room in the block arena: a four-wheel car with any layout fits (3.4 KB); a bigger one puts the
+    /// Room in the block arena: a four-wheel car with any layout fits (2.9 KB); a bigger one puts the
     /// blocks that do not fit on the heap.
-    static constexpr std::size_t kBlockArenaBytes = 3584;
+    static constexpr std::size_t kBlockArenaBytes = 3072;
 
     /// The physics step length in use (s).
     static float FixedDeltaTime();

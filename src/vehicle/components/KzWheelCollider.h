@@ -20,7 +20,9 @@ class Transform;
 
 namespace vehicle {
 
-class KzWheelCollider : public engine::Component {
+/// Aligned to a cache line: a frame reads one line of it (the enabled flag and the spin), a step
+/// two (the settings it hands to the suspension collider).
+class alignas(64) KzWheelCollider : public engine::Component {
     // What every step and frame reads lies first, beside the component's own flags.
     engine::Transform* m_transform = nullptr;          ///< Own transform
     engine::WheelCollider* m_wheelCollider = nullptr;  ///< The suspension collider it drives
@@ -71,6 +73,10 @@ public:
     /// the vehicle calls it for all its wheels before it works on the first, so that the loads
     /// overlap. Changes nothing.
     void Prefetch(bool forStep) const;
+
+    /// The object's transform, as transform(), read from beside the settings a step reads anyway
+    /// (the vehicle's step uses it for the wheel's pose).
+    const engine::Transform& stepTransform() const { return m_transform ? *m_transform : transform(); }
 
     /// The suspension collider on this object, set up for the vehicle (added when missing).
     engine::WheelCollider* SetupWheelCollider();

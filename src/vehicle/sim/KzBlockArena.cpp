@@ -1,14 +1,15 @@
 #include "vehicle/sim/KzBlockArena.h"
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 namespace vehicle {
 
 namespace {
-// Every allocation starts after a header that names its arena (null: the heap); the header keeps
-// the allocation aligned as operator new would.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-constexpr std::size_t RoundUp(std::size_t n) { return (n + kHeader - 1) / kHeader * kHeader; }
+// Allocations keep the alignment operator new gives.
+constexpr std::size_t kAlign = alignof(std::max_align_t);
+constexpr std::size_t RoundUp(std::size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 }  // namespace
 
 struct KzBlockArenaStorage {
@@ -23,20 +24,47 @@ struct KzBlockArenaStorage {
 namespace {
 thread_local KzBlockArenaStorage* t_current = nullptr;
 
+// Every arena's memory by the address of its data, so that a freed pointer finds its arena (or
+// none: the heap) without a header beside each allocation. Used only when arenas are made and
+// blocks freed, never in a step. Made once and never destroyed: blocks may be freed at exit.
+struct Registry {
+    std::mutex mutex;
+    std::map<const std::byte*, KzBlockArenaStorage*> byData;
+};
+Registry& Storages() {
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
 KzBlockArenaStorage* MakeStorage(std::size_t capacity) {
     void* memory = ::operator new(RoundUp(sizeof(KzBlockArenaStorage)) + RoundUp(capacity));
     KzBlockArenaStorage* s = new (memory) KzBlockArenaStorage;
     s->capacity = RoundUp(capacity);
+    Registry& r = Storages();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.byData.emplace(s->data(), s);
     return s;
 }
 
 void FreeStorage(KzBlockArenaStorage* s) {
+    {
+        Registry& r = Storages();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        r.byData.erase(s->data());
+    }
     s->~KzBlockArenaStorage();
     ::operator delete(static_cast<void*>(s));
 }
 
-KzBlockArenaStorage*& HeaderOf(void* p) {
-    return *reinterpret_cast<KzBlockArenaStorage**>(static_cast<std::byte*>(p) - kHeader);
+/// The arena whose data holds `p`, or null.
+KzBlockArenaStorage* StorageOf(const void* p) {
+    const auto* b = static_cast<const std::byte*>(p);
+    Registry& r = Storages();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.byData.upper_bound(b);
+    if (it == r.byData.begin()) return nullptr;
+    --it;
+    return b < it->first + it->second->capacity ? it->second : nullptr;
 }
 }  // namespace
 
@@ -56,26 +84,21 @@ KzBlockArena::Scope::Scope(KzBlockArena& arena) : m_previous(t_current) {
 KzBlockArena::Scope::~Scope() { t_current = m_previous; }
 
 void* KzBlockArena::Allocate(std::size_t bytes) {
-    const std::size_t size = kHeader + RoundUp(bytes ? bytes : 1);
+    const std::size_t size = RoundUp(bytes ? bytes : 1);
     if (KzBlockArenaStorage* s = t_current; s && size <= s->capacity - s->offset) {
-        std::byte* block = s->data() + s->offset;
+        void* p = s->data() + s->offset;
         s->offset += size;
         ++s->live;
-        void* p = block + kHeader;
-        HeaderOf(p) = s;
         return p;
     }
-    std::byte* block = static_cast<std::byte*>(::operator new(size));
-    void* p = block + kHeader;
-    HeaderOf(p) = nullptr;
-    return p;
+    return ::operator new(size);
 }
 
 void KzBlockArena::Free(void* p) noexcept {
     if (!p) return;
-    KzBlockArenaStorage* s = HeaderOf(p);
+    KzBlockArenaStorage* s = StorageOf(p);
     if (!s) {
-        ::operator delete(static_cast<void*>(static_cast<std::byte*>(p) - kHeader));
+        ::operator delete(p);
         return;
     }
     if (--s->live > 0) return;

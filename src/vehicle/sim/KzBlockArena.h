@@ -8,10 +8,10 @@
 // thread are placed back to back in the arena, so that the step finds them together and can ask
 // for all of them at once (begin(), used()).
 //
-// Whatever does not fit goes to the heap as before; nothing placed changes how it is used. Each
-// placed allocation carries a small header naming its arena, so it is freed correctly whoever
-// frees it and whenever: the arena's memory lives until its owner is gone and nothing placed in
-// it is left. When every allocation in it has been freed (a car rebuilding its drivetrain), the
+// Whatever does not fit goes to the heap as before; nothing placed changes how it is used. A
+// freed pointer finds its arena by its address (no header beside each allocation), so it is freed
+// correctly whoever frees it and whenever: the arena's memory lives until its owner is gone and
+// nothing placed in it is left. When every allocation in it has been freed (a car rebuilding its drivetrain), the
 // arena starts again from its beginning.
 //
 // Not for use across threads: a car's blocks are made, used and freed on one thread at a time.

@@ -1,6 +1,11 @@
 // The height field's short cuts (a ray above one cell, a box out of reach of every sample under
-// it) against Bullet's own grid walk: the same hits bit for bit, the same triangles.
+// it, a compound's contact test skipped when it could change nothing) against Bullet's own grid
+// walk and compound test: the same hits, triangles and motion bit for bit.
 #include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstring>
+#include <memory>
 
 #include <random>
 #include <vector>
@@ -109,6 +114,94 @@ TEST_F(TerrainShapeTest, BoxesGetTheTrianglesBulletWouldGive) {
     }
     EXPECT_GT(skipped, 500);  // the short cut is taken often
     EXPECT_GT(touched, 500);  // and the boxes meet the ground often
+}
+
+/// A world of Bullet's own with the terrain shape in it, and car-like compound bodies above it;
+/// `shortCuts` gives its dispatcher the terrain's compound test.
+struct CompoundWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btCollisionObject ground;
+    btBoxShape chassis{btVector3(0.8f, 0.3f, 2.0f)}, cabin{btVector3(0.7f, 0.25f, 1.0f)};
+    btSphereShape ball{0.4f};
+    std::vector<std::unique_ptr<btCompoundShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    static btDefaultCollisionConstructionInfo Info() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(TerrainShape::ContactTestSize());
+        return info;
+    }
+    CompoundWorld(const btCollisionObject& field, bool shortCuts) : config(Info()) {
+        if (shortCuts) TerrainShape::RegisterContactTests(dispatcher);
+        ground.setCollisionShape(const_cast<btCollisionShape*>(field.getCollisionShape()));
+        ground.setWorldTransform(field.getWorldTransform());
+        world.addCollisionObject(&ground);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> at(-6.0f, 6.0f), height(0.0f, 3.0f), speed(-2.0f, 2.0f),
+            turn(-0.3f, 0.3f);
+        for (int i = 0; i < 12; ++i) {
+            auto& shape = *shapes.emplace_back(std::make_unique<btCompoundShape>(true, 2));
+            btTransform local;
+            local.setIdentity();
+            shape.addChildShape(local, &chassis);
+            local.setOrigin(btVector3(0.0f, 0.55f, -0.2f));
+            shape.addChildShape(local, i % 4 == 3 ? static_cast<btCollisionShape*>(&ball) : &cabin);
+            btVector3 inertia;
+            shape.calculateLocalInertia(1000.0f, inertia);
+            btTransform start;
+            start.setIdentity();
+            start.setOrigin(btVector3(at(rng), 2.5f + height(rng), at(rng)));
+            start.setRotation(btQuaternion(turn(rng), turn(rng), turn(rng)));
+            auto& body = *bodies.emplace_back(std::make_unique<btRigidBody>(
+                btRigidBody::btRigidBodyConstructionInfo(1000.0f, nullptr, &shape, inertia)));
+            body.setWorldTransform(start);
+            body.setActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(&body);
+            // Some sink slowly, some slide over the bumps, some fall.
+            body.setLinearVelocity(btVector3(speed(rng), -0.5f * static_cast<float>(i % 3), speed(rng)));
+            if (i % 3 == 0) body.setGravity(btVector3(0.0f, -0.5f, 0.0f));
+        }
+    }
+    /// Every body's pose and velocities, as bits.
+    std::vector<std::uint32_t> State() const {
+        std::vector<std::uint32_t> bits;
+        auto add = [&](const btVector3& v) {
+            for (int k = 0; k < 3; ++k) {
+                std::uint32_t b;
+                std::memcpy(&b, &v[k], sizeof b);
+                bits.push_back(b);
+            }
+        };
+        for (const auto& b : bodies) {
+            const btTransform& t = b->getWorldTransform();
+            add(t.getOrigin());
+            for (int r = 0; r < 3; ++r) add(t.getBasis()[r]);
+            add(b->getLinearVelocity());
+            add(b->getAngularVelocity());
+        }
+        return bits;
+    }
+};
+
+TEST_F(TerrainShapeTest, CompoundBodiesMoveAsUnderBulletsOwnCompoundTest) {
+    std::mt19937 rng(11);
+    HeightFieldCollider* field = RoughField(rng);
+    Physics::SyncTransforms();
+    const btCollisionObject& object = *PhysicsAccess::ObjectOf(*field);
+    CompoundWorld fast(object, true), full(object, false);
+    int touching = 0;
+    for (int step = 0; step < 300; ++step) {
+        fast.world.stepSimulation(0.02f, 0, 0.02f);
+        full.world.stepSimulation(0.02f, 0, 0.02f);
+        ASSERT_EQ(fast.State(), full.State()) << "step " << step;
+        for (int m = 0; m < full.dispatcher.getNumManifolds(); ++m)
+            touching += full.dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0;
+    }
+    EXPECT_GT(touching, 100);  // the bodies did meet the ground
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ WheelCollider::~WheelCollider() {
 }
 
 void WheelCollider::OnEnable() {
+    ownTransform_ = &transform();
     if (PhysicsWorld* w = Physics::world()) w->Register(*this);
 }
 
@@ -39,7 +40,7 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     // A body moved to another place since the step (a reset, a teleport) has left that contact
     // behind: no contact until the next step's ray.
     if (body_ && !PhysicsAccess::AtWrittenPose(*body_)) return false;
-    const Quaternion rotation = transform().rotation();
+    const Quaternion rotation = OwnTransform().rotation();
     const Vector3 up = rotation * Vector3::up();
     const Vector3 heading = Quaternion::AngleAxis(steerAngle, up) * (rotation * Vector3::forward());
     Vector3 forward = Vector3::ProjectOnPlane(heading, hitNormal_).normalized();
@@ -63,7 +64,7 @@ WheelCollider::GroundRay WheelCollider::RayFromPose() {
     // No transform anywhere has changed since the pose was last checked (the step's suspension
     // right after the vehicle's contact ray): it holds without walking the chain of parents.
     if (Transform::changeCount() != poseChanges_ || center != poseCenter_) {
-        const Transform& t = transform();
+        const Transform& t = OwnTransform();
         const std::uint64_t version = t.worldVersion();
         if (version != poseVersion_ || center != poseCenter_) {
             poseOrigin_ = t.TransformPoint(center);
@@ -100,8 +101,9 @@ bool WheelCollider::GetStepRayDistance(float& distance) const {
 }
 
 void WheelCollider::Prefetch() const {
-    // The settings and the state of the step; the object's header holds the transform link.
-    const char* from = reinterpret_cast<const char*>(this);
+    // The settings and the state of the step (from the centre: the step reads nothing of the
+    // component's header).
+    const char* from = reinterpret_cast<const char*>(&center);
     const char* to = reinterpret_cast<const char*>(&serial_);
     engine::Prefetch(from, static_cast<std::size_t>(to - from));
 }
@@ -111,7 +113,7 @@ void WheelCollider::SimulateAll(btCollisionWorld& world, const std::vector<Wheel
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 4 < n) wheels[i + 4]->Prefetch();
         if (i + 2 < n) {
-            engine::PrefetchObject(&wheels[i + 2]->transform());
+            engine::PrefetchObject(&wheels[i + 2]->OwnTransform());
             engine::Prefetch(wheels[i + 2]->body_, 4 * engine::kCacheLine);
         }
         if (i + 1 < n && wheels[i + 1]->body_) {

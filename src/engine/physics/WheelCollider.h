@@ -114,6 +114,10 @@ private:
     /// The ray from the present pose and settings (not cast); the origin and direction are
     /// worked out again only when the wheel's world pose or centre changed.
     GroundRay RayFromPose();
+    const Transform& OwnTransform() const {
+        if (ownTransform_) return *ownTransform_;
+        return transform();
+    }
 
     /// What the wheel visuals need of the ray the last step used.
     struct StepRay {
@@ -125,6 +129,9 @@ private:
     // lines and no others of the wheel.
     PhysicsWorld* world_ = nullptr;
     Rigidbody* body_ = nullptr;
+    /// The object's transform, kept here from OnEnable: a step then needs no line of the
+    /// component's header.
+    const Transform* ownTransform_ = nullptr;
     // Result of the last step.
     bool grounded_ = false;
     bool hasPreviousCompression_ = false;

@@ -213,7 +213,7 @@ void KzVehicleBase::CalculateDownForce(WheelState& ws) {
     }
     const float N = ws.hit.force;
     ws.externalDownForce = Mathf::Clamp(ws.externalUpForce, 0.0f, N * ws.externalUpForceFactor);
-    ws.externalSuspensionForce = ws.wheelCol->transform().up() * ws.externalDownForce;
+    ws.externalSuspensionForce = ws.wheelCol->stepTransform().up() * ws.externalDownForce;
     ws.downForce = Mathf::Clamp(N + ws.externalDownForce, 10.0f, rigidbody->mass * m_gravityRef);
 }
 
@@ -292,7 +292,7 @@ void KzVehicleBase::ApplyTireForce(WheelState& ws, float dt) {
     ws.lastTireForce = ws.tireForce;
 
     const Vector3 F = ws.hit.forwardDir * ws.tireForce.y + ws.hit.sidewaysDir * ws.tireForce.x;
-    const Vector3 wheelPos = ws.wheelCol->transform().position();
+    const Vector3 wheelPos = ws.wheelCol->stepTransform().position();
     rigidbody->AddForceAtPosition(F, ws.hit.point);
     rigidbody->AddForceAtPosition(ws.externalSuspensionForce, wheelPos);
 

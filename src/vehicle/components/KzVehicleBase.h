@@ -150,9 +150,9 @@ protected:
     void CalculateLocalFrame(WheelState& ws, float dt);
     void ApplyTireForce(WheelState& ws, float dt);
 
-    /// Room in the block arena: a four-wheel car with any layout fits (3.4 KB); a bigger one puts the
+    /// Room in the block arena: a four-wheel car with any layout fits (2.9 KB); a bigger one puts the
     /// blocks that do not fit on the heap.
-    static constexpr std::size_t kBlockArenaBytes = 3584;
+    static constexpr std::size_t kBlockArenaBytes = 3072;
 
     /// The physics step length in use (s).
     static float FixedDeltaTime();

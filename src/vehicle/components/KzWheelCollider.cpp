@@ -111,7 +111,7 @@ bool KzWheelCollider::GetContactPoint(engine::WheelHit& hit) const {
 }
 
 float KzWheelCollider::GetContactDepth(const Vector3& contactPoint) const {
-    const float y = transform().InverseTransformPoint(contactPoint).y;
+    const float y = stepTransform().InverseTransformPoint(contactPoint).y;
     return y + radius + suspensionDistance * suspensionAnchor;
 }
 

@@ -74,6 +74,10 @@ public:
     /// overlap. Changes nothing.
     void Prefetch(bool forStep) const;
 
+    /// The object's transform, as transform(), read from beside the settings a step reads anyway
+    /// (the vehicle's step uses it for the wheel's pose).
+    const engine::Transform& stepTransform() const { return m_transform ? *m_transform : transform(); }
+
     /// The suspension collider on this object, set up for the vehicle (added when missing).
     engine::WheelCollider* SetupWheelCollider();
     engine::WheelCollider* GetWheelCollider();

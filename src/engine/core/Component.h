@@ -138,15 +138,18 @@ private:
     friend class Engine;
     bool awoken_ = false;
     bool started_ = false;
-    bool hasFixedUpdate_ = true;  // false when the class keeps Component's empty FixedUpdate
-    bool hasUpdate_ = true;       // … its empty Update
-    bool hasLateUpdate_ = true;   // … its empty LateUpdate
-    bool hasOnGUI_ = true;        // … its empty OnGUI
+    // Which hooks the class has of its own (false: it keeps Component's empty one).
+    bool hasFixedUpdate_ : 1 = true;
+    bool hasUpdate_ : 1 = true;
+    bool hasLateUpdate_ : 1 = true;
+    bool hasOnGUI_ : 1 = true;
+    bool hasPrefetchFixedUpdate_ : 1 = true;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool startQueued_ = false;
     bool isTransform_ = false;
     static constexpr std::uint32_t kNoSlot = 0xffffffffu;
     std::uint32_t slot_ = kNoSlot;  // place in the engine's callable flags, when in a hook list
+    std::uint32_t typeId_ = 0;      // detail::ComponentTypeId of the exact class, set where it is made; 0: unknown
     GameObject* gameObject_ = nullptr;
     Transform* transform_ = nullptr;  // the object's, kept here: the hottest look-up of all
 
@@ -238,7 +241,6 @@ public:
 
 private:
     // Read by the component look-up only (GameObject::As), so it stays out of the first line.
-    std::uint32_t typeId_ = 0;  // detail::ComponentTypeId of the exact class, set where it is made; 0: unknown
 };
 
 }  // namespace engine

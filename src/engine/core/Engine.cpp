@@ -139,7 +139,7 @@ void Engine::RegisterComponent(Component& c) {
         callable_.push_back(0);
     }
     RefreshCallable(c);
-    const HookEntry entry{&c, c.slot_};
+    const HookEntry entry{&c, c.slot_, c.hasPrefetchFixedUpdate_};
     if (c.hasFixedUpdate_) fixedComponents_.push_back(entry);
     if (c.hasUpdate_) updateComponents_.push_back(entry);
     if (c.hasLateUpdate_) lateComponents_.push_back(entry);
@@ -162,7 +162,8 @@ void Engine::RunHookList(const std::vector<HookEntry>& list, const char* hook, F
         const std::size_t end = std::min(n, list.size());
         if (i + 4 < end && Callable(list[i + 4])) Prefetch(list[i + 4].component, kCacheLine);
         if constexpr (PrefetchFixed)
-            if (i + 2 < end && Callable(list[i + 2])) list[i + 2].component->PrefetchFixedUpdate();
+            if (i + 2 < end && list[i + 2].prefetches && Callable(list[i + 2]))
+                list[i + 2].component->PrefetchFixedUpdate();
         if (!Callable(list[i])) continue;
         Component* c = list[i].component;
         Guarded(*c, hook, [&call, c] { call(*c); });

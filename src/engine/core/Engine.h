@@ -193,6 +193,7 @@ private:
     struct HookEntry {
         Component* component;
         std::uint32_t slot;
+        bool prefetches;  // has a PrefetchFixedUpdate of its own
     };
     /// Whether a hook of the component in `slot` is called: started, not being destroyed, enabled
     /// and its object active in the hierarchy. Kept up to date by every change of those four, so

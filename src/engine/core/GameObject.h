@@ -39,6 +39,13 @@ struct DeclaresLateUpdate : std::true_type {};
 template <typename T>
 struct DeclaresLateUpdate<T, std::void_t<decltype(&T::LateUpdate)>>
     : std::bool_constant<!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>> {};
+/// The same for PrefetchFixedUpdate: the fixed-step loop asks ahead only the components whose
+/// class says what it will read.
+template <typename T, typename = void>
+struct DeclaresPrefetchFixedUpdate : std::true_type {};
+template <typename T>
+struct DeclaresPrefetchFixedUpdate<T, std::void_t<decltype(&T::PrefetchFixedUpdate)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::PrefetchFixedUpdate), void (Component::*)() const>> {};
 template <typename T, typename = void>
 struct DeclaresOnGUI : std::true_type {};
 template <typename T>
@@ -88,6 +95,7 @@ public:
         raw->hasUpdate_ = DeclaresUpdate<T>::value;
         raw->hasLateUpdate_ = DeclaresLateUpdate<T>::value;
         raw->hasOnGUI_ = DeclaresOnGUI<T>::value;
+        raw->hasPrefetchFixedUpdate_ = DeclaresPrefetchFixedUpdate<T>::value;
         raw->typeId_ = detail::ComponentTypeId<T>();
         Attach(std::move(c));
         return raw;

@@ -15,6 +15,12 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 }
 }  // namespace
 
+// The pose data (parent link to the kept world scale, 112 bytes) fills the second and third cache
+// lines of a transform only while the component base stays within 80 bytes: add a field to
+// Component only in place of another, or move the pose data.
+static_assert(sizeof(Component) <= 80, "the component base outgrew 80 bytes (see above)");
+static_assert(sizeof(Transform) == 256, "a transform is four cache lines");
+
 Transform::Transform() = default;
 Transform::~Transform() = default;
 

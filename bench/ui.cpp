@@ -1,6 +1,6 @@
-// Cost of the UI per frame: layout and pointer events headless, and layout plus draw-list
-// building with an ImGui context (no GPU), for canvases of 10 to 1000 elements; and best fit of
-// a long Chinese text when its rectangle changes.
+// Cost of the UI per frame: layout and pointer events headless (with a pointer moving and
+// without pointer input), and layout plus draw-list building with an ImGui context (no GPU), for
+// canvases of 10 to 1000 elements; and best fit of a long Chinese text when its rectangle changes.
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/HeadlessDriver.h"
@@ -59,6 +59,17 @@ void BM_UiFrameHeadless(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(UiSystem::Get()->nodes().size());
 }
 BENCHMARK(BM_UiFrameHeadless)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same without pointer input, as in a level driven by keys or the autopilot.
+void BM_UiFrameHeadlessNoPointer(benchmark::State& state) {
+    Engine engine;
+    HeadlessDriver driver(engine);
+    BuildCanvas(static_cast<int>(state.range(0)));
+    driver.RunFrames(2);
+    for (auto _ : state) driver.RunFrame();
+    state.counters["nodes"] = static_cast<double>(UiSystem::Get()->nodes().size());
+}
+BENCHMARK(BM_UiFrameHeadlessNoPointer)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_UiDrawLists(benchmark::State& state) {
     ImGui::CreateContext();

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -27,6 +28,11 @@ bool ParseFloat(std::string_view s, float& out) {
     return ec == std::errc() && p == s.data() + s.size() && !s.empty() && std::isfinite(out);
 }
 }  // namespace
+
+std::uint32_t detail::NextComponentTypeId() noexcept {
+    static std::atomic<std::uint32_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 const char* OperationTable::KindName(ArgKind kind) {
     switch (kind) {

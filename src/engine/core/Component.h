@@ -15,6 +15,7 @@
 #include "engine/core/Object.h"
 
 #include <coroutine>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -115,6 +116,18 @@ private:
 };
 
 class FieldTable;
+
+namespace detail {
+/// A new small number for a component class (1, 2, …; 0 is never handed out).
+std::uint32_t NextComponentTypeId() noexcept;
+/// The number of component class T, handed out on first use: one compare of two integers tells
+/// whether a component is exactly a T (see GameObject::As).
+template <typename T>
+std::uint32_t ComponentTypeId() noexcept {
+    static const std::uint32_t id = NextComponentTypeId();
+    return id;
+}
+}  // namespace detail
 
 class Component : public Object {
 private:
@@ -222,6 +235,10 @@ public:
     T* GetComponent() const;
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const;
+
+private:
+    // Read by the component look-up only (GameObject::As), so it stays out of the first line.
+    std::uint32_t typeId_ = 0;  // detail::ComponentTypeId of the exact class, set where it is made; 0: unknown
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {
     t->gameObject_ = this;
     t->transform_ = t.get();
     t->isTransform_ = true;
+    t->typeId_ = detail::ComponentTypeId<Transform>();
     t->awoken_ = true;
     t->started_ = true;
     components_.push_back(std::move(t));

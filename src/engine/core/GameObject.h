@@ -88,6 +88,7 @@ public:
         raw->hasUpdate_ = DeclaresUpdate<T>::value;
         raw->hasLateUpdate_ = DeclaresLateUpdate<T>::value;
         raw->hasOnGUI_ = DeclaresOnGUI<T>::value;
+        raw->typeId_ = detail::ComponentTypeId<T>();
         Attach(std::move(c));
         return raw;
     }
@@ -105,14 +106,18 @@ public:
             if (auto* t = As<T>(c.get()); t && c->isAlive()) out.push_back(t);
         return out;
     }
-    /// `c` as a T, or null. A final class has no derived classes, so comparing the exact type
-    /// answers (a few instructions, where a failing dynamic_cast walks the class hierarchy).
+    /// `c` as a T, or null. A final class has no derived classes, so comparing the exact class
+    /// answers: the class numbers the components got where they were made (one compare of two
+    /// integers, where typeid compares the names of the classes and a failing dynamic_cast walks
+    /// the class hierarchy); typeid for a component made elsewhere.
     template <typename T>
     static T* As(Component* c) {
-        if constexpr (std::is_final_v<T>)
+        if constexpr (std::is_final_v<T>) {
+            if (c->typeId_ != 0) return c->typeId_ == detail::ComponentTypeId<T>() ? static_cast<T*>(c) : nullptr;
             return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-        else
+        } else {
             return dynamic_cast<T*>(c);
+        }
     }
     /// Depth first, this object first; only active objects unless includeInactive.
     template <typename T>

@@ -75,7 +75,7 @@ struct Grid {
         cols = std::max(0, static_cast<int>(std::ceil(size.x / OverlaySpace::kCell)));
         rows = std::max(0, static_cast<int>(std::ceil(size.y / OverlaySpace::kCell)));
         taken.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
-        if (const UiSystem* ui = UiSystem::Get()) {
+        if (UiSystem* ui = UiSystem::Get()) {
             const float screenArea = size.x * size.y;
             for (const UiNode& node : ui->nodes()) {
                 if (node.transform == nullptr || node.alpha < kVisibleAlpha) continue;

@@ -33,35 +33,80 @@ void CanvasFrame(Canvas& canvas, Vector2 screen, Rect& rect, UiAffine& map) {
 // since, game code moved the element (localPosition, position): the anchored position takes the
 // move over, as a rectangle transform does, instead of the layout undoing it.
 struct Written {
+    std::uint64_t id;  // the element's instance id; 0 once a later pass took the record over
     Vector3 position;
     std::uint32_t version;
     std::uint32_t pass;
 };
-std::unordered_map<std::uint64_t, Written>& WrittenPositions() {
-    static std::unordered_map<std::uint64_t, Written> written;
-    return written;
+
+// The records of the last pass in the order it visited the elements, so that a pass over an
+// unchanged tree finds each element's record at its own place without a look-up. Elements the
+// last pass did not visit (hidden, removed) and, once the order differs, the rest of the last
+// pass wait in a map, until they are seen again or long forgotten.
+struct Records {
+    std::vector<Written> last;
+    std::vector<Written> now;
+    std::unordered_map<std::uint64_t, Written> parked;
+    bool inOrder = true;  // every element of this pass so far was at its place in the last one
+    std::uint32_t pass = 1;
+
+    // Moves what is left of the last pass from `from` on into the map.
+    void Park(std::size_t from) {
+        for (std::size_t i = from; i < last.size(); ++i)
+            if (last[i].id != 0) parked.insert_or_assign(last[i].id, last[i]);
+    }
+    // The record of the element `id` about to be placed, or one with pass 0 (never placed).
+    Written Take(std::uint64_t id) {
+        const std::size_t k = now.size();
+        if (inOrder && k < last.size() && last[k].id == id) {
+            const Written w = last[k];
+            last[k].id = 0;
+            return w;
+        }
+        if (inOrder) {
+            Park(k);
+            inOrder = false;
+        }
+        if (auto it = parked.find(id); it != parked.end()) {
+            const Written w = it->second;
+            parked.erase(it);
+            return w;
+        }
+        return Written{id, Vector3(), 0, 0};
+    }
+    void BeginPass() {
+        // Forgets elements the layout has not seen for a while (destroyed or long hidden).
+        if (++pass % 600 == 0)
+            std::erase_if(parked, [this](const auto& entry) { return pass - entry.second.pass > 600; });
+        if (pass == 0) pass = 1;  // 0 marks an element not placed yet
+        now.clear();
+        inOrder = true;
+    }
+    void EndPass() {
+        if (inOrder) Park(now.size());
+        std::swap(last, now);
+    }
+};
+Records& WrittenPositions() {
+    static Records records;  // the layout runs on the main thread only
+    return records;
 }
-std::uint32_t g_pass = 1;  // 0 marks an element not placed yet
 
 // Writes the element's pivot into its local position; a move that game code made since the last
 // pass is handed to the anchored position first (and so kept).
 void Place(Transform& child, const Rect& parentRect, Rect& childRect, Vector2& pivot) {
-    Written& w = WrittenPositions()[child.GetInstanceID()];  // one look-up per element and pass
+    Records& records = WrittenPositions();
+    const std::uint64_t id = child.GetInstanceID();
+    const Written w = records.Take(id);
     if (w.pass != 0 && w.version != child.version()) {
         const Vector3 now = child.localPosition();
         const Vector2 moved(now.x - w.position.x, now.y - w.position.y);
         if (moved.x != 0.0f || moved.y != 0.0f) child.rect().anchoredPosition += moved;
     }
     UiLayout::ChildRect(parentRect, std::as_const(child).rect(), childRect, pivot);
-    child.SetLocalPosition(Vector3(pivot.x, pivot.y, child.localPosition().z));
-    w = Written{child.localPosition(), child.version(), g_pass};
-}
-
-// Forgets elements the layout has not seen for a while (destroyed or long hidden).
-void PruneWritten() {
-    if (++g_pass % 600 != 0) return;
-    if (g_pass == 0) g_pass = 1;
-    std::erase_if(WrittenPositions(), [](const auto& entry) { return g_pass - entry.second.pass > 600; });
+    const Vector3 position(pivot.x, pivot.y, child.localPosition().z);
+    if (!(child.localPosition() == position)) child.SetLocalPosition(position);  // unchanged: no new version
+    records.now.push_back(Written{id, position, child.version(), records.pass});
 }
 
 struct Walker {
@@ -79,7 +124,15 @@ struct Walker {
 
     void Visit(Transform& t, const Rect& rect, const UiAffine& map, float alpha, bool interactable, bool blocks,
                bool clipped, Rect clip) {
-        if (const CanvasGroup* g = t.gameObject().GetComponent<CanvasGroup>(); g != nullptr && g->enabled) {
+        // The element's canvas group and mask, in one walk over its components.
+        const CanvasGroup* g = nullptr;
+        const RectMask2D* mask = nullptr;
+        for (const auto& c : t.gameObject().components()) {
+            if (!c->isAlive()) continue;
+            if (g == nullptr) g = GameObject::As<CanvasGroup>(c.get());
+            if (mask == nullptr) mask = GameObject::As<RectMask2D>(c.get());
+        }
+        if (g != nullptr && g->enabled) {
             if (g->ignoreParentGroups) {
                 alpha = 1.0f;
                 interactable = true;
@@ -90,7 +143,7 @@ struct Walker {
             blocks = blocks && g->blocksRaycasts;
         }
         nodes.push_back(UiNode{&t, canvas, map, rect, alpha, interactable, blocks, clipped, clip});
-        if (const RectMask2D* mask = t.gameObject().GetComponent<RectMask2D>(); mask != nullptr && mask->enabled) {
+        if (mask != nullptr && mask->enabled) {
             const Rect own = ScreenBounds(rect, map);
             if (clipped) {  // nested masks: the overlap of both (empty when they do not meet)
                 const float x0 = std::max(clip.xMin(), own.xMin()), y0 = std::max(clip.yMin(), own.yMin());
@@ -146,7 +199,7 @@ UiAffine UiLayout::LocalMap(const Transform& t, Vector2 pivotInParent) {
 
 void UiLayout::Build(Vector2 screen, std::vector<UiNode>& nodes) {
     nodes.clear();
-    PruneWritten();
+    WrittenPositions().BeginPass();
     // Kept between passes (the layout runs on the main thread only), so a pass allocates nothing.
     static std::vector<Canvas*> canvases;
     canvases.clear();
@@ -165,10 +218,13 @@ void UiLayout::Build(Vector2 screen, std::vector<UiNode>& nodes) {
         UiAffine map;
         CanvasFrame(*c, screen, rect, map);
         Transform& t = c->transform();
-        t.SetLocalPosition(Vector3(screen.x * 0.5f, screen.y * 0.5f, 0.0f));
-        t.SetLocalScale(Vector3(c->scaleFactor(), c->scaleFactor(), 1.0f));
+        const Vector3 centre(screen.x * 0.5f, screen.y * 0.5f, 0.0f);
+        const Vector3 scale(c->scaleFactor(), c->scaleFactor(), 1.0f);
+        if (!(t.localPosition() == centre)) t.SetLocalPosition(centre);
+        if (!(t.localScale() == scale)) t.SetLocalScale(scale);
         Walker{nodes, c}.Visit(t, rect, map, 1.0f, true, true, false, Rect());
     }
+    WrittenPositions().EndPass();
 }
 
 bool UiLayout::Locate(const Transform& t, Vector2 screen, Rect& rect, UiAffine& toScreen) {

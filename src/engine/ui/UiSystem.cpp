@@ -26,6 +26,7 @@ UiSystem* UiSystem::Install(Engine* engine) {
     if (engine == nullptr) return nullptr;
     if (UiSystem* existing = engine->FindSystem<UiSystem>()) return existing;
     UiSystem& system = engine->EmplaceSystem<UiSystem>(kRenderOrder);
+    system.m_engine = engine;
     Sprite::RegisterLoader();
     // A loaded scene is laid out before any of its components starts, so Start reads the screen
     // positions of UI objects (the steering wheel's centre) as they will be drawn.
@@ -37,7 +38,21 @@ UiSystem* UiSystem::Install(Engine* engine) {
 
 UiSystem* UiSystem::Get() {
     Engine* engine = Engine::CurrentOrNull();
-    return engine != nullptr ? engine->FindSystem<UiSystem>() : nullptr;
+    if (engine == nullptr) return nullptr;
+    if (engine == s_foundEngine && s_found != nullptr) return s_found;
+    UiSystem* found = engine->FindSystem<UiSystem>();
+    if (found != nullptr && found->m_engine == engine) {  // kept only while it lives (see ~UiSystem)
+        s_found = found;
+        s_foundEngine = engine;
+    }
+    return found;
+}
+
+UiSystem::~UiSystem() {
+    if (s_found == this) {
+        s_found = nullptr;
+        s_foundEngine = nullptr;
+    }
 }
 
 void InstallUi(Engine& engine) { UiSystem::Install(&engine); }
@@ -54,11 +69,15 @@ void UiSystem::LayoutNow() {
     static std::uint64_t passes = 0;
     UiLayout::Build(ScreenSize(), m_nodes);
     m_layoutPass = ++passes;
+    m_stale = false;
 }
 
 void UiSystem::BeforeUpdate() {
-    LayoutNow();
     const std::vector<PointerEvent>& events = Input::pointerEvents();
+    // Without pointer events the event system has nothing to hit-test, and what the rectangles
+    // say is laid out in Render, after the frame's Update and LateUpdate: one pass per frame then.
+    if (events.empty()) return;
+    LayoutNow();
     if (ImGui::GetCurrentContext() == nullptr || !ImGui::GetIO().WantCaptureMouse) {
         m_events.Process(events, m_nodes);
         return;
@@ -96,6 +115,7 @@ void UiSystem::Render() {
 void UiSystem::OnSceneUnloaded() {
     m_events.Reset();
     m_nodes.clear();
+    m_stale = true;
 }
 
 }  // namespace engine

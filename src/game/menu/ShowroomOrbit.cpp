@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/cameras/ViewCameras.h"
@@ -31,6 +32,22 @@ void ShowroomOrbit::Start() {
         o->y = homeY;
         homeDistance = o->distance;
     }
+    if (const engine::Camera* camera = GetComponent<engine::Camera>()) homeFieldOfView = camera->fieldOfView;
+    Frame();
+}
+
+float ShowroomOrbit::FitFieldOfView(float fieldOfView, float aspect, float fitAspect) {
+    if (!(aspect > 0.0f) || !(fitAspect > 0.0f) || aspect >= fitAspect) return fieldOfView;
+    // Across the view: tan(horizontal / 2) = tan(vertical / 2) × aspect. Keeping what fitAspect
+    // shows across on a narrower screen takes tan(vertical' / 2) = tan(vertical / 2) × fitAspect / aspect.
+    const float halfTan = std::tan(0.5f * fieldOfView * Mathf::Deg2Rad) * (fitAspect / aspect);
+    return std::min(2.0f * std::atan(halfTan) * Mathf::Rad2Deg, 150.0f);
+}
+
+void ShowroomOrbit::Frame() {
+    engine::Camera* camera = GetComponent<engine::Camera>();
+    if (camera == nullptr || homeFieldOfView <= 0.0f) return;
+    camera->fieldOfView = FitFieldOfView(homeFieldOfView, camera->aspect(), fitAspect);
 }
 
 ShowroomOrbit::Finger* ShowroomOrbit::FingerFor(int id) {
@@ -58,7 +75,7 @@ float ShowroomOrbit::Spread() const {
 }
 
 bool ShowroomOrbit::OverUi(Vector2 screen) const {
-    const engine::UiSystem* ui = engine::UiSystem::Get();
+    engine::UiSystem* ui = engine::UiSystem::Get();
     return ui && engine::EventSystem::Raycast(screen, ui->nodes()) != nullptr;
 }
 
@@ -102,6 +119,7 @@ void ShowroomOrbit::ReturnHome(float dt) {
 }
 
 void ShowroomOrbit::Update() {
+    Frame();  // the window may have changed its shape
     CamMouseOrbit* o = orbit.get();
     if (!o) return;
     const float screenHeight = static_cast<float>(std::max(1, Input::screenHeight()));
@@ -135,9 +153,11 @@ const engine::FieldTable& ShowroomOrbit::Fields() const {
                                                      {"idleDelay", &C::idleDelay},
                                                      {"returnRate", &C::returnRate},
                                                      {"orbit", &C::orbit},
+                                                     {"fitAspect", &C::fitAspect},
                                                      {"homeX", &C::homeX},
                                                      {"homeY", &C::homeY},
                                                      {"homeDistance", &C::homeDistance},
+                                                     {"homeFieldOfView", &C::homeFieldOfView},
                                                      {"idleTime", &C::idleTime},
                                                      {"dragging", &C::dragging}},
                                                     &Component::Fields());

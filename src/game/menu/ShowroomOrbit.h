@@ -7,7 +7,9 @@
 //   - after `idleDelay` seconds without a drag the view eases back to the home view, the pose the
 //     camera had when the scene started (the garage's front three-quarter view).
 // The orbit keeps its own limits and damping: this component only moves its wanted heading,
-// pitch and distance.
+// pitch and distance. It also frames the car for the window's shape: a screen narrower than
+// `fitAspect` (an upright phone) sees as wide as that shape would, the field of view growing
+// upward, so the car stays whole between the garage's panels as on a landscape screen.
 
 #include "engine/core/Component.h"
 #include "engine/core/FieldTable.h"
@@ -30,10 +32,18 @@ public:
     float idleDelay = 4.0f;            ///< Seconds without a drag before the view goes home (s)
     float returnRate = 1.5f;           ///< Fraction of the way home per second, once idle (1/s)
     engine::Ref<CamMouseOrbit> orbit;  ///< The orbit to feed (scene; the one on this object when unset)
+    /// Narrowest shape (width / height) that keeps the camera's own field of view; narrower
+    /// windows see as wide as this shape does (16:9: the garage's framing of a landscape screen)
+    float fitAspect = 16.0f / 9.0f;
+
+    /// The vertical field of view (degrees) that shows, on a screen of `aspect`, at least as much
+    /// across as `fieldOfView` shows on one of `fitAspect`: `fieldOfView` itself on wider screens.
+    static float FitFieldOfView(float fieldOfView, float aspect, float fitAspect);
 
     // The home view and the state of the drag (read by tests and scripts).
     float homeX = 0, homeY = 0, homeDistance = 10;
-    float idleTime = 0;  ///< Seconds since the last drag or wheel
+    float homeFieldOfView = 0;  ///< The camera's own field of view, from the scene (degrees)
+    float idleTime = 0;         ///< Seconds since the last drag or wheel
     bool dragging = false;
 
     void Start() override;
@@ -57,6 +67,7 @@ private:
     void Move(int id, engine::Vector2 at, float screenHeight);
     void Up(int id);
     void ReturnHome(float dt);
+    void Frame();
 };
 
 }  // namespace game

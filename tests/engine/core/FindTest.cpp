@@ -102,6 +102,30 @@ TEST_F(Finding, ComponentsInChildrenHonourIncludeInactive) {
     EXPECT_EQ(FindObjectsOfType<Receiver>(true).size(), 2u);
 }
 
+/// Two classes without derived ones (the look-up compares their class numbers) beside the
+/// open hierarchy above (the look-up casts).
+class Lamp final : public Component {};
+class Horn final : public LoudReceiver {};
+
+TEST_F(Finding, ComponentLookUpFindsExactAndDerivedClassesOnly) {
+    button->AddComponent<Receiver>();
+    button->AddComponent<Horn>();
+    panel->AddComponent<Lamp>();
+    auto* loud = panel->AddComponent<LoudReceiver>();
+    EXPECT_NE(button->GetComponent<Horn>(), nullptr);
+    EXPECT_EQ(button->GetComponent<Lamp>(), nullptr);         // another final class
+    EXPECT_EQ(button->GetComponents<Receiver>().size(), 2u);  // a Receiver and a Horn
+    EXPECT_EQ(button->GetComponents<LoudReceiver>().size(), 1u);
+    EXPECT_EQ(panel->GetComponent<Horn>(), nullptr);  // a base of Horn is not a Horn
+    EXPECT_EQ(panel->GetComponent<LoudReceiver>(), loud);
+    EXPECT_EQ(panel->GetComponent<Transform>(), &panel->transform());
+    EXPECT_EQ(canvas->GetComponentsInChildren<Horn>().size(), 1u);
+    // A removed component is passed over at once.
+    Destroy(button->GetComponent<Horn>());
+    EXPECT_EQ(button->GetComponent<Horn>(), nullptr);
+    EXPECT_EQ(button->GetComponents<Receiver>().size(), 1u);
+}
+
 TEST_F(Finding, SendMessageReachesEveryHandlerAndReportsNone) {
     auto* a = button->AddComponent<Receiver>();
     auto* b = button->AddComponent<LoudReceiver>();

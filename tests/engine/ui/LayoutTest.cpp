@@ -161,6 +161,37 @@ TEST_F(LayoutTest, MovingAnElementThroughItsTransformMovesItsAnchoredPosition) {
     EXPECT_EQ(item->transform().rect().anchoredPosition, Vector2(-120, 30));
 }
 
+TEST_F(LayoutTest, AMoveIsKeptWhenTheTreeChangesInTheSameFrame) {
+    // The layout finds what it wrote for an element at its place in the last pass; these changes
+    // put the element elsewhere in the order, or out of it for a while.
+    enum class Change { SiblingAddedBefore, SiblingHiddenBefore, ElementHiddenAFewFrames, NoChange };
+    for (Change change :
+         {Change::SiblingAddedBefore, Change::SiblingHiddenBefore, Change::ElementHiddenAFewFrames, Change::NoChange}) {
+        GameObject* panel = Element("Panel", nullptr, {0, 0}, {400, 200});
+        GameObject* first = Element("First", &panel->transform(), {0, 0}, {20, 20});
+        GameObject* item = Element("Item", &panel->transform(), {10, 0}, {50, 50});
+        Frame(2);
+        item->transform().SetLocalPosition({-120, 30, 0});
+        switch (change) {
+            case Change::SiblingAddedBefore:
+                Element("New", &panel->transform(), {0, 0}, {20, 20})->transform().SetAsFirstSibling();
+                break;
+            case Change::SiblingHiddenBefore: first->SetActive(false); break;
+            case Change::ElementHiddenAFewFrames:
+                item->SetActive(false);
+                Frame(3);
+                item->SetActive(true);
+                break;
+            case Change::NoChange: break;
+        }
+        Frame();
+        EXPECT_EQ(item->transform().rect().anchoredPosition, Vector2(-120, 30)) << static_cast<int>(change);
+        EXPECT_NEAR(item->transform().position().x, 960 - 120, 1e-3f) << static_cast<int>(change);
+        Destroy(panel);
+        Frame();
+    }
+}
+
 TEST_F(LayoutTest, InactiveSubtreesAreLeftOut) {
     GameObject* panel = Element("Panel", nullptr, {0, 0}, {400, 400});
     GameObject* child = Element("Child", &panel->transform(), {0, 0}, {100, 100});

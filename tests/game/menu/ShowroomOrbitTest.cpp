@@ -4,6 +4,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
+#include "engine/render/Camera.h"
 #include "game/cameras/ViewCameras.h"
 #include "game/menu/ShowroomOrbit.h"
 
@@ -21,6 +22,8 @@ protected:
         GameObject* view = GameObject::Create("CarView");
         GameObject* camera = GameObject::Create("Main Camera");
         camera->transform().SetRotation(engine::Quaternion::Euler(8.8f, 0.0f, 0.0f));
+        lens = camera->AddComponent<engine::Camera>();
+        lens->fieldOfView = 34.0f;  // the garage's
         orbit = camera->AddComponent<CamMouseOrbit>();
         orbit->target = &view->transform();
         orbit->distance = orbit->dist = 15.0f;
@@ -46,6 +49,7 @@ protected:
         Frame();
     }
 
+    engine::Camera* lens = nullptr;
     CamMouseOrbit* orbit = nullptr;
     ShowroomOrbit* driverOf = nullptr;
     const Vector2 middle{960, 540};
@@ -96,6 +100,68 @@ TEST_F(ShowroomOrbitTest, LeftAloneItEasesBackHome) {
     EXPECT_NEAR(orbit->x, 0.0f, 2.0f);
     EXPECT_NEAR(orbit->y, 8.8f, 0.5f);
     EXPECT_NEAR(orbit->distance, 15.0f, 0.1f);
+}
+
+TEST_F(ShowroomOrbitTest, TheCarStaysWholeWithAMarginInEveryWindowShape) {
+    struct Case {
+        int width, height;
+        bool ownView;  // the camera keeps the scene's field of view
+    };
+    const Case cases[] = {
+        {1920, 1080, true},   // the garage's own framing, first: the others are measured by it
+        {2400, 1080, true},   // wider: more room at the sides
+        {960, 540, true},     // smaller, same shape
+        {1024, 768, false},   // 4:3: a little more seen across
+        {1080, 1080, false},  // square
+        {720, 1280, false},   // upright phone
+        {1080, 2400, false},  // tall phone
+    };
+    float landscapeWidth = 0.0f;
+    for (const Case& c : cases) {
+        screenWidth = c.width;
+        screenHeight = c.height;
+        Frame(2);
+        if (c.ownView) {
+            EXPECT_FLOAT_EQ(lens->fieldOfView, 34.0f) << c.width << "x" << c.height;
+        }
+        // The largest car (5.6 m by 2.1 m, 2 m high) on the stand, turned every way the orbit shows it.
+        Vector2 lo{1.0f, 1.0f}, hi{0.0f, 0.0f};
+        for (int heading = 0; heading < 180; heading += 15) {
+            const engine::Quaternion turn = engine::Quaternion::Euler(0.0f, static_cast<float>(heading), 0.0f);
+            for (int corner = 0; corner < 8; ++corner) {
+                const engine::Vector3 p(corner & 1 ? 1.05f : -1.05f, corner & 2 ? 1.0f : -1.0f,
+                                        corner & 4 ? 2.8f : -2.8f);
+                const engine::Vector3 v = lens->WorldToViewportPoint(turn * p);
+                lo = Vector2::Min(lo, Vector2(v.x, v.y));
+                hi = Vector2::Max(hi, Vector2(v.x, v.y));
+            }
+        }
+        // Whole, a fifth of the width clear at each side (the garage's panels) and a tenth of the
+        // height above and below; never wider on the screen than on a landscape one.
+        EXPECT_GT(lo.x, 0.2f) << c.width << "x" << c.height;
+        EXPECT_LT(hi.x, 0.8f) << c.width << "x" << c.height;
+        EXPECT_GT(lo.y, 0.1f) << c.width << "x" << c.height;
+        EXPECT_LT(hi.y, 0.9f) << c.width << "x" << c.height;
+        if (landscapeWidth == 0.0f) landscapeWidth = hi.x - lo.x;
+        EXPECT_LE(hi.x - lo.x, landscapeWidth + 1e-3f) << c.width << "x" << c.height;
+    }
+}
+
+TEST(ShowroomFraming, NarrowerScreensSeeAsWideAsTheFittedShape) {
+    struct Case {
+        float aspect;
+        float expected;  // vertical field of view (degrees) for 34 at 16:9
+    };
+    const Case cases[] = {
+        {16.0f / 9.0f, 34.0f},  // the fitted shape itself
+        {21.0f / 9.0f, 34.0f},  // wider: unchanged
+        {9.0f / 16.0f, 2.0f * std::atan(std::tan(17.0f * engine::Mathf::Deg2Rad) * 256.0f / 81.0f) *
+                           engine::Mathf::Rad2Deg},  // upright: 16:9 across
+        {0.01f, 150.0f},                             // a sliver of a window: capped
+        {0.0f, 34.0f},                               // no size yet (minimised)
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ShowroomOrbit::FitFieldOfView(34.0f, c.aspect, 16.0f / 9.0f), c.expected, 1e-3f) << c.aspect;
 }
 
 }  // namespace

@@ -69,19 +69,13 @@ private:
     friend class Rigidbody;
     // Engine-internal state, owned by the physics world. What the world checks at every step comes
     // first, right after the settings.
-    /// What the shape was built from, compared bit for bit at each step: ShapeKey(), centre,
-    /// friction, bounciness, trigger flag and the world scale.
-    struct BuiltFrom {
-        std::uint64_t shapeKey = 0;
-        Vector3 center;
-        float friction = 0.0f, bounciness = 0.0f;
-        Vector3 scale;
-        bool trigger = false;
-    };
-    BuiltFrom built_;
+    /// What the shape was built from, compared at each step: a key of ShapeKey(), the centre,
+    /// friction, bounciness and trigger flag (a change of any of them changes it).
+    std::uint64_t builtKey_ = 0;
     /// Own object: the Transform's worldVersion() when its pose was last given to Bullet. Part of a
     /// body: the Transform's version() when its place in the body was taken.
     std::uint64_t syncedVersion_ = 0;
+    Vector3 builtScale_;  ///< the world scale the shape was built at
     Rigidbody* attached_ = nullptr;
     btCollisionShape* shape_ = nullptr;    ///< this collider's shape (a child of the body's compound when attached)
     btCollisionObject* object_ = nullptr;  ///< own collision object when static or a trigger

@@ -177,15 +177,13 @@ struct PhysicsWorld::Impl {
         return false;
     }
 
-    static Collider::BuiltFrom BuiltFrom(Collider& c, const Vector3& scale) {
-        Collider::BuiltFrom b;
-        b.shapeKey = c.ShapeKey();
-        b.center = c.center;
-        b.friction = c.friction;
-        b.bounciness = c.bounciness;
-        b.scale = scale;
-        b.trigger = c.isTrigger;
-        return b;
+    /// A key of what a collider's shape is built from, the scale aside: a change of any one of
+    /// them changes it.
+    static std::uint64_t SettingsKey(Collider& c) {
+        std::uint64_t key = c.ShapeKey();
+        for (float v : {c.center.x, c.center.y, c.center.z, c.friction, c.bounciness, c.isTrigger ? 1.0f : 0.0f})
+            key = Collider::Mix(key, v);
+        return key;
     }
     static bool SameBits(float a, float b) {
         return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
@@ -194,11 +192,7 @@ struct PhysicsWorld::Impl {
         return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
     }
     /// The collider's own settings are those its shape was built from (the scale aside).
-    static bool SameSettings(Collider& c) {
-        const Collider::BuiltFrom& b = c.built_;
-        return c.isTrigger == b.trigger && SameBits(c.friction, b.friction) && SameBits(c.bounciness, b.bounciness) &&
-               SameBits(c.center, b.center) && c.ShapeKey() == b.shapeKey;
-    }
+    static bool SameSettings(Collider& c) { return SettingsKey(c) == c.builtKey_; }
 
     static btTransform ShapeWorldTransform(Collider& c, const Vector3& pos, const Quaternion& rot,
                                            const Vector3& scale) {
@@ -212,7 +206,8 @@ struct PhysicsWorld::Impl {
         looseStale = true;
         Transform& t = c.transform();
         const Vector3 scale = t.lossyScale();
-        c.built_ = BuiltFrom(c, scale);
+        c.builtKey_ = SettingsKey(c);
+        c.builtScale_ = scale;
         Rigidbody* body = FindBody(t);
         if (body && !c.isTrigger && !c.CanMove()) {
             Debug::LogWarning("{} on \"{}\" cannot move with a rigid body; it stays static", "HeightFieldCollider",
@@ -557,7 +552,7 @@ struct PhysicsWorld::Impl {
                 scaleMayDiffer |= !kept;
                 placeMayDiffer = !kept;
             }
-            if (!SameSettings(*c) || (scaleMayDiffer && !SameBits(t.lossyScale(), c->built_.scale))) {
+            if (!SameSettings(*c) || (scaleMayDiffer && !SameBits(t.lossyScale(), c->builtScale_))) {
                 rebuilt.push_back(c);  // changed shape, size, scale, trigger flag or material
                 continue;
             }
@@ -583,7 +578,7 @@ struct PhysicsWorld::Impl {
         const std::uint64_t version = t.worldVersion();
         // An own object unmoved since the last sync (nor anything above it) kept its scale too.
         const bool unmoved = c.object_ && version == c.syncedVersion_;
-        if (!SameSettings(c) || (!unmoved && !SameBits(t.lossyScale(), c.built_.scale))) {
+        if (!SameSettings(c) || (!unmoved && !SameBits(t.lossyScale(), c.builtScale_))) {
             Rehome(c);  // changed shape, size, scale, trigger flag or material
             return;
         }

@@ -141,10 +141,10 @@ private:
     bool builtGravity_ = true, builtKinematic_ = false, builtCcd_ = false;
     bool hasMoveTarget_ = false, hasMoveRotation_ = false;
     std::uint32_t builtConstraints_ = ~0u;
+    std::vector<Collider*> colliders_;
     // Colder.
     PhysicsWorld* world_ = nullptr;
     btCompoundShape* compound_ = nullptr;
-    std::vector<Collider*> colliders_;
     std::uint32_t serial_ = 0;
     bool comFixed_ = false;
     Vector3 inertiaPerKg_ = Vector3::one();  ///< principal moments for 1 kg, m²

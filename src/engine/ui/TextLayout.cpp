@@ -3,6 +3,7 @@
 #include "engine/ui/UiFont.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -10,6 +11,14 @@ namespace {
 constexpr float kFitSlack = 0.01f;  // canvas units of rounding allowed when testing a fit
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\r'; }
+
+// Marks that stay with the character before them (stops, commas, closing brackets): a line does
+// not begin with one, so a sentence never ends on a line of its own full stop.
+constexpr std::u32string_view kNoLineStart = U"。，、！？；：）」』》〉】”’…!,.?;:)";
+// Opening brackets and quotes stay with the character after them.
+constexpr std::u32string_view kNoLineEnd = U"（「『《〈【“‘(";
+bool NoLineStart(char32_t c) { return kNoLineStart.find(c) != std::u32string_view::npos; }
+bool NoLineEnd(char32_t c) { return kNoLineEnd.find(c) != std::u32string_view::npos; }
 
 float HorizontalFactor(TextAnchor a) {
     switch (a) {
@@ -75,11 +84,10 @@ void TextLayout::Layout(const std::u32string& text, const TextLayoutSettings& s,
             for (size_t k = lineBegin; k < i; ++k) width += UiFont::Advance(font, text[k], size);
         }
         width += advance;
-        if (IsSpace(c))
-            breakAt = i + 1;
-        else if (UiFont::IsWide(c))
-            breakAt = i + 1;
-        if (i + 1 < text.size() && UiFont::IsWide(text[i + 1])) breakAt = i + 1;
+        // Between CJK characters a line may break, unless a mark would be parted from its word.
+        const bool cjkBreak = i + 1 < text.size() && (UiFont::IsWide(c) || UiFont::IsWide(text[i + 1])) &&
+                              !NoLineStart(text[i + 1]) && !NoLineEnd(c);
+        if (IsSpace(c) || cjkBreak) breakAt = i + 1;
     }
     const float lineHeight = UiFont::LineHeight(font, size) * s.lineSpacing;
     const float blockHeight = BlockHeight(lines.size(), s, font);

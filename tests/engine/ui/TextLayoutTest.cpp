@@ -33,6 +33,11 @@ TEST(TextLayout, BreaksLinesAtSpacesBetweenCjkCharactersAndNewlines) {
         // CJK breaks between any two characters (20 px each)
         {"cjk", "任务任务", 45, {U"任务", U"任务"}},
         {"cjk after latin", "ab任务", 45, {U"ab任", U"务"}},
+        // a stop or closing mark stays with the character before it, an opening one with the next
+        {"full stop not alone", "任务任务。", 85, {U"任务任", U"务。"}},
+        {"comma not first", "任务任，任务", 65, {U"任务", U"任，任", U"务"}},
+        {"latin mark after cjk", "任务任务!", 85, {U"任务任", U"务!"}},
+        {"opening bracket not last", "任务「任务」", 65, {U"任务", U"「任", U"务」"}},
         {"newline", "a\nb", 100, {U"a", U"b"}},
         {"empty line kept", "a\n\nb", 100, {U"a", U"", U"b"}},
     };

@@ -17,6 +17,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ScenePool.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/BulletMemory.h"
@@ -64,8 +65,11 @@ float GroundHeight(Ground g, float x, float z) {
 }
 
 /// Bytes from malloc in use plus what the engine's Bullet allocator holds (both worlds' Bullet
-/// objects come from it once our world has installed it).
-std::size_t HeapInUse() { return mallinfo2().uordblks + engine::BulletMemory::reservedBytes(); }
+/// objects come from it once our world has installed it), less what the scene objects' pool
+/// holds unused (it keeps the blocks of objects removed, for the next ones).
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks + engine::BulletMemory::reservedBytes() - engine::scene_pool::IdleBytes();
+}
 
 /// Start positions: a square grid of cars 15 m apart, all heading +z.
 std::vector<std::pair<float, float>> Places(int cars) {

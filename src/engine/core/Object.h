@@ -2,8 +2,13 @@
 // Base of everything that lives in the scene (game objects and components), and Ref<T>, a weak
 // reference that reads null once the object has been destroyed.
 
+#include "engine/core/Prefetch.h"
+#include "engine/core/ScenePool.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace engine {
@@ -14,6 +19,20 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    /// Game objects, transforms and components come from the scene pool
+    /// (engine/core/ScenePool.h): a tree built in one go lies back to back in memory.
+    static void* operator new(std::size_t size) { return scene_pool::Allocate(size); }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return static_cast<std::size_t>(align) <= kCacheLine ? scene_pool::Allocate(size) : ::operator new(size, align);
+    }
+    static void operator delete(void* p, std::size_t size) noexcept { scene_pool::Free(p, size); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        if (static_cast<std::size_t>(align) <= kCacheLine)
+            scene_pool::Free(p, size);
+        else
+            ::operator delete(p, align);
+    }
 
     /// Unique for the life of the process; never reused.
     std::uint64_t GetInstanceID() const { return id_; }

@@ -325,10 +325,17 @@ Check Prepare(sqlite3* db, Mode mode, int busyTimeoutMs, ProgressDatabase::Value
 }
 
 // The summary row's commit count and row count of a sound save, or nullopt.
-std::optional<std::pair<sqlite3_int64, sqlite3_int64>> CommitsAndRows(sqlite3* db) {
-    Statement s(db, "SELECT commits, rows FROM summary WHERE id = 1");
+struct Summary {
+    sqlite3_int64 commits = 0;  ///< Commits the game made to the file
+    sqlite3_int64 rows = 0;     ///< Values it holds
+    sqlite3_int64 sum = 0;      ///< Sum of the rows' checksums
+    bool operator==(const Summary&) const = default;
+};
+std::optional<Summary> ReadSummary(sqlite3* db) {
+    Statement s(db, "SELECT commits, rows, sum FROM summary WHERE id = 1");
     if (s.Step() != SQLITE_ROW) return std::nullopt;
-    return std::pair{sqlite3_column_int64(s.Get(), 0), sqlite3_column_int64(s.Get(), 1)};
+    return Summary{sqlite3_column_int64(s.Get(), 0), sqlite3_column_int64(s.Get(), 1),
+                   sqlite3_column_int64(s.Get(), 2)};
 }
 
 std::string UtcStamp() {
@@ -661,15 +668,19 @@ ProgressDatabase::OpenResult ProgressDatabase::Open(const std::filesystem::path&
         if (std::filesystem::exists(std::filesystem::symlink_status(backupFile, ec)) &&
             OpenConnection(backupFile, SQLITE_OPEN_READONLY, options.vfs, &backup, message) == SQLITE_OK &&
             Prepare(backup, Mode::ReadOnly, options.busyTimeoutMs, nullptr).fault == Fault::None) {
-            const auto was = CommitsAndRows(backup);
-            const auto now = CommitsAndRows(live);
-            if (was && now && now->second < was->second) {
-                if (now->first <= was->first) {
+            const auto was = ReadSummary(backup);
+            const auto now = ReadSummary(live);
+            if (was && now && *was == *now) {
+                // The backup already holds what the file holds (nothing was saved since it was
+                // taken): copying it again would only cost the writes and syncs of a copy.
+                replace = false;
+            } else if (was && now && now->rows < was->rows) {
+                if (now->commits <= was->commits) {
                     replace = false;
-                    store_log::Warning(
-                        "Saved progress: " + file.string() + " holds fewer values (" + std::to_string(now->second) +
-                        ") than the backup (" + std::to_string(was->second) +
-                        ") and was not saved by the game since; the backup " + backupFile.string() + " stays as it is");
+                    store_log::Warning("Saved progress: " + file.string() + " holds fewer values (" +
+                                       std::to_string(now->rows) + ") than the backup (" + std::to_string(was->rows) +
+                                       ") and was not saved by the game since; the backup " + backupFile.string() +
+                                       " stays as it is");
                 } else if (CopyFile(backup, dir / kOlderBackupName, options.vfs, message) != SQLITE_OK) {
                     replace = false;
                     store_log::Warning("Saved progress: could not keep the older backup in " +

@@ -253,6 +253,34 @@ TEST(DamagedFile, BackupIsNotReplacedByLessUnlessTheGameSavedIt) {
     EXPECT_EQ(ProgressDatabase::ReadFile(dir / "progress.backup.db", *std::make_unique<std::string>())->size(), 0u);
 }
 
+// A start finds the backup holding what the save holds when nothing was saved since it was taken:
+// it is not copied again. After a save, the next start copies it.
+TEST(DamagedFile, TheBackupIsCopiedAgainOnlyAfterTheGameSaved) {
+    TempDir dir;
+    SaveWithBackup(dir);
+    const auto userVersion = [&] {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2((dir / "progress.backup.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+        const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return v;
+    };
+    Sql(dir / "progress.backup.db", "PRAGMA user_version = 7");  // a mark that a new copy would not keep
+    EXPECT_EQ(ProgressStore::Open(dir.path(), {}, Mode::Inline)->GetInt("Coin"), 777);
+    EXPECT_EQ(userVersion(), 7) << "nothing saved since the backup: not copied";
+    ProgressStore::Open(dir.path(), {}, Mode::Inline)->SetInt("Coin", 778);
+    ProgressStore::Open(dir.path(), {}, Mode::Inline);
+    EXPECT_EQ(userVersion(), 0) << "copied after the save";
+    std::string error;
+    const auto backup = ProgressDatabase::ReadFile(dir / "progress.backup.db", error);
+    ASSERT_TRUE(backup.has_value()) << error;
+    EXPECT_TRUE(std::find(backup->begin(), backup->end(),
+                          std::pair<std::string, StoreValue>{"Coin", StoreValue::Int(778)}) != backup->end());
+}
+
 // The save changed under a running game: the next commit notices, the file is made again and
 // every value in memory is written to it; nothing of the run is lost.
 TEST(DamagedFile, FileChangedWhileRunningIsRebuiltFromMemory) {

@@ -192,6 +192,26 @@ TEST_F(LayoutTest, AMoveIsKeptWhenTheTreeChangesInTheSameFrame) {
     }
 }
 
+TEST_F(LayoutTest, AFrameIsLaidOutOnceWithoutPointerInputAndReadersNeverSeeARemovedElement) {
+    GameObject* panel = Element("Panel", nullptr, {0, 0}, {400, 400});
+    GameObject* gone = Element("Gone", &panel->transform(), {0, 0}, {100, 100});
+    Frame(2);
+    UiSystem* ui = UiSystem::Get();
+    const auto passesOf = [&](int frames) {
+        const std::uint64_t before = ui->layoutPass();
+        Frame(frames);
+        return ui->layoutPass() - before;
+    };
+    EXPECT_EQ(passesOf(3), 3u);  // Render's pass only
+    Move({100, 100});
+    EXPECT_EQ(passesOf(1), 2u);  // the events are hit-tested against a pass of their own
+    // Removed at the end of a frame: the layout read afterwards is a new one without it.
+    Destroy(gone);
+    Frame();
+    ASSERT_EQ(ui->nodes().size(), 2u);  // the canvas and the panel
+    EXPECT_EQ(ui->nodes()[1].transform, &panel->transform());
+}
+
 TEST_F(LayoutTest, InactiveSubtreesAreLeftOut) {
     GameObject* panel = Element("Panel", nullptr, {0, 0}, {400, 400});
     GameObject* child = Element("Child", &panel->transform(), {0, 0}, {100, 100});

@@ -7,6 +7,7 @@
 // through it. Size, centre, trigger flag, material and object scale may change at any time (the
 // shape is rebuilt at the next step); a collider moved under another parent finds its new rigid
 // body when it is disabled and enabled again.
+#include <bit>
 #include <cstdint>
 
 #include "engine/core/Component.h"
@@ -56,7 +57,12 @@ protected:
     /// Whether this kind can be part of a moving body (a height field cannot).
     virtual bool CanMove() const { return true; }
 
-    static std::uint64_t Mix(std::uint64_t key, float value);
+    static std::uint64_t Mix(std::uint64_t key, float value) {
+        // One multiply-and-fold round over the value's bits: a change of any parameter changes the
+        // key (the world compares keys at every step, so this stays cheap).
+        std::uint64_t h = (key ^ std::bit_cast<std::uint32_t>(value)) * 0x9e3779b97f4a7c15ull;
+        return h ^ (h >> 29);
+    }
     /// Rebuilds the Bullet shape now (a kind whose shape reads the collider's own data calls it
     /// after replacing that data).
     void RebuildNow();
@@ -69,9 +75,15 @@ private:
     friend class Rigidbody;
     // Engine-internal state, owned by the physics world. What the world checks at every step comes
     // first, right after the settings.
-    /// What the shape was built from, compared at each step: a key of ShapeKey(), the centre,
-    /// friction, bounciness and trigger flag (a change of any of them changes it).
-    std::uint64_t builtKey_ = 0;
+    /// What the shape was built from, compared bit for bit at each step (the world scale aside,
+    /// kept below): ShapeKey(), centre, friction, bounciness and trigger flag.
+    struct BuiltFrom {
+        std::uint64_t shapeKey = 0;
+        Vector3 center;
+        float friction = 0.0f, bounciness = 0.0f;
+        bool trigger = false;
+    };
+    BuiltFrom built_;
     /// Own object: the Transform's worldVersion() when its pose was last given to Bullet. Part of a
     /// body: the Transform's version() when its place in the body was taken.
     std::uint64_t syncedVersion_ = 0;

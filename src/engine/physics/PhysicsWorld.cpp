@@ -177,13 +177,14 @@ struct PhysicsWorld::Impl {
         return false;
     }
 
-    /// A key of what a collider's shape is built from, the scale aside: a change of any one of
-    /// them changes it.
-    static std::uint64_t SettingsKey(Collider& c) {
-        std::uint64_t key = c.ShapeKey();
-        for (float v : {c.center.x, c.center.y, c.center.z, c.friction, c.bounciness, c.isTrigger ? 1.0f : 0.0f})
-            key = Collider::Mix(key, v);
-        return key;
+    static Collider::BuiltFrom BuiltFrom(Collider& c) {
+        Collider::BuiltFrom b;
+        b.shapeKey = c.ShapeKey();
+        b.center = c.center;
+        b.friction = c.friction;
+        b.bounciness = c.bounciness;
+        b.trigger = c.isTrigger;
+        return b;
     }
     static bool SameBits(float a, float b) {
         return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
@@ -192,7 +193,11 @@ struct PhysicsWorld::Impl {
         return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
     }
     /// The collider's own settings are those its shape was built from (the scale aside).
-    static bool SameSettings(Collider& c) { return SettingsKey(c) == c.builtKey_; }
+    static bool SameSettings(Collider& c) {
+        const Collider::BuiltFrom& b = c.built_;
+        return c.isTrigger == b.trigger && SameBits(c.friction, b.friction) && SameBits(c.bounciness, b.bounciness) &&
+               SameBits(c.center, b.center) && c.ShapeKey() == b.shapeKey;
+    }
 
     static btTransform ShapeWorldTransform(Collider& c, const Vector3& pos, const Quaternion& rot,
                                            const Vector3& scale) {
@@ -206,7 +211,7 @@ struct PhysicsWorld::Impl {
         looseStale = true;
         Transform& t = c.transform();
         const Vector3 scale = t.lossyScale();
-        c.builtKey_ = SettingsKey(c);
+        c.built_ = BuiltFrom(c);
         c.builtScale_ = scale;
         Rigidbody* body = FindBody(t);
         if (body && !c.isTrigger && !c.CanMove()) {

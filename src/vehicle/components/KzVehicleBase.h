@@ -164,8 +164,14 @@ protected:
     std::vector<std::unique_ptr<KzWheel>> m_wheels;  ///< Wheel blocks, in wheel order
     std::vector<WheelState> m_wheelsState;           ///< One record per wheel, same order
     float m_gravityRef = 9.81f;                      ///< Reference gravity for loads (m/s²)
-    std::vector<engine::Collider*> m_colliders;      ///< Colliders of the vehicle and its children
-    std::vector<int32_t> m_colLayers;                ///< Their layers as found
+
+private:
+    /// The wheel check passed; the step may run (beside the wheel records: a frame reads both).
+    bool m_initialized = false;
+
+protected:
+    std::vector<engine::Collider*> m_colliders;  ///< Colliders of the vehicle and its children
+    std::vector<int32_t> m_colLayers;            ///< Their layers as found
 
 private:
     bool CheckWheels();
@@ -177,7 +183,6 @@ private:
     engine::Rigidbody* OtherBody(const engine::Collider* collider) const;
 
     engine::Vector3 m_originalCenterOfMass;  ///< The body's centre of mass as found when enabled
-    bool m_initialized = false;              ///< The wheel check passed; the step may run
 };
 
 }  // namespace vehicle

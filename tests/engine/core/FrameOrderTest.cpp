@@ -185,7 +185,7 @@ public:
     void LateUpdate() override { g_log.push_back(id_ + ".LateUpdate"); }
     void OnGUI() override { g_log.push_back(id_ + ".OnGUI"); }
 
-private:
+protected:
     std::string id_;
 };
 /// Inherits all three hooks from Hooked.
@@ -244,16 +244,11 @@ private:
     std::function<bool()> act_;
 };
 
-/// Logs "<id>.FixedUpdate", "<id>.Update" and "<id>.LateUpdate".
-class Target : public Component {
+/// Logs "<id>.FixedUpdate" as well as what a Hooked logs.
+class Target : public Hooked {
 public:
-    explicit Target(std::string id) : id_(std::move(id)) {}
+    using Hooked::Hooked;
     void FixedUpdate() override { g_log.push_back(id_ + ".FixedUpdate"); }
-    void Update() override { g_log.push_back(id_ + ".Update"); }
-    void LateUpdate() override { g_log.push_back(id_ + ".LateUpdate"); }
-
-private:
-    std::string id_;
 };
 
 }  // namespace

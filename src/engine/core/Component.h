@@ -238,9 +238,6 @@ public:
     T* GetComponent() const;
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const;
-
-private:
-    // Read by the component look-up only (GameObject::As), so it stays out of the first line.
 };
 
 }  // namespace engine

@@ -568,10 +568,6 @@ struct PhysicsWorld::Impl {
                     c->syncedVersion_ = t.version();
             }
         }
-        if (rebuilt.empty()) {
-            if (moved) RebuildBody(b);
-            return;
-        }
         for (std::size_t i = 0; i < rebuilt.size(); ++i) Rehome(*rebuilt[i]);  // the body is rebuilt with them
         rebuilt.clear();
         if (moved) RebuildBody(b);

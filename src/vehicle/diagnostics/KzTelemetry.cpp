@@ -291,11 +291,15 @@ void KzTelemetry::DrawCenterOfMass() {
 }
 
 engine::Vector2 KzTelemetry::OverlaySize(float scale) const {
+    return BoxSize(DrawCanvas::MeasureText(m_text, style), DrawCanvas::MeasureText(m_bigText, bigStyle), scale);
+}
+
+engine::Vector2 KzTelemetry::BoxSize(engine::Vector2 fullTable, engine::Vector2 fullBig, float scale) const {
     // The box fits the table at its style's size (wider than a fixed 690 px box once the text is
     // large enough to read), with the large line under it. Text widths and heights follow the font
     // size, so the measures at full size are scaled.
-    const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style) * scale;
-    const engine::Vector2 big = DrawCanvas::MeasureText(m_bigText, bigStyle) * scale;
+    const engine::Vector2 table = fullTable * scale;
+    const engine::Vector2 big = fullBig * scale;
     const float pad = kPadding * scale;
     const float width = std::max({690.0f * scale, table.x + 2.0f * pad, big.x + 2.0f * pad});
     const float height = TableTop(scale) + table.y + kBigGap * scale + DrawCanvas::LineHeight(bigStyle) * scale + pad;
@@ -307,21 +311,16 @@ float KzTelemetry::TableTop(float scale) { return kTitleBar + (kTableTop - kTitl
 void KzTelemetry::PlaceOverlay() {
     // The largest text size, down to kMinTextSize, at which the box fits beside the game's UI (and
     // other overlays); where nothing fits, the smallest size where the box covers the least.
+    // The texts are measured once, at full size; the last size tried keeps its place.
+    const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style);
+    const engine::Vector2 big = DrawCanvas::MeasureText(m_bigText, bigStyle);
+    m_tableHeight = table.y;
     const float full = style.size;
-    float size = full;
-    for (;;) {
-        const float scale = size / full;
-        engine::Rect box;
-        if (engine::OverlaySpace::Find(OverlaySize(scale), box, kOverlayName) == 0) {
-            m_scale = scale;
-            m_box = box;
-            return;
-        }
-        if (size - 1.0f < kMinTextSize) break;
-        size -= 1.0f;
+    for (float size = full;; size -= 1.0f) {
+        m_scale = size / full;
+        const bool fits = engine::OverlaySpace::Find(BoxSize(table, big, m_scale), m_box, kOverlayName) == 0;
+        if (fits || size - 1.0f < kMinTextSize) return;
     }
-    m_scale = size / full;
-    engine::OverlaySpace::Find(OverlaySize(m_scale), m_box, kOverlayName);
 }
 
 engine::Rect KzTelemetry::OverlayRect() const { return m_box; }
@@ -356,9 +355,8 @@ void KzTelemetry::OnGUI() {
     big.size *= scale;
     big.shadow = false;
     const float pad = kPadding * scale;
-    const engine::Vector2 table = DrawCanvas::MeasureText(m_text, style) * scale;
     canvas->Text({box.x + pad, box.y + TableTop(scale)}, m_text, tableStyle, box);
-    const float bigTop = box.y + TableTop(scale) + table.y + kBigGap * scale;
+    const float bigTop = box.y + TableTop(scale) + m_tableHeight * scale + kBigGap * scale;
     canvas->Text({box.x + pad, bigTop}, m_bigText, big, box);
     // The trace at the right end of the large line's row.
     if (m_trace) {

@@ -99,6 +99,8 @@ public:
 private:
     void DoWheelGizmos(const KzVehicleBase::WheelState& wheel);
     static float TableTop(float scale);
+    /// OverlaySize from the table's and the large line's sizes at full text size.
+    engine::Vector2 BoxSize(engine::Vector2 table, engine::Vector2 big, float scale) const;
     void ReleaseOverlay();
     void DrawCenterOfMass();
 
@@ -110,6 +112,7 @@ private:
     int32_t m_frameNum = 0;
     engine::Rect m_box{8.0f, 8.0f, 0.0f, 0.0f};
     float m_scale = 1.0f;
+    float m_tableHeight = 0.0f;   ///< Of the table at full text size, as PlaceOverlay measured it
     bool m_holdsOverlay = false;  ///< This table's box is held in engine::OverlaySpace
     float m_lastSpeedForward = 0.0f;
     float m_lastSpeedSideways = 0.0f;

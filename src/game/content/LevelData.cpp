@@ -23,11 +23,14 @@ struct ParseError {
     std::string what;
 };
 
-float Num(const json& j, const char* what) {
-    if (!j.is_number()) throw ParseError{std::string(what) + " is not a number"};
-    const float v = j.get<float>();
+float InRange(float v, const char* what) {
     if (!std::isfinite(v) || std::fabs(v) > 1e5f) throw ParseError{std::string(what) + " is out of range"};
     return v;
+}
+
+float Num(const json& j, const char* what) {
+    if (!j.is_number()) throw ParseError{std::string(what) + " is not a number"};
+    return InRange(j.get<float>(), what);
 }
 
 float NumOr(const json& obj, const char* key, float fallback) {
@@ -308,8 +311,7 @@ std::shared_ptr<LevelData> ParseLevel(std::string_view text, CutLists* cuts, boo
         --unused;
         if (from.size() > kMaxItems) throw ParseError{std::string(what) + " has too many entries"};
         for (const PlacedProp& p : from)
-            for (float v : {p.position.x, p.position.y, p.position.z, p.yaw, p.scale})
-                if (!std::isfinite(v) || std::fabs(v) > 1e5f) throw ParseError{std::string(what) + " is out of range"};
+            for (float v : {p.position.x, p.position.y, p.position.z, p.yaw, p.scale}) InRange(v, what);
         return std::move(from);
     };
     json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -344,8 +346,7 @@ std::shared_ptr<LevelData> ParseLevel(std::string_view text, CutLists* cuts, boo
             std::vector<float>* cutHeights = &cuts->heights;
             --unused;
             if (cutHeights->size() != cells) throw ParseError{"terrain.heights does not hold countX x countZ numbers"};
-            for (float v : *cutHeights)
-                if (!std::isfinite(v) || std::fabs(v) > 1e5f) throw ParseError{"terrain.heights is out of range"};
+            for (float v : *cutHeights) InRange(v, "terrain.heights");
             d->heights = std::move(*cutHeights);
         } else {
             if (!h.is_array() || h.size() != cells)

@@ -633,11 +633,12 @@ float Autopilot::SpeedAhead(float speed) const {
                                 m_road.distances.begin()));
         limit = Mathf::Min(limit, m_speedLimit[ahead]);
     }
-    // Only the stations slower than cruising can bring the limit down (it starts at cruising).
-    const bool cruiseKeeps = std::sqrt(cruiseSpeed * cruiseSpeed) >= cruiseSpeed;
+    // Only the stations slower than cruising can bring the limit down (it starts at cruising):
+    // braking room only adds to a station's speed, so a station at or above cruising stays there.
+    const bool fastStationsKeep = brakeDecel >= 0.0f;
     for (int k = 0; k < kPlanStations; ++k) {
         const float v = m_planSpeed[k];
-        if (v >= cruiseSpeed && cruiseKeeps) continue;
+        if (v >= cruiseSpeed && fastStationsKeep) continue;
         const float d = m_planFrom + static_cast<float>(k) * kPlanStep - m_distance;
         if (d < -carHalfLength) continue;
         limit = Mathf::Min(limit, std::sqrt(v * v + 2.0f * brakeDecel * Mathf::Max(0.0f, d - 2.0f)));

@@ -638,7 +638,7 @@ struct PhysicsWorld::Impl {
     }
 
     void UpdateSuspension(float dt) {
-        WheelCollider::SimulateAll(world, wheels, dt);
+        WheelCollider::SimulateAll(wheels, dt);
         movedBoxes.clear();
     }
 

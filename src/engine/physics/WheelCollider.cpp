@@ -11,7 +11,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsObjects.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/RayQuery.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -108,7 +107,7 @@ void WheelCollider::Prefetch() const {
     engine::Prefetch(from, static_cast<std::size_t>(to - from));
 }
 
-void WheelCollider::SimulateAll(btCollisionWorld& world, const std::vector<WheelCollider*>& wheels, float dt) {
+void WheelCollider::SimulateAll(const std::vector<WheelCollider*>& wheels, float dt) {
     const std::size_t n = wheels.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 4 < n) wheels[i + 4]->Prefetch();
@@ -122,11 +121,11 @@ void WheelCollider::SimulateAll(btCollisionWorld& world, const std::vector<Wheel
             engine::Prefetch(body, 2 * engine::kCacheLine);
             if (body) engine::Prefetch(body + 6 * engine::kCacheLine, 3 * engine::kCacheLine);
         }
-        wheels[i]->Simulate(world, dt);
+        wheels[i]->Simulate(dt);
     }
 }
 
-void WheelCollider::Simulate(btCollisionWorld& world, float dt) {
+void WheelCollider::Simulate(float dt) {
     btRigidBody* body = body_ ? PhysicsAccess::BodyOf(*body_) : nullptr;
     if (!body) {
         grounded_ = false;
@@ -136,13 +135,11 @@ void WheelCollider::Simulate(btCollisionWorld& world, float dt) {
         return;
     }
     GroundRay ray = RayFromPose();
-    if (world_ && world_->ReusableRay(probe_, ray)) {
+    // A wheel is simulated by the world it is registered with.
+    if (world_->ReusableRay(probe_, ray))
         ray = probe_;  // cast ahead of this step from the same pose, and nothing moved since
-    } else if (world_) {
+    else
         world_->CastWheelRay(ray, body);  // shares the car's broad-phase look-up with its other wheels
-    } else {
-        ray.hit = RayQuery::Cast(world, ray.origin, ray.direction, ray.length, Physics::AllLayers, body, ray.result);
-    }
     probe_.epoch = 0;
     stepRay_ = StepRay{ray.hit, ray.result.distance};
     const Vector3 origin = ray.origin;

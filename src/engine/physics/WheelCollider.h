@@ -25,7 +25,6 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/WheelHit.h"
 
-class btCollisionWorld;
 
 namespace engine {
 
@@ -98,10 +97,10 @@ private:
     friend struct PhysicsAccess;
     /// One physics step of the suspension: ray, compression, force on the bodies (the world calls
     /// it after every FixedUpdate, before Bullet steps).
-    void Simulate(btCollisionWorld& world, float dt);
+    void Simulate(float dt);
     /// Simulate for every wheel of the world, in order; the wheels a few places ahead are loaded
     /// meanwhile (a thousand cars' wheels lie far apart in memory).
-    static void SimulateAll(btCollisionWorld& world, const std::vector<WheelCollider*>& wheels, float dt);
+    static void SimulateAll(const std::vector<WheelCollider*>& wheels, float dt);
 
     /// A suspension ray: where it starts, where it points, how long it is, and what it met.
     struct GroundRay {

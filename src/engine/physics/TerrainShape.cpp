@@ -9,6 +9,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,44 +24,20 @@ constexpr btScalar kFarGrid = btScalar(1e8);
 // A footprint of more samples than this is not scanned (Bullet walks it anyway).
 constexpr long kMaxScan = 4096;
 
-/// Bullet's ray-triangle test (btTriangleRaycastCallback::processTriangle without flags), step
-/// for step, so that it gives the same bits.
-void RayTriangle(const btVector3* triangle, const btVector3& from, const btVector3& to, btScalar& hitFraction,
-                 btVector3& normal, bool& found) {
-    const btVector3& vert0 = triangle[0];
-    const btVector3& vert1 = triangle[1];
-    const btVector3& vert2 = triangle[2];
-    const btVector3 v10 = vert1 - vert0;
-    const btVector3 v20 = vert2 - vert0;
-    btVector3 triangleNormal = v10.cross(v20);
-    const btScalar dist = vert0.dot(triangleNormal);
-    btScalar distA = triangleNormal.dot(from);
-    distA -= dist;
-    btScalar distB = triangleNormal.dot(to);
-    distB -= dist;
-    if (distA * distB >= btScalar(0.0)) return;  // both ends on one side
-    const btScalar projLength = distA - distB;
-    const btScalar distance = distA / projLength;
-    if (!(distance < hitFraction)) return;
-    // Bullet's tolerance for a ray that meets an edge, scaled with the triangle.
-    btScalar edgeTolerance = triangleNormal.length2();
-    edgeTolerance *= btScalar(-0.0001);
-    btVector3 point;
-    point.setInterpolate3(from, to, distance);
-    const btVector3 v0p = vert0 - point;
-    const btVector3 v1p = vert1 - point;
-    const btVector3 cp0 = v0p.cross(v1p);
-    if (cp0.dot(triangleNormal) < edgeTolerance) return;
-    const btVector3 v2p = vert2 - point;
-    const btVector3 cp1 = v1p.cross(v2p);
-    if (cp1.dot(triangleNormal) < edgeTolerance) return;
-    const btVector3 cp2 = v2p.cross(v0p);
-    if (cp2.dot(triangleNormal) < edgeTolerance) return;
-    triangleNormal.normalize();
-    normal = distA <= btScalar(0.0) ? -triangleNormal : triangleNormal;
-    hitFraction = distance;
-    found = true;
-}
+/// Bullet's own ray-triangle test, keeping the nearest hit below the fraction it starts from.
+class CellRay final : public btTriangleRaycastCallback {
+public:
+    CellRay(const btVector3& from, const btVector3& to, btScalar closest) : btTriangleRaycastCallback(from, to) {
+        m_hitFraction = closest;
+    }
+    btScalar reportHit(const btVector3& hitNormal, btScalar fraction, int, int) override {
+        normal = hitNormal;
+        found = true;
+        return fraction;
+    }
+    btVector3 normal;
+    bool found = false;
+};
 
 /// std::floor for |v| < kFarGrid, without a library call.
 int Floor(btScalar v) {
@@ -222,9 +199,9 @@ TerrainShape::TerrainShape(int countX, int countZ, const float* heights, float m
     : btHeightfieldTerrainShape(countX, countZ, heights, minHeight, maxHeight, 1, false) {
     setUserIndex(kTag);
     blocksX_ = (countX + kBlock - 1) / kBlock;
-    blocksZ_ = (countZ + kBlock - 1) / kBlock;
-    blockRange_.resize(2 * static_cast<std::size_t>(blocksX_) * static_cast<std::size_t>(blocksZ_));
-    for (int bz = 0; bz < blocksZ_; ++bz)
+    const int blocksZ = (countZ + kBlock - 1) / kBlock;
+    blockRange_.resize(2 * static_cast<std::size_t>(blocksX_) * static_cast<std::size_t>(blocksZ));
+    for (int bz = 0; bz < blocksZ; ++bz)
         for (int bx = 0; bx < blocksX_; ++bx) {
             float lo = heights[static_cast<std::size_t>(bz) * kBlock * countX + bx * kBlock], hi = lo;
             for (int z = bz * kBlock; z < std::min(countZ, (bz + 1) * kBlock); ++z)
@@ -245,13 +222,6 @@ bool TerrainShape::Reaches(float lowest, float highest, const btVector3& aabbMin
     const btScalar top = (highest - m_localOrigin.getY()) * m_localScaling.y();
     const btScalar bottom = (lowest - m_localOrigin.getY()) * m_localScaling.y();
     return !(top < aabbMin.y() || bottom > aabbMax.y());
-}
-
-inline void TerrainShape::Vertex(int x, int z, btVector3& v) const {
-    // As btHeightfieldTerrainShape::getVertex for float heights and y up.
-    const btScalar height = m_heightfieldDataFloat[(z * m_heightStickWidth) + x];
-    v.setValue((-m_width / btScalar(2.0)) + x, height - m_localOrigin.getY(), (-m_length / btScalar(2.0)) + z);
-    v *= m_localScaling;
 }
 
 bool TerrainShape::OutOfReach(const btVector3& aabbMin, const btVector3& aabbMax) const {
@@ -324,17 +294,17 @@ TerrainShape::Ray TerrainShape::CastInOneCell(const btVector3& from, const btVec
     // The cell's triangles as Bullet hands them out: (x, z), (x, z+1), (x+1, z), then
     // (x+1, z), (x, z+1), (x+1, z+1).
     btVector3 corners[4];
-    Vertex(x, z, corners[0]);
-    Vertex(x, z + 1, corners[1]);
-    Vertex(x + 1, z, corners[2]);
-    Vertex(x + 1, z + 1, corners[3]);
-    btScalar hit = closest;
-    bool found = false;
-    RayTriangle(corners, from, to, hit, normal, found);
-    const btVector3 second[3] = {corners[2], corners[1], corners[3]};
-    RayTriangle(second, from, to, hit, normal, found);
-    if (!found) return Ray::Miss;
-    fraction = hit;
+    getVertex(x, z, corners[0]);
+    getVertex(x, z + 1, corners[1]);
+    getVertex(x + 1, z, corners[2]);
+    getVertex(x + 1, z + 1, corners[3]);
+    CellRay ray(from, to, closest);
+    ray.processTriangle(corners, 0, 0);
+    btVector3 second[3] = {corners[2], corners[1], corners[3]};
+    ray.processTriangle(second, 0, 0);
+    if (!ray.found) return Ray::Miss;
+    fraction = ray.m_hitFraction;
+    normal = ray.normal;
     return Ray::Hit;
 }
 

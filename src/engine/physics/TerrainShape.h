@@ -50,14 +50,13 @@ public:
     static std::size_t ContactTestSize();
 
 private:
-    void Vertex(int x, int z, btVector3& v) const;
     /// The lowest and highest vertex height (as getVertex computes it) reach the box's height range.
     bool Reaches(float lowest, float highest, const btVector3& aabbMin, const btVector3& aabbMax) const;
 
     // The lowest and highest sample of each block of kBlock x kBlock samples, row by row: a first,
     // coarse look that reads a few numbers where the samples under a box are many.
     static constexpr int kBlock = 4;
-    int blocksX_ = 0, blocksZ_ = 0;
+    int blocksX_ = 0;
     std::vector<float> blockRange_;  // lowest, highest; per block
 };
 
